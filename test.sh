@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole suite: Release first, then
+# again with the address and undefined-behaviour sanitizers (skip with --quick).
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+
+quick=0
+for arg in "$@"; do
+    case "$arg" in
+        --quick) quick=1 ;;
+        *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+    esac
+done
+
+qm_setup
+jobs=$(nproc)
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=":$n"
+        break
+    done
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
+
+run_suite() {
+    local dir=$1; shift
+    qm_configure "$dir" "$@"
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+echo "== Release build and tests"
+run_suite build/release
+
+if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
+    echo "== Fuzzing (bounded)"
+    qm_configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF
+    cmake --build build/fuzz -j "$jobs"
+    for f in build/fuzz/fuzz/fuzz_*; do
+        [ -x "$f" ] || continue
+        name=$(basename "$f")
+        corpus=$(mktemp -d)
+        cp -r tests/data/. "$corpus/" 2>/dev/null || true
+        echo "-- $name"
+        "$f" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "$corpus" > "build/fuzz/$name.log" 2>&1 \
+            || { tail -50 "build/fuzz/$name.log"; exit 1; }
+        rm -rf "$corpus"
+    done
+fi
+
+if [ "$quick" -eq 0 ]; then
+    echo "== Sanitizer build and tests"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+    export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_suite build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
+fi
+echo "All tests passed."

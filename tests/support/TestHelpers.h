@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <functional>
+
+namespace testing_support
+{
+/** The temporary folder that HOME points at for the running test. */
+juce::File testHome();
+
+/** Runs the message loop until the condition holds or the time-out passes;
+    returns whether the condition held. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Runs the message loop for a while. */
+void pumpFor (int milliseconds);
+
+/** Writes text into a file, creating its folders; fails the test when it can't. */
+juce::File writeFixture (const juce::File& file, const juce::String& text);
+
+/** A hand-written fixture file from tests/data. */
+juce::File dataFile (const juce::String& relativePath);
+
+/** Paints a component (and its children) into an ARGB image of its size. */
+juce::Image paintToImage (juce::Component& component);
+}
