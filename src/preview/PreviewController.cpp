@@ -1,0 +1,9 @@
+#include "preview/PreviewController.h"
+
+PreviewController::~PreviewController() = default;
+
+void PreviewController::updatePreview()
+{
+    if (previewChanged)
+        previewChanged();
+}
