@@ -1,0 +1,200 @@
+#include "app/MainComponent.h"
+
+#include "look/LookAndFeelSetup.h"
+
+namespace
+{
+constexpr int stageSide = 92680;
+constexpr int sideBarWidth = 120;
+constexpr int inspectorWidth = 350;
+constexpr int toolBarHeight = 50;
+}
+
+MainComponent::MainComponent (TavrelController* c) : owner (c)
+{
+    setWantsKeyboardFocus (true);
+
+    lookAndFeel = installApplicationLookAndFeel();
+
+    registerWithController (*this);
+
+    auto newStage = std::make_unique<StageComponent>();
+    stage = newStage.get();
+    registerWithController (*stage);
+    zoomport.setContent (std::move (newStage));
+
+    addAndMakeVisible (zoomport);
+    addKeyListener (&zoomport);
+
+    zoomport.onZoom = [c] (float zoom)
+    {
+        c->zoom = zoom;
+        if (c->zoomChanged)
+            c->zoomChanged();
+    };
+    zoomport.onPanModeChange = [c] (bool panning)
+    {
+        if (panning == c->panning)
+            return;
+        c->panning = panning;
+        if (c->toolsChanged)
+            c->toolsChanged();
+    };
+
+    addAndMakeVisible (toolBar);
+    registerWithController (toolBar);
+
+    addAndMakeVisible (sideBar);
+    registerWithController (sideBar);
+    c->previewHolder = &sideBar;
+
+    addAndMakeVisible (inspector);
+    registerWithController (inspector);
+
+    c->resetLookSelection();
+    c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
+
+    auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    setSize (area.getWidth(), area.getHeight());
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+MainComponent::~MainComponent()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    owner->previewWindow = nullptr;
+    owner->preview = nullptr;
+
+    // Nothing the controller sends later may reach components that are gone.
+    for (int i = registered.size(); --i >= 0;)
+        owner->removeListener (registered.getUnchecked (i));
+
+    setLookAndFeel (nullptr);
+}
+
+void MainComponent::registerWithController (TavrelController::Listener& listener)
+{
+    registered.add (&listener);
+    owner->addListener (&listener);
+}
+
+void MainComponent::paint (juce::Graphics&) {}
+
+void MainComponent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int t = juce::jmin (h, toolBarHeight);
+
+    toolBar.setBounds (0, 0, w, t);
+    zoomport.setBounds (0, t, w, h - t);
+    onZoomToFit();
+
+    const int side = juce::jmin (w, sideBarWidth);
+    sideBar.setBounds (0, t, side, h - t);
+
+    const int inspectorW = juce::jmin (w - side, inspectorWidth);
+    inspector.setBounds (w - inspectorW, t, inspectorW, h - t);
+}
+
+float MainComponent::zoomFitFactor (int contentWidth)
+{
+    if (contentWidth <= 0)
+        return 0.0f;
+    return (float) (stageSide / contentWidth);
+}
+
+void MainComponent::onZoomToFit()
+{
+    const auto factor = zoomFitFactor (stage != nullptr ? stage->getContentSize().getWidth() : 0);
+    if (factor > 0.0f)
+        zoomport.fitContent (factor);
+}
+
+void MainComponent::onZoomChange() { zoomport.setZoom (owner->zoom); }
+void MainComponent::onToolChange() { zoomport.setPanMode (owner->panning, this); }
+void MainComponent::onFileChange() { resized(); }
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    trackHiddenSequence (key);
+    return handleUndoRedo (key) || handleDelete (key);
+}
+
+void MainComponent::trackHiddenSequence (const juce::KeyPress& key)
+{
+    const auto commandShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+    const juce::String letters (hiddenSequence);
+    const auto code = key.getKeyCode();
+    const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code);
+    const bool isSequenceLetter = code < 128 && juce::CharacterFunctions::isLetter ((char) code)
+                                  && letters.containsChar (letter);
+
+    if (isSequenceLetter && key.getModifiers().getRawFlags() == commandShift)
+        keySequence << juce::String::charToString (letter);
+    else
+        keySequence.clear();
+
+    if (keySequence == letters)
+        owner->scalerMenuEnabled = true;
+}
+
+bool MainComponent::handleUndoRedo (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto commandShift = command | juce::ModifierKeys::shiftModifier;
+    const bool undo = key == juce::KeyPress ('z', command, 0);
+    const bool redo = key == juce::KeyPress ('y', command, 0) || key == juce::KeyPress ('z', commandShift, 0);
+
+    if (! undo && ! redo)
+        return false;
+
+    auto& undoManager = owner->undoManager;
+    if (undo ? undoManager.undo() : undoManager.redo())
+    {
+        owner->resetFromDocument();
+        owner->markUnsaved();
+    }
+    return true;
+}
+
+bool MainComponent::handleDelete (const juce::KeyPress& key)
+{
+    const bool deleteKey = key.getKeyCode() == juce::KeyPress::backspaceKey
+                           || key.getKeyCode() == juce::KeyPress::deleteKey;
+    if (! deleteKey || key.getModifiers().testFlags (juce::ModifierKeys::allKeyboardModifiers))
+        return false;
+
+    juce::Array<FocalSlice*> focals;
+    for (auto* look : owner->looks)
+        for (auto* focal : look->focals)
+            if (owner->selected.contains (focal->uid))
+                focals.add (focal);
+
+    // Nothing selected: no empty undo step, the redo history stays.
+    if (! focals.isEmpty())
+        owner->removeFocals (focals);
+    return true;
+}
+
+void MainComponent::visibilityChanged()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focused)
+{
+    // A child that held the focus went away: take it back so undo, redo and delete work.
+    if (focused == nullptr && isShowing())
+    {
+        juce::Component::SafePointer<MainComponent> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr && self->isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                self->grabKeyboardFocus();
+        });
+    }
+}

@@ -1,0 +1,87 @@
+#include "app/QuillmereApplication.h"
+
+#include "app/ApplicationInfo.h"
+#include "app/MainComponent.h"
+#include "app/QuitSignal.h"
+#include "controllers/TavrelController.h"
+#include "look/LookAndFeelSetup.h"
+#include "look/Palette.h"
+
+QuillmereApplication::MainWindow::MainWindow (const juce::String& title)
+    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons)
+{
+}
+
+void QuillmereApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+QuillmereApplication::QuillmereApplication() = default;
+QuillmereApplication::~QuillmereApplication() = default;
+
+const juce::String QuillmereApplication::getApplicationName() { return ApplicationInfo::name; }
+const juce::String QuillmereApplication::getApplicationVersion() { return ApplicationInfo::version; }
+bool QuillmereApplication::moreThanOneInstanceAllowed() { return false; }
+
+bool QuillmereApplication::isPreviewOnly (const juce::String& commandLine)
+{
+    return commandLine == "-preview";
+}
+
+void QuillmereApplication::initialise (const juce::String& commandLine)
+{
+    controller = std::make_unique<TavrelController>();
+    quitSignalWatcher = watchForQuitSignal ([this] { systemRequestedQuit(); });
+
+    if (isPreviewOnly (commandLine))
+        startPreviewOnly();
+    else
+        openMainWindow();
+}
+
+void QuillmereApplication::openMainWindow()
+{
+    auto window = std::make_unique<MainWindow> (getApplicationName());
+    window->setUsingNativeTitleBar (true);
+    window->setContentOwned (new MainComponent (controller.get()), true);
+    window->setResizable (true, false);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setVisible (true);
+    mainWindow = std::move (window);
+}
+
+void QuillmereApplication::startPreviewOnly()
+{
+    // Dialogs must draw in their own colours here too, where no main component sets them.
+    previewLookAndFeel = installApplicationLookAndFeel();
+
+    controller->windowedPreview = true;
+    controller->updatePreview();
+
+    // Only switching the window off ends this mode; other preview updates (an output
+    // setup changed on disk) must not quit it.
+    auto* c = controller.get();
+    controller->previewChanged = [c]
+    {
+        if (! c->windowedPreview)
+            juce::JUCEApplicationBase::quit();
+    };
+}
+
+void QuillmereApplication::shutdown()
+{
+    quitSignalWatcher = nullptr;
+    mainWindow = nullptr;
+}
+
+void QuillmereApplication::anotherInstanceStarted (const juce::String&) {}
+
+void QuillmereApplication::systemRequestedQuit()
+{
+    // The autosave waits a second after an edit; write what is pending before leaving.
+    if (controller != nullptr)
+        controller->savePendingChanges();
+
+    juce::JUCEApplicationBase::quit();
+}
