@@ -2,6 +2,7 @@
 
 #include "look/DialogManager.h"
 #include "look/Fonts.h"
+#include "look/LookAndFeelSetup.h"
 #include "look/ProgressDialogComponent.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,19 @@ TEST_F (Dialogs, DeletingAShowingDialogDismissesIt)
     EXPECT_NE (DialogManager::getInstance()->show ("T", "Deleted", { "OK" }), nullptr);
 }
 
+TEST_F (Dialogs, DialogFontIsVerdanaOrItsStandIn)
+{
+    const auto name = Fonts::dialogTypefaceName();
+    EXPECT_TRUE (name == "Verdana" || name == "DejaVu Sans") << name;
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (name)) << name;
+
+    DialogComponent dialog ("T", "M", { "OK" });
+    EXPECT_EQ (dialog.messageLabel.getFont().getTypefaceName(), name);
+    EXPECT_FLOAT_EQ (dialog.messageLabel.getFont().getHeight(), 24.0f);
+    EXPECT_FLOAT_EQ (dialog.titleLabel.getFont().getHeight(), 36.0f);
+    EXPECT_TRUE (dialog.titleLabel.getFont().isBold() && dialog.titleLabel.getFont().isItalic());
+}
+
 TEST_F (Dialogs, ButtonFontHeights)
 {
     FlatButtonLookAndFeel lookAndFeel;
@@ -313,7 +327,17 @@ TEST_F (Dialogs, BackgroundAndSeparatorFromTheDefaultLookAndFeel)
 
 TEST_F (Dialogs, ScreenshotShowsTitleMessageAndButtons)
 {
-    DialogColourOnDefault colour;
+    // As the application runs it: its look-and-feel is the default.
+    auto application = installApplicationLookAndFeel();
+    struct Restore
+    {
+        ~Restore()
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            juce::Typeface::clearTypefaceCache();
+        }
+    } restore;
+
     DialogComponent dialog ("Update available", "A new version is ready to install.", { "Install", "Later", "Skip" });
     pumpFor (30);
 
