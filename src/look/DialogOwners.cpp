@@ -23,6 +23,10 @@ public:
 
 void emptyAtShutdown()
 {
+    // Shut-down deletes the latest registered first; the desktop must come
+    // earlier so that it still exists when the dialogs leave it.
+    juce::Desktop::getInstance();
+
     if (Emptier::registered == nullptr)
         Emptier::registered = new Emptier();
 }
