@@ -208,20 +208,22 @@ TEST (EarClipper, SelfIntersectingRingsStillGiveValidTriangles)
         EXPECT_LT (index, bowtie.size());
 }
 
-TEST (EarClipper, LargeDegenerateRingFinishesWithValidIndices)
+TEST (EarClipper, LargeTangledRingFinishesWithValidIndices)
 {
-    // A long zig-zag that folds back over itself again and again.
+    // Random points in a square: a ring that crosses itself everywhere, so the
+    // fallback passes and the splitting all come into play.
     Ring ring;
     std::mt19937 rng (99);
-    std::uniform_real_distribution<float> jitter (-1.0f, 1.0f);
+    std::uniform_real_distribution<float> coordinate (-500.0f, 500.0f);
 
     for (int i = 0; i < 1500; ++i)
-        ring.push_back ({ float (i % 2 == 0 ? 0 : 1000) + jitter (rng), float (i % 97) * 10.0f + jitter (rng) });
+        ring.push_back ({ coordinate (rng), coordinate (rng) });
 
     EarClipper clipper;
     clipper.triangulate ({ ring });
 
     EXPECT_EQ (clipper.vertexCount, ring.size());
+    EXPECT_FALSE (clipper.indices.empty());
 
     for (auto index : clipper.indices)
         ASSERT_LT (index, ring.size());
