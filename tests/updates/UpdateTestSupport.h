@@ -100,17 +100,16 @@ private:
     int readPort()
     {
         juce::String line;
-        auto deadline = juce::Time::getMillisecondCounter() + 10000;
 
-        while (! line.containsChar ('\n') && juce::Time::getMillisecondCounter() < deadline)
+        // One byte at a time: a larger read would wait for the server to end.
+        while (! line.containsChar ('\n'))
         {
-            char buffer[64] = {};
-            auto got = process.readProcessOutput (buffer, sizeof (buffer) - 1);
+            char c = 0;
 
-            if (got <= 0)
+            if (process.readProcessOutput (&c, 1) != 1)
                 break;
 
-            line += juce::String::fromUTF8 (buffer, got);
+            line += c;
         }
 
         return line.trim().getIntValue();
