@@ -1,0 +1,29 @@
+#include "DialogOwners.h"
+
+#include "DialogManager.h"
+#include "ProgressDialogComponent.h"
+
+namespace DialogOwners
+{
+namespace
+{
+class Emptier : private juce::DeletedAtShutdown
+{
+public:
+    ~Emptier() override
+    {
+        ProgressDialogComponent::current.reset();
+        DialogManager::deleteInstance();
+        registered = nullptr;
+    }
+
+    static inline Emptier* registered = nullptr;
+};
+}
+
+void emptyAtShutdown()
+{
+    if (Emptier::registered == nullptr)
+        Emptier::registered = new Emptier();
+}
+}
