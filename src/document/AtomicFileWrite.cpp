@@ -33,12 +33,3 @@ bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml)
     });
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return nullptr;
-
-    // Parsing text (not the file) leaves the parser no way to open other files.
-    juce::XmlDocument parser (file.loadFileAsString());
-    return parser.getDocumentElement();
-}

@@ -17,6 +17,3 @@ bool replaceFileAtomically (const juce::File& target,
     text format) over the target, atomically. */
 bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml);
 
-/** Parses an XML file from its text, so that a DOCTYPE can never pull in other files.
-    Returns null when the file can't be read or parsed. */
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);

@@ -1,10 +1,10 @@
 #include "FileLess.h"
 #include "AtomicFileWrite.h"
+#include "XmlFiles.h"
 #include "PreferencesFile.h"
 #include "app/ApplicationInfo.h"
+#include "look/DialogManager.h"
 
-#include <climits>
-#include <cstdlib>
 
 namespace
 {
@@ -14,16 +14,9 @@ const juce::String documentTag ("Quillmere");
 const juce::String newDocumentName ("NewQuillmereDocument");
 constexpr int saveDelayMs = 1000;
 
-// Leading digits as a number the way atoi reads them, kept inside the int range.
-int leadingNumber (const juce::String& text)
-{
-    auto value = std::strtoll (text.toRawUTF8(), nullptr, 10);
-    return (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, value);
-}
-
 int versionPart (const juce::StringArray& parts, int index)
 {
-    return index < parts.size() ? leadingNumber (parts[index]) : 0;
+    return index < parts.size() ? XmlFiles::readInt (parts[index]) : 0;
 }
 }
 
@@ -243,7 +236,7 @@ void FileLess::loadLastUsedFile()
 
 FileLess::DocumentRead FileLess::readDocument (const juce::File& file, const juce::String& minimumVersion)
 {
-    auto root = parseXmlFile (file);
+    auto root = XmlFiles::parseFile (file);
 
     if (root == nullptr || root->getTagName() != documentTag)
         return { {}, "Oh no! Load error...",
@@ -293,7 +286,7 @@ bool FileLess::loadChosenFile (const juce::File& file, const std::function<void(
 
 void FileLess::showLoadError (const juce::String& title, const juce::String& message)
 {
-    juce::ignoreUnused (title, message);
+    DialogManager::getInstance()->show (title, message, { "Ok" });
 }
 
 void FileLess::saveAsFile (std::function<void()> onChanged)

@@ -1,5 +1,6 @@
 #include "PreferencesFile.h"
 #include "AtomicFileWrite.h"
+#include "XmlFiles.h"
 
 namespace PreferencesFile
 {
@@ -17,7 +18,7 @@ juce::XmlElement* findEntry (const juce::XmlElement& root, const juce::String& e
 
 std::unique_ptr<juce::XmlElement> read (const juce::File& file)
 {
-    if (auto root = parseXmlFile (file))
+    if (auto root = XmlFiles::parseFile (file))
         return root;
 
     return std::make_unique<juce::XmlElement> ("preferences");

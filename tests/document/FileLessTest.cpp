@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 #include "document/AtomicFileWrite.h"
 #include "document/FileLess.h"
+#include "look/DialogManager.h"
 
 #include <gtest/gtest.h>
 
@@ -306,19 +307,32 @@ TEST (LoadDocument, ReadErrorsTable)
     EXPECT_EQ (older.errorMessage, "This file can't be loaded, because it was created using an older version and this version cannot read it.");
 }
 
-TEST (LoadDocument, FailedLoadChangesNothing)
+TEST (LoadDocument, FailedLoadShowsWhyAndChangesNothing)
 {
     FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
     file.setSubtree (looksTree ("Mine"));
     auto before = file.currentFile;
     bool called = false;
 
     EXPECT_FALSE (file.loadChosenFile (writeDocumentFixture ("old.xml", "Quillmere version=\"1.0.0\""), [&] { called = true; }));
-    EXPECT_FALSE (file.loadChosenFile (juce::File(), [&] { called = true; }));
+
+    auto* dialog = dynamic_cast<DialogComponent*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->titleLabel.getText(), "Whoops! Older version eror...");
+    ASSERT_EQ (dialog->buttons.size(), 1);
+    EXPECT_EQ (dialog->buttons[0]->getButtonText(), "Ok");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+
+    EXPECT_FALSE (file.loadChosenFile (juce::File(), [&] { called = true; })); // cancelled chooser
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     EXPECT_FALSE (called);
     EXPECT_EQ (file.currentFile, before);
     EXPECT_EQ (firstLookName (file.document), "Mine");
+    EXPECT_TRUE (file.undoManager->canUndo());
+    DialogManager::getInstance()->currentMessage.clear();
 }
 
 TEST (LoadDocument, LoadReplacesDocumentAfterWritingPendingChanges)
