@@ -4,7 +4,7 @@
 #include "updates/VersionChecker.h"
 
 /** Checks the update server for a newer version, offers it, and installs an
-    accepted one. Message thread only. */
+    accepted one with a progress dialog. Message thread only. */
 class AutoUpdater
 {
 public:
@@ -13,14 +13,30 @@ public:
     explicit AutoUpdater (UpdateSettings settings);
     ~AutoUpdater();
 
-    /** Starts a check unless one runs; the outcome arrives later on the message thread.
-        With silent true only an update that the user has not skipped is offered. */
+    /** Starts a check unless one runs (then only the silent flag is replaced); the
+        outcome arrives later on the message thread. With silent true only an update
+        that the user has not skipped is offered; otherwise every outcome is shown. */
     void check (bool silent);
+
+    /** True while a check's request runs. */
+    bool isChecking() const { return versionChecker.isThreadRunning(); }
+
+    /** Runs on the message thread just before the program quits to let the new
+        version start; the owner writes pending changes here. */
+    std::function<void()> onBeforeQuit;
+
+    static inline const juce::String offerTitle = "Update available!";
 
 private:
     void handleResult (const VersionCheckResult& result, bool silent);
+    void offer (const VersionCheckResult& result);
+    void offerAnswered (int button, const VersionCheckResult& result);
+    void startInstallation (const VersionCheckResult& result);
+    void showProgress (const juce::String& text, float value);
+    void installationFinished (bool ok, const juce::String& message);
 
-    UpdateSettings settings;
+    // Dialog callbacks may outlive us; they look at this first.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     // Declared in this order so that the installation stops first.
     VersionChecker versionChecker;

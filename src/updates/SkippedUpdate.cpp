@@ -1,20 +1,16 @@
 #include "updates/SkippedUpdate.h"
+#include "document/PreferencesFile.h"
 
 namespace SkippedUpdate
 {
 juce::String read (const juce::File& preferencesFile)
 {
-    // Parsed from text only, so a DOCTYPE cannot pull in other files.
-    auto root = juce::XmlDocument::parse (preferencesFile.loadFileAsString());
+    return PreferencesFile::getEntry (preferencesFile, "skip", "version");
+}
 
-    if (root == nullptr)
-        return {};
-
-    for (auto* child : root->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("skip"))
-            return child->getStringAttribute ("version");
-
-    return {};
+bool remember (const juce::File& preferencesFile, const juce::String& version)
+{
+    return PreferencesFile::setEntry (preferencesFile, "skip", "version", version);
 }
 
 bool shouldOffer (bool silent, const juce::String& version, const juce::String& skippedVersion)

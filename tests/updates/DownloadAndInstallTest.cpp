@@ -4,13 +4,8 @@
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <map>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
@@ -36,30 +31,6 @@ std::map<juce::String, juce::String> snapshot (const juce::File& folder)
                                                      + (file.existsAsFile() ? file.loadFileAsString() : juce::String ("dir"));
     return entries;
 }
-
-// A stand-in for the running program, whose end the restart must wait for.
-struct StandInProcess
-{
-    StandInProcess()
-    {
-        const char* arguments[] = { "sleep", "30", nullptr };
-        ::posix_spawn (&pid, "/bin/sleep", nullptr, nullptr, const_cast<char**> (arguments), environ);
-    }
-
-    ~StandInProcess() { end(); }
-
-    void end()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
-            pid = 0;
-        }
-    }
-
-    pid_t pid = 0;
-};
 
 class DownloadAndInstallTest : public ::testing::Test
 {
@@ -126,7 +97,7 @@ protected:
     static inline std::unique_ptr<update_tests::LoopbackServer> server;
 
     update_tests::SigningKey key;
-    StandInProcess standIn;
+    update_tests::StandInProcess standIn;
     juce::File installFolder;
     std::map<juce::String, juce::String> before;
     DownloadAndInstallThread thread;

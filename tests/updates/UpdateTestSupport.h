@@ -7,7 +7,12 @@
 #include <juce_core/juce_core.h>
 #include <sodium.h>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace update_tests
 {
@@ -195,6 +200,30 @@ inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
     out.writeShort (0);
     return out.getMemoryBlock();
 }
+
+// A stand-in for the running program, whose end the restart must wait for.
+struct StandInProcess
+{
+    StandInProcess()
+    {
+        const char* arguments[] = { "sleep", "30", nullptr };
+        ::posix_spawn (&pid, "/bin/sleep", nullptr, nullptr, const_cast<char**> (arguments), environ);
+    }
+
+    ~StandInProcess() { end(); }
+
+    void end()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+
+    pid_t pid = 0;
+};
 
 struct SigningKey
 {
