@@ -1,9 +1,167 @@
 #include "preview/PreviewController.h"
+#include "preview/PreviewGeometry.h"
 
-PreviewController::~PreviewController() = default;
+namespace
+{
+constexpr int defaultPreviewWidth = 640;
+constexpr int defaultPreviewHeight = 360;
+}
+
+PreviewController::PreviewController()
+{
+    closeRequest.action = [this]
+    {
+        windowedPreview = false;
+        updatePreview();
+    };
+}
+
+PreviewController::~PreviewController()
+{
+    closeRequest.cancelPendingUpdate();
+    previewWindow.reset();
+    preview.reset();
+}
+
+void PreviewController::quitWhenPreviewCloses (std::function<void()> quit)
+{
+    previewChanged = [this, quit = std::move (quit)]
+    {
+        if (! windowedPreview && quit)
+            quit();
+    };
+}
 
 void PreviewController::updatePreview()
 {
+    if (! syphonOutput && ! windowedPreview && ! ndiOutput)
+    {
+        previewWindow.reset();
+        preview.reset();
+    }
+    else
+    {
+        if (preview == nullptr)
+            createRenderer();
+
+        bool centreWindow = false;
+        if (! windowedPreview)
+            placeInHolder();
+        else if (previewWindow == nullptr)
+            centreWindow = openWindow();
+
+        auto geometry = buildGeometry();
+        handOver (geometry);
+
+        if (previewWindow != nullptr)
+            fitWindow (geometry.visibleBounds);
+
+        // A first window is centred once it has its final size, so that all of it is on the display.
+        if (centreWindow)
+            if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                previewWindow->setCentrePosition (display->totalArea.getCentre());
+    }
+
     if (previewChanged)
         previewChanged();
+}
+
+void PreviewController::createRenderer()
+{
+    preview = std::make_unique<OpenGLPreview>();
+    // The click that closes must finish before the renderer and its button go.
+    preview->onClose = [this] { closeRequest.triggerAsyncUpdate(); };
+}
+
+void PreviewController::placeInHolder()
+{
+    // Without a holder the renderer stays where it is and no one-pixel child is made.
+    if (previewHolder != nullptr)
+    {
+        previewHolder->addChildComponent (preview.get(), 0);
+        preview->setBounds (0, 0, 1, 1);
+        preview->setVisible (true);
+    }
+
+    if (previewWindow != nullptr)
+    {
+        windowBounds = previewWindow->getBounds();
+        previewWindow.reset();
+    }
+}
+
+bool PreviewController::openWindow()
+{
+    previewWindow = std::make_unique<HiddenResizableWindow> ("Preview");
+    previewWindow->setResizable (true, true);
+    previewWindow->setVisible (true);
+    previewWindow->setAlwaysOnTop (true);
+    constrainer.setMinimumSize (100, 100);
+
+    const bool remembered = windowBounds.getWidth() >= 1 && windowBounds.getHeight() >= 1;
+    if (remembered)
+    {
+        preview->setSize (windowBounds.getWidth(), windowBounds.getHeight());
+        previewWindow->setTopLeftPosition (windowBounds.getPosition());
+    }
+    else
+    {
+        preview->setSize (defaultPreviewWidth, defaultPreviewHeight);
+    }
+
+    previewWindow->setContentNonOwned (preview.get(), true);
+    return ! remembered;
+}
+
+PreviewGeometry PreviewController::buildGeometry() const
+{
+    return {};
+}
+
+void PreviewController::handOver (PreviewGeometry& geometry)
+{
+    auto& state = *preview->renderState;
+    const auto noticeSize = OpenGLPreview::clampOutputSize (geometry.outputWidth, geometry.outputHeight,
+                                                            state.maxOutputSize);
+    juce::Image notice;
+    {
+        const juce::ScopedLock sl (state.lock);
+        if (state.messageImage.isValid())
+            notice = state.messageImage;
+    }
+
+    // The notice is drawn here, on the message thread, only when its size changes.
+    const bool newNotice = notice.isNull() || notice.getBounds().getBottomRight() != noticeSize;
+    if (newNotice)
+        notice = OpenGLPreview::createNoticeImage (noticeSize.x, noticeSize.y);
+
+    {
+        const juce::ScopedLock sl (state.lock);
+        state.slices.vertices = std::move (geometry.sliceVertices);
+        state.slices.indices = std::move (geometry.sliceIndices);
+        state.sliceTextureScale = {};
+        state.guideImage = geometry.guideImage;
+        state.guideOpacity = geometry.guideOpacity;
+        state.guide.vertices = std::move (geometry.guideVertices);
+        state.guide.indices = std::move (geometry.guideIndices);
+        state.outputWidth = geometry.outputWidth;
+        state.outputHeight = geometry.outputHeight;
+        if (newNotice)
+        {
+            state.messageImage = notice;
+            state.messageImageChanged = true;
+        }
+        state.verticesChanged = true;
+    }
+
+    state.syphonOutput = syphonOutput;
+    state.windowedPreview = windowedPreview;
+    state.ndiOutput = ndiOutput;
+}
+
+void PreviewController::fitWindow (juce::Rectangle<float> visibleBounds)
+{
+    constrainer.setFixedAspectRatio ((double) visibleBounds.getWidth() / (double) visibleBounds.getHeight());
+    previewWindow->setConstrainer (&constrainer);
+    previewWindow->setBoundsConstrained (previewWindow->getBounds());
 }

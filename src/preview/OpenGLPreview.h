@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/TextureShareClient.h"
+#include "preview/PreviewOutputs.h"
+#include "preview/PreviewRenderState.h"
+
+#include <juce_opengl/juce_opengl.h>
+#include <functional>
+#include <memory>
+
+/** The preview's OpenGL component: draws the visible output slices filled with
+    the composition received from the media server's texture-share server, the
+    background guide over them, or a notice while nothing arrives; and hands the
+    frame to the outputs. */
+class OpenGLPreview : public juce::OpenGLAppComponent
+{
+public:
+    OpenGLPreview();
+    ~OpenGLPreview() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void initialise() override;
+    void shutdown() override;
+    void render() override;
+
+    /** The notice shown while no composition arrives, at the given size. */
+    static juce::Image createNoticeImage (int width, int height);
+
+    /** The largest size within maxSide x maxSide with the aspect ratio of width x height. */
+    static juce::Point<int> clampOutputSize (int width, int height, int maxSide);
+
+    std::unique_ptr<PreviewRenderState> renderState;
+    std::function<void()> onClose;
+
+private:
+    bool receiveInput();
+    void connectSyphonInput (const juce::String& name);
+    void disconnectInput();
+    void uploadSlicesIfNeeded (juce::Point<int> frameSize);
+    void scaleSliceTextureCoordinates (juce::Point<int> frameSize);
+    void uploadGuide();
+    void prepareNotice();
+    void drawScene (bool haveFrame);
+    void drawMesh (PreviewMesh& mesh);
+    void paceFrames();
+
+    // Render thread only.
+    std::unique_ptr<TextureShareClient> inputClient;
+    bool inputConnected = false;
+    std::shared_ptr<TextureShareImage> currentFrameImage;
+    PreviewOutputs outputs;
+    double lastFrameStartMs = 0.0;
+    bool lastFramePaced = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLPreview)
+};

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+#include "platform/TextureShareClient.h"
+#include "platform/TextureShareServer.h"
+#include "platform/VideoReceiver.h"
+#include "platform/VideoSenderRegistry.h"
+#include "preview/OpenGLPreview.h"
+
+using namespace testing_support;
+
+namespace
+{
+const juce::Colour topLeft = juce::Colours::red, topRight = juce::Colours::lime,
+                   bottomLeft = juce::Colours::blue, bottomRight = juce::Colours::yellow;
+
+/** Four coloured quadrants; mirrored swaps left and right. */
+juce::Image quadrants (int width, int height, bool mirrored = false)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    const int left = 0, right = width / 2, leftWidth = width / 2, rightWidth = width - width / 2;
+    g.setColour (mirrored ? topRight : topLeft);        g.fillRect (left, 0, leftWidth, height / 2);
+    g.setColour (mirrored ? topLeft : topRight);        g.fillRect (right, 0, rightWidth, height / 2);
+    g.setColour (mirrored ? bottomRight : bottomLeft);  g.fillRect (left, height / 2, leftWidth, height - height / 2);
+    g.setColour (mirrored ? bottomLeft : bottomRight);  g.fillRect (right, height / 2, rightWidth, height - height / 2);
+    return image;
+}
+
+bool near (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) < 8 && std::abs (a.getGreen() - b.getGreen()) < 8
+        && std::abs (a.getBlue() - b.getBlue()) < 8 && std::abs (a.getAlpha() - b.getAlpha()) < 8;
+}
+
+/** A desktop window hosting the renderer, so that its context is created. */
+struct RendererHost
+{
+    RendererHost()
+    {
+        window.setBounds (40, 40, 200, 120);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        window.addAndMakeVisible (preview);
+        preview.setBounds (0, 0, 200, 120);
+    }
+
+    ~RendererHost()
+    {
+        window.removeChildComponent (&preview);
+    }
+
+    /** Hands over a quad filling the output with the whole composition. */
+    void handOverFullQuad (int outputWidth, int outputHeight)
+    {
+        auto& state = *preview.renderState;
+        const juce::ScopedLock sl (state.lock);
+        state.slices.vertices = { -1, 1, 0, 0,   1, 1, 1, 0,   1, -1, 1, 1,   -1, -1, 0, 1 };
+        state.slices.indices = { 0, 1, 2, 2, 3, 0 };
+        state.outputWidth = outputWidth;
+        state.outputHeight = outputHeight;
+        state.messageImage = OpenGLPreview::createNoticeImage (outputWidth, outputHeight);
+        state.messageImageChanged = true;
+        state.sliceTextureScale = {};
+        state.verticesChanged = true;
+    }
+
+    juce::Component window;
+    OpenGLPreview preview;
+};
+
+std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce::String& name)
+{
+    for (auto& description : TextureShareDirectory::shared().servers())
+        if (description.appName == app && description.serverName == name)
+            return TextureShareClient::create (description);
+    return {};
+}
+
+/** Waits for the "Preview" server and then for a frame of its that passes the check. */
+bool waitForPreviewFrame (const std::function<bool (const juce::Image&)>& check, juce::Image* lastSeen = nullptr)
+{
+    std::unique_ptr<TextureShareClient> client;
+    return pumpUntil ([&]
+    {
+        if (client == nullptr || ! client->isValid())
+            client = connect ("Quillmere", "Preview");
+        if (client == nullptr)
+            return false;
+        auto frame = client->latestFrame();
+        if (frame == nullptr)
+            return false;
+        auto image = frame->toImage();
+        if (lastSeen != nullptr)
+            *lastSeen = image;
+        return check (image);
+    }, 8000);
+}
+
+bool showsQuadrants (const juce::Image& image, int width, int height, bool mirrored = false)
+{
+    return image.getWidth() == width && image.getHeight() == height
+        && near (image.getPixelAt (width / 4, height / 4), mirrored ? topRight : topLeft)
+        && near (image.getPixelAt (3 * width / 4, height / 4), mirrored ? topLeft : topRight)
+        && near (image.getPixelAt (width / 4, 3 * height / 4), mirrored ? bottomRight : bottomLeft)
+        && near (image.getPixelAt (3 * width / 4, 3 * height / 4), mirrored ? bottomLeft : bottomRight);
+}
+}
+
+TEST (OpenGLPreview, CompositionComesOutUprightThroughTheServer)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    host.preview.renderState->syphonOutput = true;
+
+    juce::Image seen;
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image) { return showsQuadrants (image, 160, 80); }, &seen))
+        << "last frame " << seen.getWidth() << " x " << seen.getHeight();
+
+    // A composition of another size rescales the texture coordinates.
+    // (Unscaled, the right half would still show the left quadrants.)
+    arena->publishImage (quadrants (100, 100, true));
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image) { return showsQuadrants (image, 160, 80, true); }));
+
+    // Switched off, the server goes at the next frame.
+    host.preview.renderState->syphonOutput = false;
+    EXPECT_TRUE (pumpUntil ([] { return TextureShareDirectory::shared().servers().size() == 1; }));
+}
+
+TEST (OpenGLPreview, WithoutInputTheNoticeIsPublished)
+{
+    RendererHost host;
+    host.handOverFullQuad (300, 150);
+    host.preview.renderState->syphonOutput = true;
+
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
+    {
+        if (image.getWidth() != 300 || image.getHeight() != 150)
+            return false;
+        int white = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                white += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
+        return white > 20 && image.getPixelAt (2, 2) == juce::Colours::black
+            && image.getPixelAt (297, 147) == juce::Colours::black;
+    }));
+}
+
+TEST (OpenGLPreview, SenderSendsOnlyToReceiversUpright)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+    VideoSenderRegistry::shared().failNextCreations (3);
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    host.preview.renderState->ndiOutput = true;
+
+    // Created after the failed tries; nothing drawn for the sender while nobody listens.
+    ASSERT_TRUE (pumpUntil ([] { return VideoSenderRegistry::shared().getSourceNames().contains ("Quillmere - Preview"); }));
+    pumpFor (150);
+    {
+        const juce::ScopedLock sl (host.preview.renderState->lock);
+        EXPECT_EQ (host.preview.renderState->ndiFrameBuffer.getWidth(), 0);
+    }
+
+    VideoReceiver receiver ("Quillmere - Preview");
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto frame = receiver.getLastFrame();
+        return frame.width == 160 && frame.height == 80
+            && near (frame.pixelAt (40, 20), topLeft) && near (frame.pixelAt (120, 20), topRight)
+            && near (frame.pixelAt (40, 60), bottomLeft) && near (frame.pixelAt (120, 60), bottomRight);
+    }, 8000));
+    EXPECT_EQ (receiver.getLastFrame().fourCC, VideoFrame::fourCCRGBA);
+
+    host.preview.renderState->ndiOutput = false;
+    EXPECT_TRUE (pumpUntil ([] { return VideoSenderRegistry::shared().getSourceNames().isEmpty(); }));
+}
+
+TEST (OpenGLPreview, FailedServerAndClientCreationsAreRetried)
+{
+    TextureShareDirectory::shared().failNextServerCreations (1);
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    ASSERT_EQ (arena, nullptr);
+    arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    TextureShareDirectory::shared().failNextClientCreations (3);
+    TextureShareDirectory::shared().failNextServerCreations (3);
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    host.preview.renderState->syphonOutput = true;
+
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image) { return showsQuadrants (image, 160, 80); }));
+}
+
+TEST (OpenGLPreview, GuideLiesUprightOverTheSlices)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    juce::Image guide (juce::Image::ARGB, 8, 8, true);
+    guide.clear ({ 0, 0, 8, 4 }, juce::Colours::white);
+    guide.clear ({ 0, 4, 8, 4 }, juce::Colours::black);
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    {
+        auto& state = *host.preview.renderState;
+        const juce::ScopedLock sl (state.lock);
+        // Bottom-left, top-left, top-right, bottom-right of the image, v = 0 at its bottom.
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+    }
+    host.preview.renderState->syphonOutput = true;
+
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
+    {
+        return image.getWidth() == 160 && near (image.getPixelAt (40, 20), juce::Colours::white)
+            && near (image.getPixelAt (120, 60), juce::Colours::black);
+    }));
+}
+
+TEST (OpenGLPreview, OutputSizeIsClampedKeepingTheAspectRatio)
+{
+    EXPECT_EQ (OpenGLPreview::clampOutputSize (2080, 1240, 16384), juce::Point<int> (2080, 1240));
+    EXPECT_EQ (OpenGLPreview::clampOutputSize (40000, 20000, 16384), juce::Point<int> (16384, 8192));
+    EXPECT_EQ (OpenGLPreview::clampOutputSize (20000, 40000, 8192), juce::Point<int> (4096, 8192));
+    EXPECT_EQ (OpenGLPreview::clampOutputSize (100000, 1, 8192), juce::Point<int> (8192, 1));
+    EXPECT_EQ (OpenGLPreview::clampOutputSize (-5, 10, 8192), juce::Point<int> (0, 10));
+}
+
+TEST (OpenGLPreview, OnePixelPreviewPaintsTheWindowBackground)
+{
+    OpenGLPreview preview;
+    preview.setBounds (0, 0, 1, 1);
+    auto colour = preview.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    EXPECT_EQ (paintToImage (preview).getPixelAt (0, 0), colour);
+
+    preview.setBounds (0, 0, 40, 40);
+    EXPECT_EQ (paintToImage (preview).getPixelAt (20, 20).getAlpha(), 0);
+}
