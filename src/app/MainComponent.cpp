@@ -63,20 +63,17 @@ MainComponent::MainComponent (TavrelController* c) : owner (c)
 MainComponent::~MainComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
 
     owner->previewWindow = nullptr;
     owner->preview = nullptr;
-
-    // Nothing the controller sends later may reach components that are gone.
-    for (int i = registered.size(); --i >= 0;)
-        owner->removeListener (registered.getUnchecked (i));
 
     setLookAndFeel (nullptr);
 }
 
 void MainComponent::registerWithController (TavrelController::Listener& listener)
 {
-    registered.add (&listener);
     owner->addListener (&listener);
 }
 
@@ -151,7 +148,7 @@ bool MainComponent::handleUndoRedo (const juce::KeyPress& key)
     if (! undo && ! redo)
         return false;
 
-    auto& undoManager = owner->undoManager;
+    auto& undoManager = *owner->undoManager;
     if (undo ? undoManager.undo() : undoManager.redo())
     {
         owner->resetFromDocument();
@@ -179,22 +176,41 @@ bool MainComponent::handleDelete (const juce::KeyPress& key)
     return true;
 }
 
-void MainComponent::visibilityChanged()
+// The window shows after its content is set, so follow the top-level window.
+void MainComponent::parentHierarchyChanged()
 {
-    if (isShowing())
-        grabKeyboardFocus();
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
+
+    watchedWindow = getTopLevelComponent();
+    if (watchedWindow != nullptr && watchedWindow != this)
+        watchedWindow->addComponentListener (this);
+    takeFocusSoon();
+}
+
+void MainComponent::componentVisibilityChanged (juce::Component&)
+{
+    takeFocusSoon();
 }
 
 void MainComponent::globalFocusChanged (juce::Component* focused)
 {
     // A child that held the focus went away: take it back so undo, redo and delete work.
-    if (focused == nullptr && isShowing())
+    if (focused == nullptr || focused->isParentOf (this))
+        takeFocusSoon();
+}
+
+void MainComponent::takeFocusSoon()
+{
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::MessageManager::callAsync ([self]
     {
-        juce::Component::SafePointer<MainComponent> self (this);
-        juce::MessageManager::callAsync ([self]
-        {
-            if (self != nullptr && self->isShowing() && juce::Component::getCurrentlyFocusedComponent() == nullptr)
-                self->grabKeyboardFocus();
-        });
-    }
+        if (self == nullptr || ! self->isShowing())
+            return;
+
+        // Only when nothing inside the window holds the focus: never steal it from a field.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused->isParentOf (self))
+            self->grabKeyboardFocus();
+    });
 }

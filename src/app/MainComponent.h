@@ -16,7 +16,8 @@ class OrvaneLookAndFeel;
     and the inspector, and handles undo, redo and delete. */
 class MainComponent : public juce::Component,
                       public TavrelController::Listener,
-                      private juce::FocusChangeListener
+                      private juce::FocusChangeListener,
+                      private juce::ComponentListener
 {
 public:
     explicit MainComponent (TavrelController* controller);
@@ -50,12 +51,14 @@ private:
     bool handleUndoRedo (const juce::KeyPress& key);
     bool handleDelete (const juce::KeyPress& key);
     void registerWithController (TavrelController::Listener& listener);
-    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void componentVisibilityChanged (juce::Component&) override;
     void globalFocusChanged (juce::Component* focused) override;
+    void takeFocusSoon();
 
     TavrelController* owner = nullptr;
     StageComponent* stage = nullptr;
-    juce::Array<TavrelController::Listener*> registered;
+    juce::Component::SafePointer<juce::Component> watchedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -18,8 +18,18 @@ TavrelController::TavrelController()
     });
 }
 
+TavrelController::Listener::~Listener()
+{
+    if (controller != nullptr)
+        controller->removeListener (this);
+}
+
 TavrelController::~TavrelController()
 {
+    // Listeners that outlive the controller must not reach back into it.
+    for (auto* listener : listeners.getListeners())
+        listener->controller = nullptr;
+
     masterReference.clear();
 }
 

@@ -35,7 +35,8 @@ public:
     class Listener
     {
     public:
-        virtual ~Listener() = default;
+        /** Takes itself off the list, so a deleted component is never notified. */
+        virtual ~Listener();
 
         virtual void onStageSelectionChange() {}
         virtual void onStageItemsChange() {}

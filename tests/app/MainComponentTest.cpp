@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "controllers/TavrelController.h"
+#include "look/OrvaneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F (MainComponentTest, SetsTheLookAndFeelAndSizesToTheDisplay)
     auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_EQ (main->getWidth(), area.getWidth());
     EXPECT_EQ (main->getHeight(), area.getHeight());
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), main->lookAndFeel.get());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (main->lookAndFeel.get()));
     EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (0x3000001).getARGB(), 0xFF280040u);
     EXPECT_EQ (controller.previewHolder.getComponent(), &main->sideBar);
 }
@@ -80,16 +81,16 @@ TEST_F (MainComponentTest, KeyTable)
 
 TEST_F (MainComponentTest, DeleteWithNothingSelectedKeepsTheRedoHistory)
 {
-    controller.undoManager.beginNewTransaction ("Some Edit");
+    controller.undoManager->beginNewTransaction ("Some Edit");
     controller.addNewLook();
     ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
-    ASSERT_TRUE (controller.undoManager.canRedo());
+    ASSERT_TRUE (controller.undoManager->canRedo());
 
     controller.select ({}, false, true);
     EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    EXPECT_TRUE (controller.undoManager.canRedo());
-    EXPECT_NE (controller.undoManager.getUndoDescription(), "Remove Focal(s)");
+    EXPECT_TRUE (controller.undoManager->canRedo());
+    EXPECT_NE (controller.undoManager->getUndoDescription(), "Remove Focal(s)");
 }
 
 TEST_F (MainComponentTest, HiddenSequenceSwitchesTheScalerMenuOn)
