@@ -1,5 +1,456 @@
 #include "mapping/VertexData.h"
 
+#include "mapping/EarClipper.h"
+#include "mapping/PathClipping.h"
+#include "model/ArenaScreen.h"
+#include "model/Look.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr float flatteningTolerance = 0.6f;
+constexpr int stageCentre = 46340;
+
+using Ring = std::vector<juce::Point<float>>;
+
+// The outline's points, one ring per sub-path: the start point of every flattened segment.
+std::vector<Ring> flattenToRings (const juce::Path& path)
+{
+    std::vector<Ring> rings;
+
+    for (juce::PathFlatteningIterator it (path, {}, flatteningTolerance); it.next();)
+    {
+        if (rings.empty() || it.subPathIndex == 0)
+            rings.emplace_back();
+
+        rings.back().push_back ({ it.x1, it.y1 });
+    }
+    return rings;
+}
+
+Ring flatten (const juce::Path& path)
+{
+    Ring points;
+
+    for (auto& ring : flattenToRings (path))
+        points.insert (points.end(), ring.begin(), ring.end());
+
+    return points;
+}
+
+bool isFinite (juce::Point<float> p)
+{
+    return std::isfinite (p.x) && std::isfinite (p.y);
+}
+
+// One look's growing mesh, in the order the reader expects its children.
+struct Mesh
+{
+    std::vector<juce::Point<float>> positions, textureCoordinates;
+    std::vector<int> extendModes, indices;
+
+    // Appends the triangles of each ring, counted from the positions already held.
+    void triangulate (const std::vector<Ring>& rings, size_t base)
+    {
+        for (auto& ring : rings)
+        {
+            EarClipper clipper;
+            clipper.triangulate ({ ring });
+
+            for (auto index : clipper.indices)
+                indices.push_back ((int) (base + index));
+
+            base += ring.size();
+        }
+    }
+
+    // Takes another mesh whose indices count from 0, if all its numbers are finite.
+    void append (const Mesh& part)
+    {
+        for (auto& lists : { &part.positions, &part.textureCoordinates })
+            for (auto p : *lists)
+                if (! isFinite (p))
+                    return;
+
+        auto base = (int) positions.size();
+        positions.insert (positions.end(), part.positions.begin(), part.positions.end());
+        textureCoordinates.insert (textureCoordinates.end(), part.textureCoordinates.begin(), part.textureCoordinates.end());
+        extendModes.insert (extendModes.end(), part.extendModes.begin(), part.extendModes.end());
+
+        for (auto index : part.indices)
+            indices.push_back (base + index);
+    }
+
+    void addTo (juce::ValueTree& look) const
+    {
+        // Identifiers made once: looking names up in the string pool per node would
+        // cost more than the node itself.
+        static const juce::Identifier vertexType ("vertex"), uvType ("uv"), extendType ("extend"),
+                                      indexType ("index"), pointProperty ("point"), intProperty ("int");
+
+        auto add = [&look] (const juce::Identifier& type, const juce::Identifier& property, juce::var value)
+        {
+            juce::ValueTree child (type);
+            child.setProperty (property, std::move (value), nullptr);
+            look.appendChild (child, nullptr);
+        };
+
+        for (auto p : positions)
+            add (vertexType, pointProperty, pointToText (p));
+        for (auto p : textureCoordinates)
+            add (uvType, pointProperty, pointToText (p));
+        for (auto mode : extendModes)
+            add (extendType, intProperty, mode);
+        for (auto index : indices)
+            add (indexType, intProperty, index);
+    }
+};
+
+juce::Point<float> toClipSpace (juce::Point<float> p, juce::Point<int> size)
+{
+    return { 2.0f * (p.x / (float) size.x - 0.5f), 2.0f * (p.y / (float) size.y - 0.5f) };
+}
+
+// Where a focal with an input slice takes its picture from, inside the input area.
+struct InputArea
+{
+    juce::Point<float> scale, offset;
+    juce::Point<float> flipBase { 1.0f, 1.0f };
+    bool used = false;
+
+    InputArea() = default;
+
+    InputArea (const ArenaSlice& inputSlice, juce::Point<int> inputSize)
+    {
+        auto& placement = inputSlice.inputTransform;
+        auto placed = inputSlice.shape;
+        placed.applyTransform (placement.affine);
+        auto centre = placed.getBounds().getCentre();
+        placed.applyTransform (juce::AffineTransform::rotation (-placement.rotation, centre.x, centre.y));
+
+        auto bounds = placed.getBounds();
+        auto topLeft = bounds.getTopLeft();
+        auto size = juce::Point<float> (bounds.getWidth(), bounds.getHeight());
+        auto input = inputSize.toFloat();
+
+        scale = { size.x / input.x, size.y / input.y };
+        offset = { (input.x / 2 - size.x / 2 - topLeft.x) / input.x,
+                   (input.y / 2 - size.y / 2 - topLeft.y) / input.y };
+        // Mirror about the centre of the input area.
+        flipBase = { (2 * topLeft.x + size.x) / input.x, (2 * topLeft.y + size.y) / input.y };
+        used = true;
+    }
+
+    bool isUsable() const
+    {
+        return isFinite (scale) && isFinite (offset) && isFinite (flipBase);
+    }
+
+    juce::Point<float> apply (juce::Point<float> t) const
+    {
+        if (! used)
+            return t;
+
+        return { 0.5f + scale.x * (t.x - 0.5f) - offset.x,
+                 0.5f + scale.y * (t.y - 0.5f) - offset.y };
+    }
+};
+
+juce::Point<float> applyFlip (juce::Point<float> t, int flip, juce::Point<float> base)
+{
+    if (flip == 1 || flip == 3)
+        t.x = base.x - t.x;
+    if (flip == 2 || flip == 3)
+        t.y = base.y - t.y;
+    return t;
+}
+
+class VertexDataBuilder
+{
+public:
+    explicit VertexDataBuilder (const MappingSource& s) : source (s)
+    {
+        for (auto* screen : source.screens)
+        {
+            screenUids.add (screen->uid);
+
+            for (auto* slice : screen->slices)
+                slicesByUid[slice->uid] = slice;
+        }
+    }
+
+    juce::ValueTree build()
+    {
+        juce::ValueTree data ("data");
+        data.setProperty ("resolution", source.compositionSize.toString(), nullptr);
+
+        for (auto* look : source.looks)
+        {
+            juce::ValueTree node ("look");
+            data.appendChild (node, nullptr);
+            node.setProperty ("resolution", juce::Point<int> (look->x, look->y).toString(), nullptr);
+            node.setProperty ("name", look->name, nullptr);
+            node.setProperty ("uid", look->uid, nullptr);
+
+            Mesh mesh;
+
+            if (screenUids.contains (look->scaler))
+                buildScaler (*look, mesh);
+            else
+                buildFocals (*look, node, mesh);
+
+            mesh.addTo (node);
+        }
+        return data;
+    }
+
+private:
+    bool isHidden (juce::int64 uid) const { return source.hidden.contains (uid); }
+
+    juce::Point<int> inputSizeFor (const Look& look) const
+    {
+        if (look.roifile.isNotEmpty())
+            for (auto& [name, resolution] : source.presetResolutions)
+                if (name == look.roifile)
+                    return parseResolution (resolution);
+
+        return {};
+    }
+
+    void buildFocals (const Look& look, juce::ValueTree& node, Mesh& mesh) const
+    {
+        auto inputSize = inputSizeFor (look);
+
+        for (auto* focal : look.focals)
+        {
+            if (isHidden (focal->uid))
+                continue;
+
+            InputArea inputArea;
+
+            if (focal->inputSlice != nullptr)
+            {
+                node.setProperty ("resolution", inputSize.toString(), nullptr);
+                inputArea = InputArea (*focal->inputSlice, inputSize);
+            }
+
+            for (auto uid : focal->covered)
+            {
+                if (focal->excluded.contains (uid))
+                    continue;
+
+                auto found = slicesByUid.find (uid);
+
+                if (found != slicesByUid.end())
+                    mesh.append (buildPair (look, *focal, *found->second, inputArea));
+            }
+        }
+    }
+
+    // One slice seen through one focal, with indices counted from 0.
+    Mesh buildPair (const Look& look, const FocalSlice& focal, const ArenaSlice& slice,
+                    const InputArea& inputArea) const
+    {
+        auto size = source.compositionSize;
+        const bool duplicated = focal.distribution == 1;
+
+        // Sizes that would be divided by: such a pair can't be mapped.
+        if (size.x < 1 || size.y < 1 || (inputArea.used && ! inputArea.isUsable())
+            || (duplicated && (look.x < 1 || look.y < 1)))
+            return {};
+
+        auto slicePath = slice.shape;
+        juce::Path focalPath;
+        juce::AffineTransform rotation;
+
+        if (focal.distribution == 0)
+        {
+            focalPath = focal.shape;
+            focalPath.applyTransform (focal.transform.affine
+                                          .translated ((float) (size.x / 2 - stageCentre), (float) (size.y / 2 - stageCentre))
+                                          .followedBy (slice.transform.affine.inverted()));
+            rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
+        }
+        else if (duplicated)
+        {
+            focalPath = lookFittedOver (look, slicePath, focal.transform.rotation);
+        }
+
+        auto rotatedFocal = focalPath;
+        rotatedFocal.applyTransform (rotation);
+        auto rotatedSlice = slicePath;
+        rotatedSlice.applyTransform (rotation);
+
+        if (focal.extend == 0 && ! pathContainsPath (rotatedFocal, rotatedSlice))
+            slicePath = intersectPaths (slicePath, focalPath);
+
+        auto corners = flatten (rotatedFocal);
+        auto c0 = corners.size() >= 3 ? corners[0] : juce::Point<float>();
+        auto c2 = corners.size() >= 3 ? corners[2] : juce::Point<float>();
+        auto span = c2 - c0;
+        auto middle = slicePath.getBounds().getCentre();
+        auto duplicatedTurn = juce::AffineTransform::rotation (focal.transform.rotation, middle.x, middle.y);
+
+        Mesh part;
+        auto rings = flattenToRings (slicePath);
+
+        for (auto& ring : rings)
+        {
+            for (auto p : ring)
+            {
+                part.positions.push_back (toClipSpace (p.transformedBy (slice.inputTransform.affine), size));
+
+                auto q = p.transformedBy (rotation);
+                if (duplicated)
+                    q = q.transformedBy (duplicatedTurn);
+
+                auto t = inputArea.apply ({ (q.x - c0.x) / span.x, (q.y - c0.y) / span.y });
+                part.textureCoordinates.push_back (applyFlip (t, focal.flip, inputArea.flipBase));
+                part.extendModes.push_back (focal.extend);
+            }
+        }
+
+        part.triangulate (rings, 0);
+        return part;
+    }
+
+    // The look's content rectangle, scaled uniformly to cover the slice's bounds as
+    // turned by the focal's rotation, centred on the slice.
+    static juce::Path lookFittedOver (const Look& look, const juce::Path& slicePath, float turn)
+    {
+        auto lookWidth = (float) look.x, lookHeight = (float) look.y;
+        auto bounds = slicePath.getBounds();
+        auto centre = bounds.getCentre();
+        auto turned = bounds.transformedBy (juce::AffineTransform::rotation (turn, centre.x, centre.y));
+        auto aspect = lookHeight / lookWidth;
+
+        auto newWidth = turned.getWidth(), newHeight = turned.getWidth() * aspect;
+
+        if (aspect < turned.getHeight() / turned.getWidth())
+        {
+            newWidth = turned.getHeight() / aspect;
+            newHeight = turned.getHeight();
+        }
+
+        juce::Path rectangle;
+        rectangle.startNewSubPath (0.0f, 0.0f);
+        rectangle.lineTo (lookWidth, 0.0f);
+        rectangle.lineTo (lookWidth, lookHeight);
+        rectangle.lineTo (0.0f, lookHeight);
+        rectangle.closeSubPath();
+        rectangle.applyTransform (juce::AffineTransform::translation (-lookWidth / 2, -lookHeight / 2)
+                                      .scaled (newWidth / lookWidth, newHeight / lookHeight)
+                                      .translated (bounds.getWidth() / 2, bounds.getHeight() / 2));
+        return rectangle;
+    }
+
+    void buildScaler (const Look& look, Mesh& mesh) const
+    {
+        for (auto* screen : source.screens)
+        {
+            if (screen->uid != look.scaler)
+                continue;
+
+            for (auto* slice : screen->slices)
+                if (! isHidden (slice->uid))
+                    mesh.append (buildScaledSlice (*slice));
+        }
+    }
+
+    // One slice mapped from its input area to its output area; left out when the two
+    // outlines don't give the same number of points.
+    Mesh buildScaledSlice (const ArenaSlice& slice) const
+    {
+        auto size = source.compositionSize;
+
+        if (size.x < 1 || size.y < 1)
+            return {};
+
+        auto input = slice.inputPath;
+        auto centre = input.getBounds().getCentre();
+        auto flipX = slice.flip == 1 || slice.flip == 3, flipY = slice.flip == 2 || slice.flip == 3;
+        input.applyTransform (juce::AffineTransform::scale (flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f,
+                                                            centre.x, centre.y));
+
+        auto inputPoints = flatten (input);
+        auto outputRings = flattenToRings (slice.outputPath);
+        Mesh part;
+
+        size_t outputCount = 0;
+        for (auto& ring : outputRings)
+            outputCount += ring.size();
+
+        if (inputPoints.size() != outputCount)
+            return part;
+
+        for (auto p : inputPoints)
+        {
+            part.textureCoordinates.push_back ({ p.x / (float) size.x, p.y / (float) size.y });
+            part.extendModes.push_back (0);
+        }
+
+        for (auto& ring : outputRings)
+            for (auto p : ring)
+                part.positions.push_back (toClipSpace (p, size));
+
+        part.triangulate (outputRings, 0);
+        return part;
+    }
+
+    const MappingSource& source;
+    std::map<juce::int64, const ArenaSlice*> slicesByUid;
+    juce::Array<juce::int64> screenUids;
+};
+}
+
+juce::String pointToText (juce::Point<float> point)
+{
+    // What juce::String (double) writes (the stream's default: six significant
+    // digits, general form), without building a stream per number.
+    char text[64];
+    auto* end = text + sizeof (text);
+    auto first = std::to_chars (text, end, (double) point.x, std::chars_format::general, 6);
+    *first.ptr++ = ',';
+    *first.ptr++ = ' ';
+    auto second = std::to_chars (first.ptr, end, (double) point.y, std::chars_format::general, 6);
+    return juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (second.ptr));
+}
+
+juce::Point<int> parseResolution (const juce::String& text)
+{
+    auto readPart = [] (juce::String part)
+    {
+        part = part.trim();
+
+        if (part.startsWithChar ('+'))
+            part = part.substring (1);
+
+        if (part.isEmpty() || part.length() > 9 || ! part.containsOnly ("0123456789"))
+            return 0;
+
+        return part.getIntValue();
+    };
+
+    if (! text.containsChar (','))
+        return {};
+
+    juce::Point<int> size (readPart (text.upToFirstOccurrenceOf (",", false, false)),
+                           readPart (text.fromFirstOccurrenceOf (",", false, false)));
+
+    if (size.x < 1 || size.y < 1)
+        return {};
+
+    return size;
+}
+
+juce::ValueTree buildVertexData (const MappingSource& source)
+{
+    return VertexDataBuilder (source).build();
+}
+
 juce::ValueTree buildVertexData (const TavrelController&)
 {
     return juce::ValueTree ("data");

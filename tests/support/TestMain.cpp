@@ -10,8 +10,10 @@ namespace
 {
 juce::File makeTempHome()
 {
+    // A random name: test processes start side by side, and two that picked the same
+    // free name would share (and delete) each other's home.
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("quillmere-test-home", "", false);
+                    .getChildFile ("quillmere-test-home-" + juce::Uuid().toString());
     home.createDirectory();
     return home;
 }

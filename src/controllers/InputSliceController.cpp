@@ -1,0 +1,73 @@
+#include "InputSliceController.h"
+
+#include "document/XmlFiles.h"
+
+namespace
+{
+// The same order on every machine and file system: by path below the folder, numbers
+// in names compared by value, and an exact comparison to break ties.
+struct ByRelativePath
+{
+    juce::File root;
+
+    int compareElements (const juce::File& a, const juce::File& b) const
+    {
+        auto pathA = a.getRelativePathFrom (root);
+        auto pathB = b.getRelativePathFrom (root);
+        auto order = pathA.compareNatural (pathB);
+        return order != 0 ? order : pathA.compare (pathB);
+    }
+};
+}
+
+InputSliceController::InputSliceController()
+    : folder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                  .getChildFile ("Quillmere")
+                  .getChildFile ("inputs"))
+{
+}
+
+void InputSliceController::reloadInputSlices()
+{
+    presets.clear();
+
+    if (! folder.isDirectory())
+        return;
+
+    auto files = folder.findChildFiles (juce::File::findFiles, true, "*.xml",
+                                        juce::File::FollowSymlinks::noCycles);
+    ByRelativePath order { folder };
+    files.sort (order);
+
+    for (const auto& file : files)
+    {
+        auto root = XmlFiles::parseFile (file);
+
+        if (root != nullptr && root->getTagName().equalsIgnoreCase ("input"))
+            presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(),
+                                                juce::ValueTree::fromXml (*root) });
+    }
+}
+
+juce::StringArray InputSliceController::getInputSliceNames (const juce::String& roifile) const
+{
+    juce::StringArray names;
+
+    for (auto* preset : presets)
+        if (preset->name == roifile)
+            for (const auto& child : preset->tree)
+                names.add (child["name"].toString());
+
+    return names;
+}
+
+juce::ValueTree InputSliceController::getInputSlice (const juce::String& roifile, const juce::String& name) const
+{
+    for (auto* preset : presets)
+        if (preset->name == roifile)
+            for (const auto& child : preset->tree)
+                if (child["name"].toString() == name)
+                    return child;
+
+    return {};
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "controllers/BackgroundGuideController.h"
+#include "controllers/InputSliceController.h"
+#include "controllers/ItemStateController.h"
+#include "controllers/LookController.h"
+#include "controllers/StageController.h"
+#include "controllers/ToolController.h"
+#include "document/FileLess.h"
+#include "document/OutputSetupWatcher.h"
+#include "preview/PreviewController.h"
+#include "updates/AutoUpdater.h"
+
+/** The one controller-and-model object of the program.
+
+    It owns the model (through its bases), the document tree and its undo
+    manager. Views read the model through it, change it through its operations
+    (or directly in the model objects, then ask it to record the change) and
+    hear of changes as listeners.
+
+    Recording: an edit changes the live model, opens a named undo step, then
+    pushes the changed subtrees into the document. Undo and redo act on the
+    document only; the model is then rebuilt whole by resetFromDocument. */
+class TavrelController : public StageController,
+                         public LookController,
+                         public ItemStateController,
+                         public ToolController,
+                         public BackgroundGuideController,
+                         public InputSliceController,
+                         public PreviewController,
+                         public FileLess
+{
+public:
+    /** How views hear of model changes. Every operation has an empty default. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void onStageSelectionChange() {}
+        virtual void onStageItemsChange() {}
+        virtual void onLookSelectionChange() {}
+        virtual void onLookFocalsChange (Look* look, bool modified) {}
+        virtual void onFocalChange (FocalSlice* focal) {}
+        virtual void onFocalRemove (FocalSlice* focal) {}
+        virtual void onZoomChange() {}
+        virtual void onZoomToFit() {}
+        virtual void onToolChange() {}
+        virtual void onPreviewChange() {}
+        virtual void onReset() {}
+        virtual void onFileChange() {}
+        virtual void onSaveStateChange (bool saved) {}
+
+        /** Set when the listener is added; the way in to the model. */
+        TavrelController* controller = nullptr;
+    };
+
+    /** The listener list. Its call reaches the listeners in the order they were
+        added; a listener removed meanwhile is skipped, one added meanwhile waits
+        for the next notification. */
+    class Listeners : public juce::ListenerList<Listener>
+    {
+    public:
+        template <typename Callback>
+        void call (Callback&& callback)
+        {
+            const auto snapshot = getListeners();
+
+            for (auto* listener : snapshot)
+                if (contains (listener))
+                    callback (*listener);
+        }
+
+        template <typename... MethodArgs, typename... Args>
+        void call (void (Listener::*method) (MethodArgs...), Args&&... args)
+        {
+            call ([&] (Listener& l) { (l.*method) (args...); });
+        }
+    };
+
+    TavrelController();
+    ~TavrelController() override;
+
+    /** Adds a listener once and sends it its first onReset. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    //==============================================================================
+    // Look and focal operations, each recorded as its own undo step.
+    void addNewLook() override;
+    void removeLook (Look* look) override;
+    void moveLook (int from, int to) override;
+    void duplicateLook (Look* look, int index) override;
+    void moveFocals (const juce::Array<FocalSlice*>& focals, int lookIndex, int position) override;
+    void duplicateFocals (const juce::Array<FocalSlice*>& focals, int lookIndex, int position) override;
+
+    /** Changes the selection and tells the listeners; writes nothing. */
+    bool select (const juce::Array<juce::int64>& uids, bool add, bool clearFirst) override;
+
+    //==============================================================================
+    // Between the model and the document tree.
+
+    /** Records the looks, the item states and the mapping data, and marks the document unsaved. */
+    void updateState();
+    /** Records the output screens and the setup file, then the state, and refreshes the preview. */
+    void storeStage();
+    /** Records the background guide (or its removal). */
+    void storeBackgroundGuide();
+    /** Rebuilds the whole model from the document. */
+    void resetFromDocument();
+
+    //==============================================================================
+    // Coverage of slices by focals.
+    void updateCoverage();
+
+    // Focal and item-state edits.
+    void addFocal();
+    void removeFocals (const juce::Array<FocalSlice*>& focals);
+    void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
+    void updateFocalOptions();
+    void setHidden (const juce::Array<juce::int64>& uids, bool hidden);
+    void setFolded (const juce::Array<juce::int64>& uids, bool folded);
+    void setLocked (const juce::Array<juce::int64>& uids, bool locked);
+    void resetLookSelection();
+    juce::String getNameForUid (juce::int64 uid) const;
+
+    // Resolume's output setup changed on disk.
+    void handleOutputSetupChange();
+    int mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
+
+    // Companion plug-ins, run once from the constructor.
+    void installPlugins();
+
+    //==============================================================================
+    /** Offers binding a look to an output screen in the looks list. */
+    bool scalerMenuEnabled = false;
+
+    Listeners listeners;
+    OutputSetupWatcher outputSetupWatcher;
+    AutoUpdater autoUpdater;
+
+private:
+    void installCallbacks();
+    void handleCurrentLookChanged (bool foldOthers);
+    void handleGuideChanged();
+    void handleGuideOpacityChanged();
+
+    // The two selection notifications walk the list by index, re-reading its size.
+    void sendLookSelectionChange();
+    void sendStageSelectionChange();
+
+    void beginUndoStep (const juce::String& name);
+    void forgetStepIfEmpty();
+
+    juce::ValueTree looksToValueTree() const;
+    juce::ValueTree itemStatesToValueTree() const;
+    void recordItemStates();
+    bool recordDerivedState();
+
+    void readStage();
+    void readLooks();
+    void readItemStates();
+    void readBackgroundGuide();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TavrelController)
+    JUCE_DECLARE_NON_COPYABLE (TavrelController)
+};

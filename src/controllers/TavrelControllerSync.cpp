@@ -1,0 +1,290 @@
+// Moving state between the model and the document tree.
+//
+// Writes go through FileLess::setSubtree, which records only what differs, so
+// a write that changes nothing makes no undo step. Two parts of the tree are
+// derived rather than edited and never go through the undo manager: the
+// mapping data and the selection. Reading never writes through the undo
+// manager (except the first reading of the output setup and the look a
+// document without looks receives), so a rebuild after undo keeps the redo
+// history.
+
+#include "controllers/TavrelController.h"
+#include "document/OutputSetupReader.h"
+#include "mapping/VertexData.h"
+#include "model/DocumentIds.h"
+
+namespace
+{
+const juce::Identifier focalsType ("focals");
+const juce::Identifier selectedType ("selected");
+const juce::Identifier lockedType ("locked");
+const juce::Identifier hiddenType ("hidden");
+const juce::Identifier foldedType ("folded");
+
+// A path stored in the document; only a full path names a file.
+juce::File fileFromDocument (const juce::var& path)
+{
+    const auto text = path.toString();
+    return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+}
+
+// Writes a derived subtree into its parent without the undo manager.
+// Returns whether anything changed.
+bool writeWithoutUndo (juce::ValueTree parent, const juce::ValueTree& tree)
+{
+    auto existing = parent.getChildWithName (tree.getType());
+
+    if (! existing.isValid())
+    {
+        parent.appendChild (tree.createCopy(), nullptr);
+        return true;
+    }
+
+    if (existing.isEquivalentTo (tree))
+        return false;
+
+    existing.copyPropertiesAndChildrenFrom (tree, nullptr);
+    return true;
+}
+
+std::unique_ptr<FocalSlice> focalFromValueTree (const juce::ValueTree& tree)
+{
+    auto focal = std::make_unique<FocalSlice>();
+    focal->readBaseFrom (tree);
+
+    const auto options = tree.getChildWithName ("focal");
+    focal->distribution = (int) options["distribution"];
+    focal->flip = (int) options["flip"];
+    focal->extend = (int) options["extend"];
+    focal->cover = (int) options["cover"];
+
+    // The stored outline and placement already are the input slice's; taking
+    // the slice as it stands keeps a rebuild from moving the focal.
+    const auto inputSlice = options.getChildWithName ("inputSlice");
+    if (inputSlice.isValid())
+        if (auto* slice = ArenaSlice::fromValueTree (inputSlice))
+            focal->inputSlice.reset (slice);
+
+    for (const auto& excluded : options.getChildWithName ("excluded"))
+        focal->excluded.addIfNotAlreadyThere ((juce::int64) excluded["uid"]);
+
+    return focal;
+}
+
+std::unique_ptr<Look> lookFromValueTree (const juce::ValueTree& tree)
+{
+    auto look = std::make_unique<Look>();
+    look->x = (int) tree["x"];
+    look->y = (int) tree["y"];
+    look->name = tree["name"].toString();
+    look->uid = (juce::int64) tree["uid"];
+    look->scaler = (juce::int64) tree["scaler"];
+    look->roifile = tree["roifile"].toString();
+
+    for (const auto& focal : tree.getChildWithName (focalsType))
+        look->focals.add (focalFromValueTree (focal).release());
+
+    return look;
+}
+
+// The lists are written last entry first; reading them from the end gives the
+// set back in its own order, so writing it again changes nothing.
+void readUidList (juce::Array<juce::int64>& set, const juce::ValueTree& list)
+{
+    for (int i = list.getNumChildren(); --i >= 0;)
+        set.addIfNotAlreadyThere ((juce::int64) list.getChild (i)["id"]);
+}
+} // namespace
+
+//==============================================================================
+void TavrelController::updateState()
+{
+    setSubtree (looksToValueTree());
+    recordItemStates();
+    recordDerivedState();
+    markUnsaved();
+}
+
+void TavrelController::storeStage()
+{
+    setSubtree (screensToValueTree());
+    setSubtree (assFileToValueTree());
+    updateState();
+    updatePreview();
+}
+
+void TavrelController::storeBackgroundGuide()
+{
+    if (guide != nullptr)
+    {
+        setSubtree (guide->toValueTree());
+        return;
+    }
+
+    auto stored = document.getChildWithName (DocumentIds::bgImage);
+
+    if (stored.isValid())
+        document.removeChild (stored, undoManager.get());
+}
+
+juce::ValueTree TavrelController::looksToValueTree() const
+{
+    juce::ValueTree tree (DocumentIds::looks);
+
+    for (auto* look : looks)
+        tree.appendChild (look->toValueTree(), nullptr);
+
+    return tree;
+}
+
+juce::ValueTree TavrelController::itemStatesToValueTree() const
+{
+    juce::ValueTree state (DocumentIds::state);
+
+    // Each list goes in first, so they end up folded, hidden, locked, selected.
+    state.addChild (uidsToValueTree (juce::ValueTree (selectedType), selected), 0, nullptr);
+    state.addChild (uidsToValueTree (juce::ValueTree (lockedType), locked), 0, nullptr);
+    state.addChild (uidsToValueTree (juce::ValueTree (hiddenType), hidden), 0, nullptr);
+    state.addChild (uidsToValueTree (juce::ValueTree (foldedType), folded), 0, nullptr);
+    return state;
+}
+
+// The selection is no undo step: the recorded comparison sees the selection
+// the document already holds; recordDerivedState writes the new one.
+void TavrelController::recordItemStates()
+{
+    auto state = itemStatesToValueTree();
+    auto selection = state.getChildWithName (selectedType);
+
+    const auto storedSelection = document.getChildWithName (DocumentIds::state).getChildWithName (selectedType);
+    selection.copyPropertiesAndChildrenFrom (storedSelection.isValid() ? storedSelection
+                                                                       : juce::ValueTree (selectedType),
+                                             nullptr);
+    setSubtree (state);
+}
+
+// The selection and the mapping data follow the model and are never restored
+// by undo. Returns whether the mapping data changed.
+bool TavrelController::recordDerivedState()
+{
+    auto state = document.getChildWithName (DocumentIds::state);
+
+    if (state.isValid())
+        writeWithoutUndo (state, uidsToValueTree (juce::ValueTree (selectedType), selected));
+
+    const auto data = buildVertexData (*this);
+    return data.isValid() && writeWithoutUndo (document, data);
+}
+
+//==============================================================================
+void TavrelController::resetFromDocument()
+{
+    readStage();
+    reloadInputSlices();
+    readLooks();
+
+    // Before a new look is added, which records the item states.
+    readItemStates();
+
+    if (looks.isEmpty())
+        addNewLook();
+
+    if (currentLook == nullptr)
+        currentLook = looks.getFirst();
+
+    readBackgroundGuide();
+    updateCoverage();
+
+    // verts.dat always belongs to the open document.
+    if (recordDerivedState())
+        markUnsaved();
+
+    updatePreview();
+    listeners.call ([] (Listener& l) { l.onReset(); });
+    outputSetupWatcher.watch (juce::File (assFilePath));
+}
+
+void TavrelController::readStage()
+{
+    const auto assFile = document.getChildWithName (DocumentIds::assFile);
+    assFilePath = fileFromDocument (assFile["name"]).getFullPathName();
+    compositionWidth = (int) assFile["x"];
+    compositionHeight = (int) assFile["y"];
+
+    if (compositionWidth == 0 && compositionHeight == 0)
+    {
+        // A document that never had a stage takes Resolume's setup as it stands;
+        // this first reading is not an undo step.
+        const auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
+        assFilePath = setupFile.getFullPathName();
+
+        const auto size = readCompositionSize (setupFile);
+        compositionWidth = size.x;
+        compositionHeight = size.y;
+        buildScreens (parseScreens (setupFile));
+
+        setSubtree (screensToValueTree());
+        setSubtree (assFileToValueTree());
+
+        if (undoManager != nullptr)
+            undoManager->clearUndoHistory();
+
+        return;
+    }
+
+    screens.clear (true);
+
+    for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
+        screens.add (ArenaScreen::fromValueTree (screen));
+}
+
+void TavrelController::readLooks()
+{
+    const auto currentUid = currentLook != nullptr ? currentLook->uid : (juce::int64) -1;
+
+    looks.clear (true);
+    currentLook = nullptr;
+
+    for (const auto& tree : document.getChildWithName (DocumentIds::looks))
+    {
+        auto* look = looks.add (lookFromValueTree (tree).release());
+
+        if (look->uid == currentUid)
+            currentLook = look;
+    }
+}
+
+void TavrelController::readItemStates()
+{
+    selected.clear();
+    locked.clear();
+    hidden.clear();
+    folded.clear();
+
+    // A rebuild never restores the selection.
+    for (const auto& list : document.getChildWithName (DocumentIds::state))
+    {
+        if (list.hasType (lockedType))
+            readUidList (locked, list);
+        else if (list.hasType (hiddenType))
+            readUidList (hidden, list);
+        else if (list.hasType (foldedType))
+            readUidList (folded, list);
+    }
+}
+
+void TavrelController::readBackgroundGuide()
+{
+    guide.reset();
+
+    const auto tree = document.getChildWithName (DocumentIds::bgImage);
+
+    if (! tree.isValid())
+        return;
+
+    // A missing image drops the guide; its node stays, so it returns with the file.
+    std::unique_ptr<BackgroundSlice> slice (BackgroundSlice::fromValueTree (tree));
+
+    if (slice->loadImage())
+        guide = std::move (slice);
+}

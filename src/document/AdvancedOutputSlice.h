@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** One slice as read from Resolume Arena's output setup. */
+struct AdvancedOutputSlice
+{
+    juce::String name;
+    juce::int64 uniqueId = 0;
+    bool enabled = true;
+    int flip = 0;
+    juce::String fixture;           // DMX slices only
+    juce::Path inputRect;
+    float inputOrientation = 0.0f;
+    juce::Path mask;                // the mask contour and the input contour
+    juce::Path outputRect;          // or the output contour when there is one
+    float outputOrientation = 0.0f;
+};

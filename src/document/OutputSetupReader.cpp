@@ -1,0 +1,290 @@
+#include "OutputSetupReader.h"
+
+#include "XmlFiles.h"
+
+namespace
+{
+const juce::Point<int> defaultCompositionSize { 1920, 1080 };
+
+bool hasTag (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+const juce::XmlElement* firstChild (const juce::XmlElement* parent, const juce::String& tag)
+{
+    if (parent != nullptr)
+        for (auto* child : parent->getChildIterator())
+            if (hasTag (*child, tag))
+                return child;
+
+    return nullptr;
+}
+
+juce::Array<const juce::XmlElement*> childrenNamed (const juce::XmlElement& parent, const juce::String& tag)
+{
+    juce::Array<const juce::XmlElement*> found;
+
+    for (auto* child : parent.getChildIterator())
+        if (hasTag (*child, tag))
+            found.add (child);
+
+    return found;
+}
+
+int intAttribute (const juce::XmlElement& element, const juce::String& name, const juce::String& defaultText = "0")
+{
+    return XmlFiles::readInt (element.getStringAttribute (name, defaultText));
+}
+
+float floatAttribute (const juce::XmlElement& element, const juce::String& name)
+{
+    return XmlFiles::readFloat (element.getStringAttribute (name, "0"));
+}
+
+/** A closed sub-path through every child element's point, whatever the children's tags. */
+void addPolygon (juce::Path& path, const juce::XmlElement& pointList)
+{
+    juce::Array<juce::Point<float>> points;
+
+    for (auto* child : pointList.getChildIterator())
+        points.add (readPoint (*child));
+
+    path.startNewSubPath (points.isEmpty() ? juce::Point<float>() : points.getFirst());
+
+    for (int i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
+
+    path.closeSubPath();
+}
+
+bool isBezierContour (const juce::XmlElement& shapeObject)
+{
+    auto* choice = firstChild (firstChild (&shapeObject, "Params"), "ParamChoice");
+    return choice != nullptr
+        && choice->getStringAttribute ("name") == "Point Mode"
+        && choice->getStringAttribute ("value") == "PM_BEZIER";
+}
+
+/** Bézier points run anchor, control, control, anchor, ...; the last segment of a list
+    of 3k points closes on the first anchor. */
+void addContour (juce::Path& path, const juce::Array<juce::Point<float>>& points, bool bezier)
+{
+    const int n = points.size();
+    auto at = [&] (int i) { return i < n ? points[i] : juce::Point<float>(); };
+
+    path.startNewSubPath (at (0));
+
+    if (bezier)
+    {
+        for (int i = 1; i < n; i += 3)
+            path.cubicTo (at (i), at (i + 1), at ((i + 2) % n));
+    }
+    else
+    {
+        for (int i = 1; i < n; ++i)
+            path.lineTo (points[i]);
+    }
+
+    path.closeSubPath();
+}
+
+void readMaskContour (AdvancedOutputSlice& slice, const juce::XmlElement& element)
+{
+    auto* shapeObject = firstChild (firstChild (&element, "SliceMask"), "ShapeObject");
+
+    if (shapeObject == nullptr)
+        return;
+
+    const bool bezier = isBezierContour (*shapeObject);
+    auto* points = firstChild (firstChild (firstChild (shapeObject, "Shape"), "Contour"), "points");
+
+    if (points == nullptr)
+        return;
+
+    juce::Array<juce::Point<float>> contour;
+
+    for (auto* v : childrenNamed (*points, "v"))
+        contour.add (readPoint (*v));
+
+    addContour (slice.mask, contour, bezier);
+}
+
+void readParameters (AdvancedOutputSlice& slice, const juce::XmlElement& element)
+{
+    const bool isDmx = hasTag (element, "DmxSlice");
+
+    for (auto* params : childrenNamed (element, "Params"))
+    {
+        auto group = params->getStringAttribute ("name");
+
+        if (group == "Common")
+        {
+            for (auto* param : childrenNamed (*params, "Param"))
+            {
+                auto name = param->getStringAttribute ("name");
+
+                if (name == "Name")
+                    slice.name = param->getStringAttribute ("value", "Slice");
+                else if (name == "Enabled")
+                    slice.enabled = intAttribute (*param, "value", "1") != 0;
+            }
+        }
+        else if (group == "Output")
+        {
+            for (auto* param : childrenNamed (*params, "Param"))
+                if (param->getStringAttribute ("name") == "Flip")
+                    slice.flip = intAttribute (*param, "value");
+        }
+        else if (group == "Input" && isDmx)
+        {
+            for (auto* entry : params->getChildIterator())
+                if (entry->getStringAttribute ("name") == "Fixture")
+                    slice.fixture = entry->getStringAttribute ("value");
+        }
+    }
+}
+
+AdvancedOutputSlice readSlice (const juce::XmlElement& element)
+{
+    AdvancedOutputSlice slice;
+    slice.uniqueId = XmlFiles::readInt64 (element.getStringAttribute ("uniqueId", "0"));
+    readParameters (slice, element);
+
+    if (auto* inputRect = firstChild (&element, "InputRect"))
+    {
+        slice.inputOrientation = floatAttribute (*inputRect, "orientation");
+        addPolygon (slice.inputRect, *inputRect);
+    }
+
+    if (auto* outputRect = firstChild (&element, "OutputRect"))
+    {
+        slice.outputOrientation = floatAttribute (*outputRect, "orientation");
+        addPolygon (slice.outputRect, *outputRect);
+    }
+
+    readMaskContour (slice, element);
+
+    if (auto* points = firstChild (firstChild (&element, "InputContour"), "points"))
+        addPolygon (slice.mask, *points);
+
+    if (auto* points = firstChild (firstChild (&element, "OutputContour"), "points"))
+    {
+        slice.outputRect.clear();
+        addPolygon (slice.outputRect, *points);
+    }
+
+    return slice;
+}
+
+AdvancedOutputScreen readScreen (const juce::XmlElement& element)
+{
+    AdvancedOutputScreen screen;
+    screen.name = element.getStringAttribute ("name");
+    screen.uniqueId = XmlFiles::readInt64 (element.getStringAttribute ("uniqueId"));
+
+    if (auto* params = firstChild (&element, "Params"))
+        for (auto* param : childrenNamed (*params, "Param"))
+            if (param->getStringAttribute ("name") == "Hidden")
+                screen.enabled = intAttribute (*param, "value") == 0;
+
+    if (auto* layers = firstChild (&element, "layers"))
+        for (auto* child : layers->getChildIterator())
+            if (hasTag (*child, "Slice") || hasTag (*child, "Polygon") || hasTag (*child, "DmxSlice"))
+                screen.slices.insert (0, readSlice (*child));
+
+    if (auto* device = firstChild (&element, "OutputDevice"))
+    {
+        screen.outputWidth = intAttribute (*device, "width");
+        screen.outputHeight = intAttribute (*device, "height");
+    }
+
+    return screen;
+}
+
+/** Resolume names the preset without its extension; a name that is not a plain file
+    name could lead anywhere on disk and is treated as naming no preset. */
+bool isPlainPresetName (const juce::String& name)
+{
+    return ! name.containsAnyOf ("/\\") && name != "..";
+}
+}
+
+juce::File getResolumeDocumentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Resolume Arena");
+}
+
+juce::File findOutputSetupFile (const juce::File& resolumeFolder)
+{
+    auto candidate = resolumeFolder.getChildFile ("Preferences").getChildFile ("AdvancedOutput.xml");
+
+    if (! candidate.existsAsFile())
+        return {};
+
+    auto root = XmlFiles::parseFile (candidate);
+
+    if (root == nullptr)
+        return {};
+
+    auto presetName = root->getStringAttribute ("presetFile");
+
+    if (presetName.isEmpty())
+        return candidate;
+
+    auto presets = resolumeFolder.getChildFile ("Presets").getChildFile ("Advanced Output");
+    auto preset = presets.getChildFile (presetName + ".xml");
+
+    if (! isPlainPresetName (presetName) || preset.getParentDirectory() != presets)
+        return {};
+
+    return preset;
+}
+
+juce::Point<int> readCompositionSize (const juce::XmlElement& root)
+{
+    auto* setup = firstChild (&root, "ScreenSetup");
+
+    if (setup == nullptr && hasTag (root, "ScreenSetup"))
+        setup = &root;
+
+    auto* size = firstChild (setup, "CurrentCompositionTextureSize");
+
+    if (size == nullptr)
+        return defaultCompositionSize;
+
+    return { intAttribute (*size, "width", "1920"), intAttribute (*size, "height", "1080") };
+}
+
+juce::Point<int> readCompositionSize (const juce::File& setupFile)
+{
+    auto root = XmlFiles::parseFile (setupFile);
+    return root != nullptr ? readCompositionSize (*root) : defaultCompositionSize;
+}
+
+juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
+{
+    auto* setup = hasTag (root, "ScreenSetup") ? &root : firstChild (&root, "ScreenSetup");
+    auto* screenList = firstChild (setup, "screens");
+
+    juce::Array<AdvancedOutputScreen> screens;
+
+    if (screenList != nullptr)
+        for (auto* child : screenList->getChildIterator())
+            if (hasTag (*child, "Screen") || hasTag (*child, "DmxScreen"))
+                screens.add (readScreen (*child));
+
+    return screens;
+}
+
+juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
+{
+    auto root = XmlFiles::parseFile (setupFile);
+    return root != nullptr ? parseScreens (*root) : juce::Array<AdvancedOutputScreen>();
+}
+
+juce::Point<float> readPoint (const juce::XmlElement& element)
+{
+    return { XmlFiles::readFloat (element.getStringAttribute ("x", "0.0")),
+             XmlFiles::readFloat (element.getStringAttribute ("y", "0.0")) };
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AdvancedOutputScreen.h"
+
+/** Reading of Resolume Arena's output setup: its screens and the slices on them.
+    Nothing here writes to Resolume Arena's folder, and nothing reports to the user;
+    a missing or unreadable setup gives no screens and the default composition size. */
+
+/** The "Resolume Arena" folder in the user's documents folder (not created). */
+juce::File getResolumeDocumentsFolder();
+
+/** "Preferences/AdvancedOutput.xml" in the Resolume folder, or the preset that its root's
+    "presetFile" names in "Presets/Advanced Output" (whether or not that exists).
+    An empty File when the main file is missing or does not parse, and when "presetFile"
+    would lead out of the presets folder. */
+juce::File findOutputSetupFile (const juce::File& resolumeFolder);
+
+/** The composition size; 1920 x 1080 when the file or its entry is missing. */
+juce::Point<int> readCompositionSize (const juce::File& setupFile);
+juce::Point<int> readCompositionSize (const juce::XmlElement& root);
+
+/** Every screen of the setup, in file order; empty when the file has none or can't be read. */
+juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile);
+juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
+
+/** The element's "x" and "y" as a point ("0.0" when missing). */
+juce::Point<float> readPoint (const juce::XmlElement& element);

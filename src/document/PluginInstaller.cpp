@@ -1,0 +1,239 @@
+#include "document/PluginInstaller.h"
+
+#include "document/PreferencesFile.h"
+#include "look/DialogComponent.h"
+#include "look/DialogManager.h"
+
+#include <QuillmereAssets.h>
+
+const juce::String PluginInstaller::pluginsVersion { "1.3.0" };
+const juce::StringArray PluginInstaller::bundleNames { "FFGLQuillmere.bundle", "FFGLQuillmereTestCard.bundle" };
+
+namespace
+{
+const char* const installFolderName = "Quillmere";
+const char* const stagingFolderName = ".Quillmere-install";
+const char* const archiveFolderName = "MacV7";
+
+// macOS metadata in the archive that has no place in the effects folder.
+bool isMetadata (const juce::String& entryName)
+{
+    return entryName.startsWith ("__MACOSX/") || entryName == "__MACOSX"
+        || entryName.fromLastOccurrenceOf ("/", false, false) == ".DS_Store";
+}
+
+bool unpackArchive (const juce::File& staging)
+{
+    juce::ZipFile zip (new juce::MemoryInputStream (QuillmereAssets::QuillmerePlugins_zip,
+                                                    (size_t) QuillmereAssets::QuillmerePlugins_zipSize, false),
+                       true);
+
+    if (zip.getNumEntries() == 0)
+        return false;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        if (isMetadata (zip.getEntry (i)->filename))
+            continue;
+
+        if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
+                                 juce::ZipFile::FollowSymlinks::no).failed())
+            return false;
+    }
+    return true;
+}
+
+// Moves the unpacked bundles into place; with keepExisting, a bundle already there stays.
+bool moveBundlesIn (const juce::File& unpacked, const juce::File& installFolder, bool keepExisting)
+{
+    if (installFolder.createDirectory().failed())
+        return false;
+
+    for (auto& name : PluginInstaller::bundleNames)
+    {
+        auto from = unpacked.getChildFile (name);
+        auto to = installFolder.getChildFile (name);
+
+        if (to.exists())
+        {
+            if (keepExisting)
+                continue;
+
+            if (! to.deleteRecursively())
+                return false;
+        }
+
+        if (! from.isDirectory() || ! from.moveFileTo (to))
+            return false;
+    }
+    return true;
+}
+}
+
+PluginInstaller::PluginInstaller (Trash& t, const juce::File& resolume, const juce::File& preferences)
+    : trash (t), resolumeFolder (resolume), preferencesFile (preferences)
+{
+}
+
+PluginInstaller::~PluginInstaller()
+{
+    stopTimer();
+    closeRemovalDialog();
+}
+
+void PluginInstaller::start()
+{
+    auto recorded = PreferencesFile::getEntry (preferencesFile, "plugins", "version");
+
+    if (recorded != pluginsVersion)
+    {
+        // Without Resolume Arena there is nothing to update; the next start tries again.
+        if (! resolumeFolder.isDirectory())
+            finish (false);
+        else
+            runRemovalPass();
+        return;
+    }
+
+    if (! resolumeFolder.isDirectory())
+    {
+        DialogManager::getInstance()->show ("Error installing plugins",
+                                            "I couldn't find the Resolume effects folder. Is Resolume installed on this machine?",
+                                            { "OK" });
+        finish (false);
+        return;
+    }
+
+    auto effects = getEffectsFolder();
+    finish (isInstalled (effects) || unzipPlugins (effects, false));
+}
+
+void PluginInstaller::timerCallback()
+{
+    runRemovalPass();
+}
+
+void PluginInstaller::runRemovalPass()
+{
+    if (! removeOldBundles())
+    {
+        if (! removalDialogShown)
+        {
+            removalDialogShown = true;
+            removalDialog = DialogManager::getInstance()->show ("Can't update plugins",
+                                                                "This happens when Resolume is running, please close Resolume to continue...",
+                                                                { "" });
+        }
+
+        if (! isTimerRunning())
+            startTimer (1000);
+        return;
+    }
+
+    stopTimer();
+    closeRemovalDialog();
+    finish (unzipPlugins (getEffectsFolder(), true));
+}
+
+bool PluginInstaller::removeOldBundles()
+{
+    auto effects = getEffectsFolder();
+    bool allRemoved = true;
+
+    for (auto& name : bundleNames)
+    {
+        for (auto& bundle : { effects.getChildFile (name), effects.getChildFile (installFolderName).getChildFile (name) })
+        {
+            if (bundle.exists() && ! trash.moveToTrash (bundle))
+            {
+                allRemoved = false;
+                break;
+            }
+        }
+    }
+    return allRemoved;
+}
+
+bool PluginInstaller::unzipPlugins (const juce::File& effectsFolder, bool overwrite)
+{
+    auto staging = effectsFolder.getChildFile (stagingFolderName);
+    staging.deleteRecursively();
+
+    bool ok = staging.createDirectory().wasOk()
+           && unpackArchive (staging)
+           && moveBundlesIn (staging.getChildFile (archiveFolderName),
+                             effectsFolder.getChildFile (installFolderName), ! overwrite);
+
+    staging.deleteRecursively();
+    ok = ok && isInstalled (effectsFolder);
+
+    if (! ok)
+        DialogManager::getInstance()->show ("Error unzipping plugins",
+                                            "Please restart the app, it will automatically try again...",
+                                            { "OK" });
+    return ok;
+}
+
+bool PluginInstaller::isInstalled (const juce::File& effectsFolder)
+{
+    auto installFolder = effectsFolder.getChildFile (installFolderName);
+
+    for (auto& name : bundleNames)
+        if (! installFolder.getChildFile (name).isDirectory())
+            return false;
+
+    return true;
+}
+
+void PluginInstaller::finish (bool success)
+{
+    if (success)
+        PreferencesFile::setEntry (preferencesFile, "plugins", "version", pluginsVersion);
+
+    finished = true;
+
+    if (onFinished)
+        onFinished (success);
+}
+
+void PluginInstaller::closeRemovalDialog()
+{
+    // The dialog deletes itself when the user dismisses it; only a showing one is ours to close.
+    if (auto* dialog = removalDialog.getComponent())
+        delete dialog;
+}
+
+namespace
+{
+// Keeps an installation that waits for Resolume Arena alive; deleted at the latest
+// when JUCE shuts down.
+struct PendingInstallation : public juce::DeletedAtShutdown
+{
+    PendingInstallation (const juce::File& resolumeFolder, const juce::File& preferencesFile)
+        : installer (trash, resolumeFolder, preferencesFile)
+    {
+    }
+
+    ~PendingInstallation() override
+    {
+        if (current == this)
+            current = nullptr;
+    }
+
+    DesktopTrash trash;
+    PluginInstaller installer;
+
+    static inline PendingInstallation* current = nullptr;
+};
+}
+
+void PluginInstaller::launch (const juce::File& resolumeFolder, const juce::File& preferencesFile)
+{
+    delete PendingInstallation::current;
+
+    auto pending = std::make_unique<PendingInstallation> (resolumeFolder, preferencesFile);
+    pending->installer.start();
+
+    if (! pending->installer.isFinished())
+        PendingInstallation::current = pending.release();
+}

@@ -1,0 +1,118 @@
+#include "mapping/PathClipping.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float flatteningTolerance = 0.6f;
+constexpr double clipperScale = 20.0;
+
+// Clipper switches to slow 128-bit arithmetic above 0x3FFFFFFF; 5e7 units stay
+// below that at our scale while leaving the whole stage (and far beyond) usable.
+constexpr float maxCoordinate = 5.0e7f;
+
+bool isUsable (float value)
+{
+    return std::isfinite (value) && std::abs (value) <= maxCoordinate;
+}
+
+ClipperLib::cInt toFixed (float value)
+{
+    return static_cast<ClipperLib::cInt> (std::trunc (static_cast<double> (value) * clipperScale));
+}
+
+float fromFixed (ClipperLib::cInt value)
+{
+    return static_cast<float> (static_cast<double> (value) / clipperScale);
+}
+
+void appendPolygon (juce::Path& result, const ClipperLib::Path& polygon)
+{
+    if (polygon.size() < 3)
+        return;
+
+    result.startNewSubPath (fromFixed (polygon.front().X), fromFixed (polygon.front().Y));
+
+    for (size_t i = 1; i < polygon.size(); ++i)
+        result.lineTo (fromFixed (polygon[i].X), fromFixed (polygon[i].Y));
+
+    result.closeSubPath();
+}
+} // namespace
+
+ClipperLib::Paths toClipperPath (const juce::Path& path)
+{
+    ClipperLib::Paths polygons;
+    juce::PathFlatteningIterator it (path, juce::AffineTransform(), flatteningTolerance);
+    while (it.next())
+    {
+        if (! isUsable (it.x1) || ! isUsable (it.y1))
+            return {};
+
+        // The iterator counts segments within a sub-path; 0 is the first of a new one.
+        if (it.subPathIndex == 0 || polygons.empty())
+            polygons.emplace_back();
+
+        polygons.back().emplace_back (toFixed (it.x1), toFixed (it.y1));
+    }
+
+    return polygons;
+}
+
+juce::Path intersectPaths (const juce::Path& subject, const juce::Path& clip)
+{
+    juce::Path result;
+
+    try
+    {
+        ClipperLib::Clipper clipper;
+        // Refused polygons (too few distinct points) simply leave nothing to intersect.
+        clipper.AddPaths (toClipperPath (subject), ClipperLib::ptSubject, true);
+        clipper.AddPaths (toClipperPath (clip), ClipperLib::ptClip, true);
+
+        ClipperLib::Paths solution;
+
+        if (! clipper.Execute (ClipperLib::ctIntersection, solution,
+                               ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd))
+            return {};
+
+        for (const auto& polygon : solution)
+            appendPolygon (result, polygon);
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+
+    return result;
+}
+
+bool pathContainsPath (const juce::Path& outer, const juce::Path& inner)
+{
+    const auto a = outer.getBounds();
+    const auto b = inner.getBounds();
+
+    // Outlines drawn over each other to the unit count as contained, whatever
+    // their shapes; this is what makes a focal snapped onto a slice cover it.
+    if (juce::roundToInt (a.getX()) == juce::roundToInt (b.getX())
+        && juce::roundToInt (a.getY()) == juce::roundToInt (b.getY())
+        && juce::roundToInt (a.getWidth()) == juce::roundToInt (b.getWidth())
+        && juce::roundToInt (a.getHeight()) == juce::roundToInt (b.getHeight()))
+        return true;
+
+    auto grown = outer;
+    grown.applyTransform (outer.getTransformToScaleToFit (a.expanded (1.0f), true));
+
+    int points = 0, inside = 0;
+    juce::PathFlatteningIterator it (inner, juce::AffineTransform(), flatteningTolerance);
+
+    while (it.next())
+    {
+        ++points;
+
+        if (grown.contains (it.x1, it.y1, 1.0f))
+            ++inside;
+    }
+
+    return points == inside;
+}

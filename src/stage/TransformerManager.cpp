@@ -1,0 +1,6 @@
+#include "stage/TransformerManager.h"
+
+TransformerManager::TransformerManager()
+{
+    setInterceptsMouseClicks (false, false);
+}

@@ -1,0 +1,169 @@
+#include "updates/StagedInstall.h"
+
+#include <cstdio>
+
+namespace
+{
+const juce::String workFolderPrefix = ".quillmere-update";
+
+constexpr juce::uint32 ownerExecuteBit = 0100;
+
+juce::String entryPath (const juce::ZipFile::ZipEntry& entry)
+{
+    return entry.filename.replaceCharacter ('\\', '/');
+}
+
+bool isFolderEntry (const juce::String& path)
+{
+    return path.endsWithChar ('/');
+}
+
+// A plain rename, never a copy: both sides are in the same folder.
+bool renameTo (const juce::File& from, const juce::File& to)
+{
+    return ! to.exists()
+           && std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+}
+
+StagedInstall::StagedInstall (InstallLocation where) : location (std::move (where))
+{
+}
+
+StagedInstall::~StagedInstall()
+{
+    staging.deleteRecursively();
+    previous.deleteRecursively();
+}
+
+juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
+{
+    if (zip.getNumEntries() == 0)
+        return juce::Result::fail (notValidMessage);
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        auto& entry = *zip.getEntry (i);
+        auto path = entryPath (entry);
+        auto target = staging.getChildFile (path);
+
+        if (entry.isSymbolicLink || path.isEmpty() || ! target.isAChildOf (staging)
+            || path.startsWith (workFolderPrefix))
+            return juce::Result::fail (notValidMessage);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result StagedInstall::extract (const juce::MemoryBlock& archive)
+{
+    juce::MemoryInputStream stream (archive, false);
+    juce::ZipFile zip (stream);
+
+    staging = location.folder.getNonexistentChildFile (workFolderPrefix + "-new", "", false);
+    auto check = checkEntries (zip);
+
+    if (check.failed())
+        return check;
+
+    if (auto created = staging.createDirectory(); created.failed())
+        return created;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        auto extracted = zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
+                                              juce::ZipFile::FollowSymlinks::no);
+        if (extracted.failed())
+            return extracted;
+    }
+
+    return setExecutePermissions (zip);
+}
+
+juce::Result StagedInstall::setExecutePermissions (const juce::ZipFile& zip) const
+{
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        auto& entry = *zip.getEntry (i);
+        auto path = entryPath (entry);
+        auto mode = entry.externalFileAttributes >> 16;
+
+        if ((mode & ownerExecuteBit) == 0 || isFolderEntry (path))
+            continue;
+
+        auto file = staging.getChildFile (path);
+
+        if (! file.existsAsFile())
+            return juce::Result::fail ("Failed to find executable file when setting permissions " + file.getFileName());
+
+        if (! file.setExecutePermission (true))
+            return juce::Result::fail ("Failed to set executable file permission for " + file.getFileName());
+    }
+
+    return juce::Result::ok();
+}
+
+juce::File StagedInstall::stagedExecutable() const
+{
+    return staging.getChildFile (InstallLocation::executablePath());
+}
+
+juce::StringArray StagedInstall::stagedNames() const
+{
+    juce::StringArray names;
+
+    for (auto& child : staging.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                               juce::File::FollowSymlinks::no))
+        names.add (child.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+juce::Result StagedInstall::moveIn()
+{
+    auto failure = juce::Result::fail ("Couldn't install the update: " + location.folder.getFullPathName()
+                                       + " could not be changed.");
+    previous = location.folder.getNonexistentChildFile (workFolderPrefix + "-old", "", false);
+
+    if (previous.createDirectory().failed())
+        return failure;
+
+    for (auto& name : stagedNames())
+    {
+        auto installed = location.folder.getChildFile (name);
+
+        if (installed.exists() || installed.isSymbolicLink())
+        {
+            if (! renameTo (installed, previous.getChildFile (name)))
+            {
+                rollBack();
+                return failure;
+            }
+
+            movedAside.add (name);
+        }
+
+        if (! renameTo (staging.getChildFile (name), installed))
+        {
+            rollBack();
+            return failure;
+        }
+
+        movedIn.add (name);
+    }
+
+    return juce::Result::ok();
+}
+
+void StagedInstall::rollBack()
+{
+    for (int i = movedIn.size(); --i >= 0;)
+        renameTo (location.folder.getChildFile (movedIn[i]), staging.getChildFile (movedIn[i]));
+
+    for (int i = movedAside.size(); --i >= 0;)
+        renameTo (previous.getChildFile (movedAside[i]), location.folder.getChildFile (movedAside[i]));
+
+    movedIn.clear();
+    movedAside.clear();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "updates/InstallLocation.h"
+
+/** Installs an update archive so that a failure never leaves a half-updated program:
+    the archive is first extracted into a staging folder inside the install folder;
+    only then are the entries it replaces moved aside and the new ones moved in, and
+    on any failure the old ones are put back. Whatever is left over is removed when
+    the object goes. */
+class StagedInstall
+{
+public:
+    explicit StagedInstall (InstallLocation location);
+    ~StagedInstall();
+
+    /** Checks every entry and extracts the archive into the staging folder, giving
+        entries marked owner-executable their execute permissions. */
+    juce::Result extract (const juce::MemoryBlock& archive);
+
+    /** The executable that the staged version would start from. */
+    juce::File stagedExecutable() const;
+
+    /** Replaces the installed entries with the staged ones; on failure puts the old ones back. */
+    juce::Result moveIn();
+
+    /** Puts the entries that moveIn replaced back. */
+    void rollBack();
+
+    static inline const juce::String notValidMessage = "The downloaded file was not a valid Quillmere file.";
+
+private:
+    juce::Result checkEntries (const juce::ZipFile& zip) const;
+    juce::Result setExecutePermissions (const juce::ZipFile& zip) const;
+    juce::StringArray stagedNames() const;
+
+    InstallLocation location;
+    juce::File staging, previous;
+    juce::StringArray movedAside, movedIn;
+
+    JUCE_DECLARE_NON_COPYABLE (StagedInstall)
+};

@@ -1,0 +1,207 @@
+#include "ControllerTestSupport.h"
+
+using namespace controller_tests;
+using namespace testing_support;
+
+namespace
+{
+struct RecordingListener : TavrelController::Listener
+{
+    RecordingListener (juce::StringArray& logToUse, const juce::String& nameToUse)
+        : log (logToUse), name (nameToUse) {}
+
+    void onStageSelectionChange() override { note ("selection"); }
+    void onLookSelectionChange() override  { note ("look"); }
+    void onReset() override                { note ("reset"); }
+    void onPreviewChange() override        { note ("preview"); }
+    void onSaveStateChange (bool) override { note ("saved"); }
+
+    void note (const juce::String& event) { log.add (name + ":" + event); }
+
+    juce::StringArray& log;
+    juce::String name;
+};
+
+juce::StringArray eventsOf (const juce::StringArray& log, const juce::String& event)
+{
+    juce::StringArray result;
+    for (auto& entry : log)
+        if (entry.endsWith (":" + event))
+            result.add (entry);
+    return result;
+}
+
+const char* storedDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Stored Screen" uid="77"/>
+  </arenaScreens>
+  <looks>
+    <Look name="Front" uid="11" x="1280" y="720"/>
+    <Look name="Back" uid="12" x="1920" y="1080">
+      <focals>
+        <slice name="Focal 1" uid="21">
+          <shape path="m 0 0 l 10 0 l 10 10 z"><transform t="1,0,5,0,1,7" r="0"/></shape>
+          <focal distribution="1" flip="2" extend="0" cover="1">
+            <excluded><slice uid="5"/><slice uid="5"/><slice uid="6"/></excluded>
+          </focal>
+        </slice>
+      </focals>
+    </Look>
+  </looks>
+  <state>
+    <folded><item id="12"/><item id="12"/></folded>
+    <hidden/>
+    <locked><item id="21"/></locked>
+    <selected><item id="11"/></selected>
+  </state>
+</Quillmere>
+)";
+} // namespace
+
+TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep)
+{
+    const auto setup = installResolumeSetup();
+    TavrelController controller;
+
+    ASSERT_EQ (controller.looks.size(), 1);
+    EXPECT_EQ (controller.looks[0]->name, "Look 1");
+    EXPECT_EQ (controller.currentLook, controller.looks[0]);
+
+    EXPECT_EQ (controller.undoManager->getUndoDescriptions(), juce::StringArray ("Added New Look"));
+
+    ASSERT_EQ (controller.screens.size(), 1);
+    EXPECT_EQ (controller.screens[0]->uid, 1001);
+    ASSERT_EQ (controller.screens[0]->slices.size(), 2);
+    EXPECT_EQ (controller.screens[0]->slices[0]->name, "Wall B");
+
+    const auto assFile = controller.document.getChildWithName ("assFile");
+    EXPECT_EQ (assFile["name"].toString(), setup.getFullPathName());
+    EXPECT_EQ ((int) assFile["x"], 1920);
+    EXPECT_EQ ((int) assFile["y"], 1080);
+    EXPECT_EQ (controller.document.getChildWithName ("arenaScreens").getNumChildren(), 1);
+
+    // Undoing the new look keeps the stage: its first reading was no step.
+    EXPECT_TRUE (undoAndRebuild (controller));
+    EXPECT_EQ (controller.screens.size(), 1);
+    EXPECT_EQ (controller.looks.size(), 1);
+}
+
+TEST (TavrelControllerStart, StoredDocumentReplacesTheDefaultLooks)
+{
+    installResolumeSetup();
+    installLastUsedDocument (storedDocument);
+    TavrelController controller;
+
+    ASSERT_EQ (controller.looks.size(), 2);
+    EXPECT_EQ (controller.looks[0]->name, "Front");
+    EXPECT_EQ (controller.looks[0]->uid, 11);
+    EXPECT_EQ (controller.looks[0]->x, 1280);
+    EXPECT_EQ (controller.looks[1]->name, "Back");
+    EXPECT_EQ (controller.currentLook, controller.looks[0]);
+    EXPECT_FALSE (controller.undoManager->canUndo());
+
+    // The stored stage wins over Resolume's setup.
+    ASSERT_EQ (controller.screens.size(), 1);
+    EXPECT_EQ (controller.screens[0]->uid, 77);
+
+    ASSERT_EQ (controller.looks[1]->focals.size(), 1);
+    auto& focal = *controller.looks[1]->focals[0];
+    EXPECT_EQ (focal.uid, 21);
+    EXPECT_EQ (focal.distribution, 1);
+    EXPECT_EQ (focal.flip, 2);
+    EXPECT_EQ (focal.cover, 1);
+    EXPECT_EQ (focal.excluded, (juce::Array<juce::int64> { 5, 6 }));
+    EXPECT_FLOAT_EQ (focal.transform.affine.getTranslationX(), 5.0f);
+
+    // The selection is never restored; duplicates in the sets are dropped.
+    EXPECT_TRUE (controller.selected.isEmpty());
+    EXPECT_EQ (controller.folded, (juce::Array<juce::int64> { 12 }));
+    EXPECT_EQ (controller.locked, (juce::Array<juce::int64> { 21 }));
+}
+
+TEST (TavrelControllerStart, DocumentWithoutLooksKeepsItsItemStates)
+{
+    installResolumeSetup();
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <state>
+    <folded><item id="6"/><item id="5"/><item id="5"/></folded>
+    <hidden><item id="7"/></hidden>
+    <locked><item id="8"/></locked>
+  </state>
+</Quillmere>)");
+
+    TavrelController controller;
+
+    ASSERT_EQ (controller.looks.size(), 1);
+    EXPECT_EQ (controller.undoManager->getUndoDescription(), "Added New Look");
+    EXPECT_EQ (controller.folded, (juce::Array<juce::int64> { 5, 6 }));
+    EXPECT_EQ (controller.hidden, (juce::Array<juce::int64> { 7 }));
+    EXPECT_EQ (controller.locked, (juce::Array<juce::int64> { 8 }));
+
+    const auto hiddenList = controller.document.getChildWithName ("state").getChildWithName ("hidden");
+    ASSERT_EQ (hiddenList.getNumChildren(), 1);
+    EXPECT_EQ ((juce::int64) hiddenList.getChild (0)["id"], 7);
+}
+
+TEST (TavrelControllerStart, RegistrationSendsOneResetAndListenersHearInOrder)
+{
+    installResolumeSetup();
+    TavrelController controller;
+
+    juce::StringArray log;
+    RecordingListener first (log, "1"), second (log, "2");
+
+    controller.addListener (&first);
+    controller.addListener (&first);
+    EXPECT_EQ (log, juce::StringArray ("1:reset"));
+    EXPECT_EQ (first.controller, &controller);
+    EXPECT_EQ (controller.listeners.size(), 1);
+
+    controller.addListener (&second);
+    log.clear();
+
+    controller.addNewLook();
+
+    for (auto event : { "look", "selection", "reset", "preview" })
+        EXPECT_EQ (eventsOf (log, event), juce::StringArray ("1:" + juce::String (event), "2:" + juce::String (event)))
+            << event;
+
+    controller.removeListener (&first);
+    log.clear();
+    controller.looksChanged();
+    EXPECT_EQ (eventsOf (log, "reset"), juce::StringArray ("2:reset"));
+    controller.removeListener (&second);
+}
+
+TEST (TavrelControllerStart, ControllerDeletedBeforeTheUpdateCheckRuns)
+{
+    installResolumeSetup();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto controller = std::make_unique<TavrelController>();
+        controller.reset();
+        pumpFor (30);
+    }
+
+    TavrelController survivor;
+    pumpFor (30);
+    SUCCEED();
+}
+
+TEST (TavrelControllerStart, MappingDataFollowsEveryRebuild)
+{
+    installResolumeSetup();
+    TavrelController controller;
+
+    const auto data = controller.document.getChildWithName ("data");
+    ASSERT_TRUE (data.isValid());
+    EXPECT_TRUE (data.isEquivalentTo (buildVertexData (controller)));
+
+    controller.addNewLook();
+    ASSERT_TRUE (undoAndRebuild (controller));
+    EXPECT_TRUE (controller.document.getChildWithName ("data").isEquivalentTo (buildVertexData (controller)));
+}

@@ -1,0 +1,435 @@
+#include "TestHelpers.h"
+#include "document/AtomicFileWrite.h"
+#include "document/FileLess.h"
+#include "look/DialogManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+juce::File appFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quillmere");
+}
+
+juce::File preferencesFile() { return appFolder().getChildFile ("preferences/preferences.xml"); }
+juce::File defaultDocument() { return appFolder().getChildFile ("NewQuillmereDocument.xml"); }
+
+juce::String lastUsedFile()
+{
+    auto xml = juce::parseXML (preferencesFile());
+    auto* entry = xml != nullptr ? xml->getChildByName ("lastusedfile") : nullptr;
+    return entry != nullptr ? entry->getStringAttribute ("fullpathname") : juce::String();
+}
+
+juce::ValueTree dataTree (int value)
+{
+    juce::ValueTree data ("data");
+    data.setProperty ("n", value, nullptr);
+    data.appendChild (juce::ValueTree ("look"), nullptr);
+    return data;
+}
+
+juce::ValueTree looksTree (const juce::String& name)
+{
+    juce::ValueTree looks ("looks");
+    juce::ValueTree look ("Look");
+    look.setProperty ("name", name, nullptr);
+    looks.appendChild (look, nullptr);
+    return looks;
+}
+
+juce::String firstLookName (const juce::ValueTree& document)
+{
+    return document.getChildWithName ("looks").getChild (0).getProperty ("name").toString();
+}
+
+juce::File writeDocumentFixture (const juce::String& name, const juce::String& rootAttributes)
+{
+    return writeFixture (testHome().getChildFile (name),
+                         "<?xml version=\"1.0\"?>\n<" + rootAttributes + "><looks><Look name=\"Stored\"/></looks></"
+                             + rootAttributes.upToFirstOccurrenceOf (" ", false, false) + ">\n");
+}
+}
+
+TEST (DocumentFile, FirstStartCreatesFolderPreferencesAndDefaultDocument)
+{
+    FileLess file;
+
+    EXPECT_TRUE (appFolder().isDirectory());
+    EXPECT_TRUE (preferencesFile().existsAsFile());
+    EXPECT_EQ (file.currentFile, defaultDocument());
+    EXPECT_EQ (lastUsedFile(), defaultDocument().getFullPathName());
+    EXPECT_FALSE (file.saved); // a new document is written a second after start
+    EXPECT_TRUE (file.isTimerRunning());
+
+    file.setSubtree (dataTree (1));
+    file.save();
+
+    auto xml = juce::parseXML (defaultDocument());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Quillmere");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.3.0");
+    EXPECT_EQ (xml->getChildByName ("data"), nullptr);
+    EXPECT_TRUE (file.document.getChildWithName ("data").isValid());
+    EXPECT_TRUE (file.saved);
+    EXPECT_FALSE (file.isTimerRunning());
+
+    auto prefs = juce::parseXML (preferencesFile());
+    EXPECT_EQ (prefs->getChildByName ("app")->getStringAttribute ("version"), "1.3.0");
+}
+
+TEST (DocumentFile, SavedXmlUsesCrLfAndNoDataEvenInOtherCase)
+{
+    FileLess file;
+    file.setSubtree (juce::ValueTree ("DATA")); // removed from the file just like "data"
+    file.setSubtree (looksTree ("A"));
+    file.save();
+
+    auto text = defaultDocument().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.containsIgnoreCase ("<data"));
+    EXPECT_TRUE (text.contains ("<looks>"));
+}
+
+TEST (DocumentFile, MappingFileIsReplacedAtomicallyAndReadsBack)
+{
+    FileLess file;
+    file.setSubtree (dataTree (1));
+    file.save();
+
+    auto mapping = FileLess::getMappingFile();
+    ASSERT_TRUE (mapping.existsAsFile());
+    auto firstBytes = mapping.getSize();
+
+    // A reader holding the old file keeps seeing it: the new data arrives as a new
+    // file renamed over the old one, not as a rewrite in place.
+    juce::FileInputStream oldReader (mapping);
+    ASSERT_TRUE (oldReader.openedOk());
+
+    file.setSubtree (dataTree (2));
+    file.save();
+
+    EXPECT_EQ (juce::ValueTree::readFromStream (oldReader).getProperty ("n"), juce::var (1));
+
+    juce::FileInputStream newReader (mapping);
+    auto readBack = juce::ValueTree::readFromStream (newReader);
+    EXPECT_TRUE (readBack.isEquivalentTo (dataTree (2)));
+    EXPECT_EQ (mapping.getSize(), firstBytes);
+
+    // no temporary file is left behind: only verts.dat and preferences.xml
+    EXPECT_EQ (mapping.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    EXPECT_TRUE (FileLess::writeMappingFile (mapping, nullptr, 0));
+    EXPECT_FALSE (mapping.exists());
+}
+
+TEST (DocumentFile, DocumentWithoutDataLeavesTheMappingFileAlone)
+{
+    FileLess file;
+    auto mapping = writeFixture (FileLess::getMappingFile(), "old mapping");
+    file.save();
+    EXPECT_EQ (mapping.loadFileAsString(), "old mapping");
+}
+
+TEST (DocumentFile, InterruptedWriteLeavesThePreviousFileIntact)
+{
+    auto target = writeFixture (testHome().getChildFile ("doc.xml"), "previous");
+
+    auto written = replaceFileAtomically (target, [] (juce::OutputStream& out)
+    {
+        out.writeText ("half a docu", false, false, nullptr);
+        return false; // stopped before the rename
+    });
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (target.loadFileAsString(), "previous");
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_TRUE (replaceFileAtomically (target, [] (juce::OutputStream& out) { return out.writeText ("next", false, false, nullptr); }));
+    EXPECT_EQ (target.loadFileAsString(), "next");
+}
+
+TEST (DocumentFile, FailedDocumentWriteReportsUnsaved)
+{
+    FileLess file;
+    juce::Array<bool> reported;
+    file.savedStateChanged = [&] (bool s) { reported.add (s); };
+
+    file.currentFile = testHome().getChildFile ("missing folder/doc.xml");
+    file.save();
+
+    EXPECT_FALSE (file.saved);
+    EXPECT_EQ (reported, juce::Array<bool> ({ false }));
+}
+
+TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
+{
+    FileLess file;
+    file.save();
+
+    int saves = 0;
+    file.savedStateChanged = [&] (bool s) { saves += s ? 1 : 0; };
+
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    file.markUnsaved();
+    pumpFor (200);
+    file.setSubtree (looksTree ("Second"));
+    file.markUnsaved();
+
+    // (JUCE's timer thread may fire up to one of its ticks early)
+    ASSERT_TRUE (pumpUntil ([&] { return saves > 0; }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 800.0);
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (file.currentFile))), "Second");
+
+    pumpFor (300);
+    EXPECT_EQ (saves, 1);
+
+    // a change after the save waits a new second
+    auto again = juce::Time::getMillisecondCounterHiRes();
+    file.markUnsaved();
+    ASSERT_TRUE (pumpUntil ([&] { return saves == 2; }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - again, 800.0);
+}
+
+TEST (Autosave, PendingChangesAreWrittenOnRequest)
+{
+    FileLess file;
+    file.setSubtree (looksTree ("Pending"));
+    file.markUnsaved();
+
+    file.savePendingChanges();
+
+    EXPECT_TRUE (file.saved);
+    EXPECT_FALSE (file.isTimerRunning());
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (file.currentFile))), "Pending");
+}
+
+TEST (NewDocument, NewTwiceKeepsBothDocuments)
+{
+    FileLess file;
+    file.setSubtree (looksTree ("First"));
+    file.markUnsaved();
+
+    file.newFile(); // writes the pending change, then moves on
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (defaultDocument()))), "First");
+    EXPECT_EQ (file.currentFile, appFolder().getChildFile ("NewQuillmereDocument 2.xml"));
+    EXPECT_EQ (file.document.getNumChildren(), 0);
+    EXPECT_EQ (lastUsedFile(), file.currentFile.getFullPathName());
+
+    file.setSubtree (looksTree ("Second"));
+    file.markUnsaved();
+    file.newFile();
+
+    EXPECT_EQ (file.currentFile, appFolder().getChildFile ("NewQuillmereDocument 3.xml"));
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (defaultDocument()))), "First");
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (appFolder().getChildFile ("NewQuillmereDocument 2.xml")))), "Second");
+}
+
+TEST (NewDocument, NewEmptiesTheDocumentUndoablyThenClearsHistory)
+{
+    FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
+    file.setSubtree (looksTree ("A"));
+    file.document.setProperty ("version", "1.2.0", nullptr);
+
+    file.newFile();
+
+    EXPECT_EQ (file.document.getNumChildren(), 0);
+    EXPECT_EQ (file.document.getProperty ("version"), juce::var ("1.2.0"));
+    EXPECT_FALSE (file.undoManager->canUndo());
+}
+
+TEST (StartUp, ReopensTheLastUsedDocument)
+{
+    auto stored = writeDocumentFixture ("show.xml", "Quillmere version=\"1.2.5\"");
+    writeFixture (preferencesFile(), "<preferences><lastusedfile fullpathname=\"" + stored.getFullPathName() + "\"/></preferences>");
+
+    FileLess file;
+
+    EXPECT_EQ (file.currentFile, stored);
+    EXPECT_EQ (firstLookName (file.document), "Stored");
+    EXPECT_EQ (file.document.getProperty ("version"), juce::var ("1.3.0"));
+    EXPECT_TRUE (file.saved);
+}
+
+TEST (StartUp, ReopensTheDefaultDocumentOfAnEarlierRun)
+{
+    writeDocumentFixture ("Documents/Quillmere/NewQuillmereDocument.xml", "Quillmere version=\"1.3.0\"");
+
+    FileLess file;
+
+    EXPECT_EQ (file.currentFile, defaultDocument());
+    EXPECT_EQ (firstLookName (file.document), "Stored");
+}
+
+TEST (StartUp, UnreadableLastDocumentIsNeverOverwritten)
+{
+    // an older document that this version can't open
+    auto old = writeDocumentFixture ("Documents/Quillmere/NewQuillmereDocument.xml", "Quillmere version=\"1.0.9\"");
+    auto oldText = old.loadFileAsString();
+
+    FileLess file;
+    file.save();
+
+    EXPECT_EQ (old.loadFileAsString(), oldText);
+    EXPECT_EQ (file.currentFile, appFolder().getChildFile ("NewQuillmereDocument 2.xml"));
+    EXPECT_EQ (file.document.getNumChildren(), 0);
+}
+
+TEST (LoadDocument, ReadErrorsTable)
+{
+    struct Case { const char* root; bool ok; const char* title; };
+    const Case cases[] = {
+        { "Quillmere version=\"1.1.0\"", true, "" },
+        { "Quillmere version=\"1.2.5\"", true, "" },
+        { "Quillmere version=\"2\"", true, "" },
+        { "Quillmere", false, "Whoops! Older version eror..." },
+        { "Quillmere version=\"1.0.9\"", false, "Whoops! Older version eror..." },
+        { "quillmere version=\"1.3.0\"", false, "Oh no! Load error..." },
+        { "Other version=\"1.3.0\"", false, "Oh no! Load error..." },
+    };
+
+    for (auto& c : cases)
+    {
+        auto read = FileLess::readDocument (writeDocumentFixture ("case.xml", c.root), "1.1.0");
+        EXPECT_EQ (read.ok(), c.ok) << c.root;
+        EXPECT_EQ (read.errorTitle, juce::String (c.title)) << c.root;
+    }
+
+    auto garbage = FileLess::readDocument (writeFixture (testHome().getChildFile ("bad.xml"), "not xml"), "1.1.0");
+    EXPECT_EQ (garbage.errorMessage, "I couldn't read that file. Are you sure it's a valid Quillmere document?");
+
+    auto older = FileLess::readDocument (writeDocumentFixture ("old.xml", "Quillmere"), "1.1.0");
+    EXPECT_EQ (older.errorMessage, "This file can't be loaded, because it was created using an older version and this version cannot read it.");
+}
+
+TEST (LoadDocument, FailedLoadShowsWhyAndChangesNothing)
+{
+    FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
+    file.setSubtree (looksTree ("Mine"));
+    auto before = file.currentFile;
+    bool called = false;
+
+    EXPECT_FALSE (file.loadChosenFile (writeDocumentFixture ("old.xml", "Quillmere version=\"1.0.0\""), [&] { called = true; }));
+
+    auto* dialog = dynamic_cast<DialogComponent*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->titleLabel.getText(), "Whoops! Older version eror...");
+    ASSERT_EQ (dialog->buttons.size(), 1);
+    EXPECT_EQ (dialog->buttons[0]->getButtonText(), "Ok");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+
+    EXPECT_FALSE (file.loadChosenFile (juce::File(), [&] { called = true; })); // cancelled chooser
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    EXPECT_FALSE (called);
+    EXPECT_EQ (file.currentFile, before);
+    EXPECT_EQ (firstLookName (file.document), "Mine");
+    EXPECT_TRUE (file.undoManager->canUndo());
+    DialogManager::getInstance()->currentMessage.clear();
+}
+
+TEST (LoadDocument, LoadReplacesDocumentAfterWritingPendingChanges)
+{
+    FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
+    file.setSubtree (looksTree ("Unsaved edit"));
+    file.markUnsaved();
+    auto previous = file.currentFile;
+    bool called = false;
+
+    auto chosen = writeDocumentFixture ("show.xml", "Quillmere version=\"1.2.5\"");
+    EXPECT_TRUE (file.loadChosenFile (chosen, [&] { called = true; }));
+
+    EXPECT_TRUE (called);
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (previous))), "Unsaved edit");
+    EXPECT_EQ (file.currentFile, chosen);
+    EXPECT_EQ (firstLookName (file.document), "Stored");
+    EXPECT_FALSE (file.undoManager->canUndo());
+    EXPECT_EQ (lastUsedFile(), chosen.getFullPathName());
+
+    file.save(); // the loaded document keeps its own version
+    EXPECT_EQ (juce::parseXML (chosen)->getStringAttribute ("version"), "1.2.5");
+}
+
+TEST (SaveAs, NewNameIsCreatedAtOnceAndFilledByTheNextSave)
+{
+    FileLess file;
+    file.save();
+    file.setSubtree (looksTree ("Moved"));
+    int changed = 0;
+
+    auto target = testHome().getChildFile ("shows/tonight.xml");
+    file.saveAsChosenFile (target, [&] { ++changed; });
+
+    EXPECT_EQ (changed, 1);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getSize(), 0);
+    EXPECT_EQ (file.currentFile, target);
+    EXPECT_FALSE (file.saved);
+    EXPECT_TRUE (file.isTimerRunning());
+
+    file.save();
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (target))), "Moved");
+    EXPECT_EQ (lastUsedFile(), target.getFullPathName());
+
+    file.saveAsChosenFile (juce::File(), [&] { ++changed; });
+    EXPECT_EQ (changed, 1);
+}
+
+TEST (Subtrees, SetSubtreeReplacesContentInPlaceAndIsUndoable)
+{
+    FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
+
+    file.setSubtree (looksTree ("One"));
+    auto child = file.document.getChildWithName ("looks");
+    file.undoManager->beginNewTransaction();
+    file.setSubtree (looksTree ("Two"));
+
+    EXPECT_EQ (file.document.getChildWithName ("looks"), child); // same object
+    EXPECT_EQ (firstLookName (file.document), "Two");
+    EXPECT_EQ (file.document.getNumChildren(), 1);
+
+    file.undoManager->undo();
+    EXPECT_EQ (firstLookName (file.document), "One");
+
+    file.setSubtree (juce::ValueTree()); // ignored
+    EXPECT_EQ (file.document.getNumChildren(), 1);
+}
+
+TEST (Subtrees, GetSubtreeCreatesTheMissingChildUndoably)
+{
+    FileLess file;
+    file.undoManager = std::make_unique<juce::UndoManager>();
+
+    auto state = file.getSubtree ("state");
+    EXPECT_TRUE (state.isValid());
+    EXPECT_EQ (file.getSubtree ("state"), state);
+    EXPECT_EQ (file.document.getNumChildren(), 1);
+
+    file.undoManager->undo();
+    EXPECT_EQ (file.document.getNumChildren(), 0);
+}
+
+TEST (Versions, IsVersionAtLeastTable)
+{
+    struct Case { const char* minimum; const char* version; bool expected; };
+    const Case cases[] = {
+        { "1.1.0", "1.1", true },     { "1.1.0", "1.0.9", false }, { "1.1.0", "2", true },
+        { "1.1.0", "1.1.0", true },   { "1.1.0", "1.2.5", true },  { "1.1.0", "1.0.0", false },
+        { "1.1.0", "", false },       { "1.1.0", "x.y", false },   { "0.0.0", "", true },
+        { "1.1.0", "1.10.0", true },  { "1.1.0", "1.1.0.9", true }, { "1.3.0", "1.2.99", false },
+        { "1.1.0", "1b.1", true },    { "1.1.0", "99999999999999999999.0", true },
+        { "1.1.0", "-1.5", false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (isVersionAtLeast (c.minimum, c.version), c.expected) << c.minimum << " vs " << c.version;
+}

@@ -1,0 +1,234 @@
+#include "document/OutputSetupReader.h"
+
+#include "TestHelpers.h"
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace testing_support;
+
+namespace
+{
+juce::File resolumeFixture (const juce::String& name)
+{
+    return dataFile ("resolume/" + name);
+}
+
+struct PathElement
+{
+    juce::Path::Iterator::PathElementType type;
+    std::vector<float> coordinates;
+
+    bool operator== (const PathElement& other) const
+    {
+        return type == other.type && coordinates == other.coordinates;
+    }
+};
+
+std::vector<PathElement> elementsOf (const juce::Path& path)
+{
+    std::vector<PathElement> elements;
+    juce::Path::Iterator it (path);
+
+    while (it.next())
+    {
+        using P = juce::Path::Iterator;
+        switch (it.elementType)
+        {
+            case P::startNewSubPath: elements.push_back ({ it.elementType, { it.x1, it.y1 } }); break;
+            case P::lineTo:          elements.push_back ({ it.elementType, { it.x1, it.y1 } }); break;
+            case P::quadraticTo:     elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2 } }); break;
+            case P::cubicTo:         elements.push_back ({ it.elementType, { it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 } }); break;
+            case P::closePath:       elements.push_back ({ it.elementType, {} }); break;
+        }
+    }
+
+    return elements;
+}
+
+std::unique_ptr<juce::XmlElement> xml (const juce::String& text)
+{
+    return juce::parseXML (text);
+}
+}
+
+TEST (OutputSetupReader, FindsAndReadsTheSetupInUse)
+{
+    struct Case { const char* folder; const char* file; juce::Point<int> size; int screens; };
+    const Case cases[] = {
+        { "main", "Preferences/AdvancedOutput.xml", { 3840, 1080 }, 2 },
+        { "redirect", "Presets/Advanced Output/Wall.xml", { 3840, 1080 }, 1 },
+        { "missingpreset", "Presets/Advanced Output/Gone.xml", { 1920, 1080 }, 0 },
+        { "escape", "", { 1920, 1080 }, 0 },
+        { "malformed", "", { 1920, 1080 }, 0 },
+        { "none", "", { 1920, 1080 }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto folder = resolumeFixture (c.folder);
+        ASSERT_TRUE (folder.isDirectory()) << c.folder;
+
+        auto file = findOutputSetupFile (folder);
+        auto expected = juce::String (c.file).isEmpty() ? juce::File() : folder.getChildFile (c.file);
+        EXPECT_EQ (file, expected) << c.folder;
+        EXPECT_EQ (readCompositionSize (file), c.size) << c.folder;
+        EXPECT_EQ (parseScreens (file).size(), c.screens) << c.folder;
+    }
+
+    // The escaping preset exists; it must not be what is read.
+    EXPECT_TRUE (resolumeFixture ("escape/Shows/Elsewhere.xml").existsAsFile());
+}
+
+TEST (OutputSetupReader, EscapingPresetNamesNameNoPreset)
+{
+    auto folder = testHome().getChildFile ("Resolume Arena");
+    writeFixture (folder.getChildFile ("Shows/Secret.xml"), "<ScreenSetup><screens><Screen/></screens></ScreenSetup>");
+
+    for (auto name : { "../../Shows/Secret", "..\\..\\Shows\\Secret", "sub/Secret", "..",
+                       "~/Documents/Resolume Arena/Shows/Secret", "/etc/hosts" })
+    {
+        auto text = juce::String ("<XmlState presetFile=\"") + name + "\"/>";
+        writeFixture (folder.getChildFile ("Preferences/AdvancedOutput.xml"), text);
+        EXPECT_EQ (findOutputSetupFile (folder), juce::File()) << name;
+    }
+
+    writeFixture (folder.getChildFile ("Preferences/AdvancedOutput.xml"), "<XmlState presetFile=\"Show 2.v3\"/>");
+    EXPECT_EQ (findOutputSetupFile (folder), folder.getChildFile ("Presets/Advanced Output/Show 2.v3.xml"));
+}
+
+TEST (OutputSetupReader, ScreensAndSlicesOfTheMainSetup)
+{
+    auto screens = parseScreens (resolumeFixture ("main/Preferences/AdvancedOutput.xml"));
+    ASSERT_EQ (screens.size(), 2);
+
+    const auto& projector = screens.getReference (0);
+    EXPECT_EQ (projector.name, "Projector A");
+    EXPECT_EQ (projector.uniqueId, 1001);
+    EXPECT_TRUE (projector.enabled);
+    EXPECT_EQ (projector.outputWidth, 1920);
+    EXPECT_EQ (projector.outputHeight, 1200);
+
+    // The last slice of the file comes first; the stray child is skipped.
+    ASSERT_EQ (projector.slices.size(), 3);
+    EXPECT_EQ (projector.slices[0].uniqueId, 2003);
+    EXPECT_EQ (projector.slices[1].uniqueId, 2002);
+    EXPECT_EQ (projector.slices[2].uniqueId, 2001);
+
+    const auto& left = projector.slices.getReference (2);
+    EXPECT_EQ (left.name, "Left");
+    EXPECT_FALSE (left.enabled);
+    EXPECT_EQ (left.flip, 2);
+    EXPECT_TRUE (left.fixture.isEmpty());
+    EXPECT_EQ (left.inputOrientation, 0.5f);
+    EXPECT_EQ (left.inputRect.toString(), "m 0 0 l 1920 0 1920 1080 0 1080 z");
+    EXPECT_TRUE (left.mask.isEmpty());
+    EXPECT_EQ (left.outputRect.toString(), "m 10 10 l 100 10 50 90 z");   // the contour wins
+    EXPECT_EQ (left.outputOrientation, 0.25f);                            // the rectangle's angle stays
+
+    const auto& polygon = projector.slices.getReference (1);
+    EXPECT_EQ (polygon.name, "Slice");
+    EXPECT_TRUE (polygon.enabled);
+    EXPECT_EQ (polygon.mask.toString(), "m 2000 100 l 2500 100 2250 600 z");
+    EXPECT_TRUE (polygon.outputRect.isEmpty());
+
+    const auto& masked = projector.slices.getReference (0);
+    EXPECT_EQ (masked.inputOrientation, 0.0f);
+    using P = juce::Path::Iterator;
+    const std::vector<PathElement> bezier = {
+        { P::startNewSubPath, { 0, 0 } },
+        { P::cubicTo, { 100, 0, 200, 0, 300, 0 } },
+        { P::cubicTo, { 300, 150, 300, 300, 150, 300 } },
+        { P::cubicTo, { 0, 300, 0, 150, 0, 0 } },
+        { P::closePath, {} },
+    };
+    EXPECT_TRUE (elementsOf (masked.mask) == bezier) << masked.mask.toString();
+
+    const auto& lights = screens.getReference (1);
+    EXPECT_EQ (lights.name, "Lights");
+    EXPECT_FALSE (lights.enabled);
+    EXPECT_EQ (lights.outputWidth, 0);
+    ASSERT_EQ (lights.slices.size(), 1);
+    EXPECT_EQ (lights.slices[0].fixture, "Generic RGB");
+    EXPECT_EQ (lights.slices[0].inputRect.toString(), "m 0 0 z");
+}
+
+TEST (OutputSetupReader, PresetWithStraightMaskAndOutOfRangeIds)
+{
+    auto screens = parseScreens (resolumeFixture ("redirect/Presets/Advanced Output/Wall.xml"));
+    ASSERT_EQ (screens.size(), 1);
+    EXPECT_EQ (screens[0].uniqueId, -5);
+    ASSERT_EQ (screens[0].slices.size(), 1);
+
+    const auto& slice = screens.getReference (0).slices.getReference (0);
+    EXPECT_EQ (slice.uniqueId, std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (slice.name, "");
+    EXPECT_EQ (slice.mask.toString(), "m 0 0 l 100 0 200 0 300 0 300 150 300 300 150 300 0 300 0 150 z");
+}
+
+TEST (OutputSetupReader, SmallSetups)
+{
+    struct Case { const char* text; juce::Point<int> size; juce::Array<bool> enabled; };
+    const Case cases[] = {
+        // The root's first ScreenSetup child is the setup; an unnamed root is not.
+        { "<Root><ScreenSetup><CurrentCompositionTextureSize height=\"2160\"/><screens><Screen/></screens></ScreenSetup></Root>",
+          { 1920, 2160 }, { true } },
+        { "<screensetup><currentcompositiontexturesize width=\"800\" height=\"600\"/><SCREENS><screen/><dmxscreen/></SCREENS></screensetup>",
+          { 800, 600 }, { true, true } },
+        { "<Root><screens><Screen/></screens></Root>", { 1920, 1080 }, {} },
+        { "<ScreenSetup><CurrentCompositionTextureSize width=\"x\" height=\"99999999999\"/></ScreenSetup>",
+          { 0, std::numeric_limits<int>::max() }, {} },
+        // Hidden: 1 hides, 0 or no value shows; only the first Params counts.
+        { "<ScreenSetup><screens>"
+          "<Screen><Params><Param name=\"Hidden\" value=\"1\"/></Params></Screen>"
+          "<Screen><Params><Param name=\"Hidden\" value=\"0\"/></Params></Screen>"
+          "<Screen><Params><Param name=\"Hidden\"/></Params></Screen>"
+          "<Screen><Params/><Params><Param name=\"Hidden\" value=\"1\"/></Params></Screen>"
+          "<Screen><Params><Param name=\"hidden\" value=\"1\"/></Params></Screen>"
+          "</screens></ScreenSetup>",
+          { 1920, 1080 }, { false, true, true, true, true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto root = xml (c.text);
+        ASSERT_NE (root, nullptr) << c.text;
+        EXPECT_EQ (readCompositionSize (*root), c.size) << c.text;
+
+        juce::Array<bool> enabled;
+        for (const auto& screen : parseScreens (*root))
+            enabled.add (screen.enabled);
+
+        EXPECT_EQ (enabled, c.enabled) << c.text;
+    }
+}
+
+TEST (OutputSetupReader, ContourEdgeCases)
+{
+    auto maskOf = [] (const juce::String& points, const juce::String& mode)
+    {
+        auto root = xml ("<ScreenSetup><screens><Screen><layers><Slice><SliceMask><ShapeObject>"
+                         "<Params><ParamChoice name=\"Point Mode\" value=\"" + mode + "\"/></Params>"
+                         "<Shape><Contour><points>" + points + "</points></Contour></Shape>"
+                         "</ShapeObject></SliceMask></Slice></layers></Screen></screens></ScreenSetup>");
+        return parseScreens (*root)[0].slices[0].mask.toString();
+    };
+
+    EXPECT_EQ (maskOf ("", "PM_BEZIER"), "m 0 0 z");
+    EXPECT_EQ (maskOf ("<v x=\"5\" y=\"6\"/>", "PM_BEZIER"), "m 5 6 z");
+    // Five points: the last segment's second control point lies past the end and counts
+    // as (0, 0); it ends on the second point.
+    EXPECT_EQ (maskOf ("<v x=\"1\" y=\"1\"/><v x=\"2\" y=\"2\"/><v x=\"3\" y=\"3\"/><v x=\"4\" y=\"4\"/>"
+                       "<v x=\"5\" y=\"5\"/>", "PM_BEZIER"),
+               "m 1 1 c 2 2 3 3 4 4 5 5 0 0 2 2 z");
+    // Only "v" points count; another mode is a straight contour.
+    EXPECT_EQ (maskOf ("<v x=\"1\" y=\"1\"/><w x=\"9\" y=\"9\"/><v x=\"2\" y=\"1e39\"/>", "PM_OTHER"), "m 1 1 l 2 0 z");
+}
+
+TEST (OutputSetupReader, DocumentsFolderIsNotCreated)
+{
+    auto folder = getResolumeDocumentsFolder();
+    EXPECT_EQ (folder.getFileName(), "Resolume Arena");
+    EXPECT_EQ (folder.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_TRUE (folder.isAChildOf (testHome()));
+    EXPECT_FALSE (folder.exists());
+}

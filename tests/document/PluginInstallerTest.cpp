@@ -1,0 +1,248 @@
+#include "FakeTrash.h"
+#include "TestHelpers.h"
+#include "document/FileLess.h"
+#include "document/PluginInstaller.h"
+#include "document/PreferencesFile.h"
+#include "look/DialogManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+struct Installation
+{
+    juce::File resolume = testHome().getChildFile ("Documents/Resolume Arena");
+    juce::File effects = resolume.getChildFile ("Extra Effects");
+    juce::File installFolder = effects.getChildFile ("Quillmere");
+    juce::File preferences = FileLess::getPreferencesFile();
+    FakeTrash trash { testHome().getChildFile ("trash") };
+    PluginInstaller installer { trash, resolume, preferences };
+    int finishedCalls = 0;
+    bool result = false;
+
+    Installation (bool withResolume = true)
+    {
+        // A fresh start, also for several installations in one test.
+        resolume.deleteRecursively();
+        preferences.deleteFile();
+        trash.folder.deleteRecursively();
+
+        if (withResolume)
+            effects.createDirectory();
+
+        installer.onFinished = [this] (bool success) { ++finishedCalls; result = success; };
+    }
+
+    ~Installation()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpFor (20);
+    }
+
+    void setPreferences (const juce::String& xml) { writeFixture (preferences, xml); }
+
+    juce::String recordedVersion() const { return PreferencesFile::getEntry (preferences, "plugins", "version"); }
+
+    juce::File bundle (const juce::String& name) const { return installFolder.getChildFile (name); }
+
+    // An old bundle with a marker in it, at the given place.
+    static juce::File makeOldBundle (const juce::File& place)
+    {
+        writeFixture (place.getChildFile ("Contents/old.txt"), "old");
+        return place;
+    }
+};
+
+juce::String shownMessage()
+{
+    return DialogManager::getInstance()->currentMessage;
+}
+
+bool treeContainsName (const juce::File& folder, const juce::String& name)
+{
+    return ! folder.findChildFiles (juce::File::findFilesAndDirectories, true, name).isEmpty();
+}
+}
+
+TEST (PluginInstaller, FirstStartInstallsBothBundlesAndRecordsTheVersion)
+{
+    Installation s;
+    s.installer.start();
+
+    ASSERT_TRUE (s.installer.isFinished());
+    EXPECT_EQ (1, s.finishedCalls);
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (s.bundle ("FFGLQuillmere.bundle").getChildFile ("Contents/Info.plist").existsAsFile());
+    EXPECT_TRUE (s.bundle ("FFGLQuillmereTestCard.bundle").getChildFile ("Contents/Info.plist").existsAsFile());
+    EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+
+    // Nothing but the install folder is left in the effects folder: no "MacV7",
+    // no "__MACOSX", no staging folder, and no ".DS_Store" anywhere.
+    auto left = s.effects.findChildFiles (juce::File::findFilesAndDirectories, false);
+    ASSERT_EQ (1, left.size());
+    EXPECT_EQ (s.installFolder, left[0]);
+    EXPECT_FALSE (treeContainsName (s.effects, ".DS_Store"));
+    EXPECT_FALSE (treeContainsName (s.effects, "__MACOSX"));
+
+    EXPECT_EQ (juce::String ("1.3.0"), s.recordedVersion());
+    EXPECT_TRUE (shownMessage().isEmpty());
+}
+
+TEST (PluginInstaller, AnyOtherRecordedVersionUpdatesAndTheEntryIsUpdatedInPlace)
+{
+    struct Case { const char* entry; const char* tag; };
+
+    for (auto c : { Case { "<Plugins version=\"1.2.0\"/>", "Plugins" },
+                    Case { "<plugins/>", "plugins" },
+                    Case { "<PLUGINS version=\"1.3.0 \"/>", "PLUGINS" } })
+    {
+        Installation s;
+        s.setPreferences (juce::String ("<preferences><app version=\"1.3.0\"/>") + c.entry + "</preferences>");
+        auto old = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
+        s.installer.start();
+
+        ASSERT_TRUE (s.result) << c.entry;
+        EXPECT_EQ (1, s.trash.trashed.size()) << c.entry;
+        EXPECT_FALSE (old.getChildFile ("Contents/old.txt").exists()) << c.entry;
+        EXPECT_TRUE (old.getChildFile ("Contents/Info.plist").existsAsFile()) << c.entry;
+
+        auto xml = juce::parseXML (s.preferences);
+        ASSERT_NE (nullptr, xml);
+        ASSERT_EQ (2, xml->getNumChildElements()) << c.entry;
+        EXPECT_EQ (juce::String (c.tag), xml->getChildElement (1)->getTagName());
+        EXPECT_EQ (juce::String ("1.3.0"), xml->getChildElement (1)->getStringAttribute ("version"));
+    }
+}
+
+TEST (PluginInstaller, WithoutResolumeTheUpdateEndsSilentlyAndIsTriedAgainNextTime)
+{
+    Installation s (false);
+    s.installer.start();
+
+    EXPECT_TRUE (s.installer.isFinished());
+    EXPECT_FALSE (s.result);
+    EXPECT_TRUE (shownMessage().isEmpty());
+    EXPECT_TRUE (s.recordedVersion().isEmpty());
+    EXPECT_FALSE (s.resolume.exists());
+}
+
+TEST (PluginInstaller, PresenceCheckWithoutResolumeShowsTheError)
+{
+    Installation s (false);
+    s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
+    s.installer.start();
+
+    EXPECT_FALSE (s.result);
+    EXPECT_EQ (juce::String ("I couldn't find the Resolume effects folder. Is Resolume installed on this machine?"), shownMessage());
+}
+
+TEST (PluginInstaller, PresenceCheckUnpacksNothingWhenBothAreInstalled)
+{
+    Installation s;
+    s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
+    auto first = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
+    auto second = Installation::makeOldBundle (s.bundle ("FFGLQuillmereTestCard.bundle"));
+    s.installer.start();
+
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (s.trash.attempts.isEmpty());
+    EXPECT_FALSE (first.getChildFile ("Contents/Info.plist").exists());
+    EXPECT_FALSE (second.getChildFile ("Contents/Info.plist").exists());
+    EXPECT_EQ (1, s.effects.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+}
+
+TEST (PluginInstaller, PresenceCheckAddsOnlyTheMissingBundle)
+{
+    Installation s;
+    s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
+    auto kept = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
+    s.installer.start();
+
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (kept.getChildFile ("Contents/old.txt").existsAsFile());
+    EXPECT_FALSE (kept.getChildFile ("Contents/Info.plist").exists());
+    EXPECT_TRUE (s.bundle ("FFGLQuillmereTestCard.bundle").getChildFile ("Contents/Info.plist").existsAsFile());
+    EXPECT_EQ (juce::String ("1.3.0"), s.recordedVersion());
+}
+
+TEST (PluginInstaller, OldBundlesInBothPlacesGoToTheTrashFirst)
+{
+    Installation s;
+    for (auto place : { s.effects, s.installFolder })
+        for (auto& name : PluginInstaller::bundleNames)
+            Installation::makeOldBundle (place.getChildFile (name));
+
+    s.installer.start();
+
+    EXPECT_TRUE (s.result);
+    EXPECT_EQ (4, s.trash.trashed.size());
+    EXPECT_FALSE (s.effects.getChildFile ("FFGLQuillmere.bundle").exists());
+    EXPECT_FALSE (s.effects.getChildFile ("FFGLQuillmereTestCard.bundle").exists());
+    EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+    EXPECT_FALSE (treeContainsName (s.installFolder, "old.txt"));
+}
+
+TEST (PluginInstaller, ATrashThatFailsTwiceIsRetriedWithoutBlocking)
+{
+    Installation s;
+    auto old = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
+    s.trash.failuresLeft = 2;
+    s.installer.start();
+
+    // The first pass failed: the dialog shows, nothing is installed yet and start() returned.
+    EXPECT_FALSE (s.installer.isFinished());
+    EXPECT_EQ (juce::String ("This happens when Resolume is running, please close Resolume to continue..."), shownMessage());
+    EXPECT_TRUE (old.getChildFile ("Contents/old.txt").exists());
+    EXPECT_TRUE (s.recordedVersion().isEmpty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return s.installer.isFinished(); }, 4000));
+    EXPECT_EQ (3, s.trash.attempts.size());
+    EXPECT_EQ (1, s.finishedCalls);
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+    EXPECT_EQ (juce::String ("1.3.0"), s.recordedVersion());
+
+    // The dialog was closed by the installer.
+    EXPECT_TRUE (pumpUntil ([] { return shownMessage().isEmpty(); }, 1000));
+    EXPECT_EQ (0, juce::ModalComponentManager::getInstance()->getNumModalComponents());
+}
+
+TEST (PluginInstaller, ADismissedRetryDialogIsNotClosedTwice)
+{
+    Installation s;
+    Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
+    s.trash.failuresLeft = 1;
+    s.installer.start();
+    ASSERT_EQ (1, juce::ModalComponentManager::getInstance()->getNumModalComponents());
+
+    // The user presses the dialog's button before the next pass succeeds.
+    juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (0);
+    ASSERT_TRUE (pumpUntil ([&] { return s.installer.isFinished(); }, 3000));
+    EXPECT_TRUE (s.result);
+}
+
+TEST (PluginInstaller, AStaleDsStoreInTheInstallFolderDoesNotStrandTheBundles)
+{
+    Installation s;
+    writeFixture (s.installFolder.getChildFile (".DS_Store"), "finder");
+    s.installer.start();
+
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+    EXPECT_FALSE (s.effects.getChildFile ("MacV7").exists());
+}
+
+TEST (PluginInstaller, ABundleThatCannotBePlacedIsReportedAndNotRecorded)
+{
+    Installation s;
+    // A plain file where the install folder should be: nothing can be moved into it.
+    writeFixture (s.installFolder, "not a folder");
+    s.installer.start();
+
+    EXPECT_FALSE (s.result);
+    EXPECT_EQ (juce::String ("Please restart the app, it will automatically try again..."), shownMessage());
+    EXPECT_TRUE (s.recordedVersion().isEmpty());
+    EXPECT_FALSE (s.effects.getChildFile (".Quillmere-install").exists());
+}

@@ -1,0 +1,405 @@
+#include "mapping/VertexData.h"
+#include "model/ArenaScreen.h"
+#include "model/Look.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+juce::Path rectangle (float x, float y, float w, float h)
+{
+    juce::Path p;
+    p.startNewSubPath (x, y);
+    p.lineTo (x + w, y);
+    p.lineTo (x + w, y + h);
+    p.lineTo (x, y + h);
+    p.closeSubPath();
+    return p;
+}
+
+// A composition of 1920 x 1080 with one screen; looks and slices are added per test.
+struct Show
+{
+    juce::OwnedArray<Look> looks;
+    juce::OwnedArray<ArenaScreen> screens;
+    juce::Array<juce::int64> hidden;
+    std::vector<std::pair<juce::String, juce::String>> presets;
+    juce::Point<int> size { 1920, 1080 };
+
+    Show()
+    {
+        auto* screen = screens.add (new ArenaScreen());
+        screen->uid = 500;
+    }
+
+    ArenaSlice& addSlice (juce::int64 uid, juce::Rectangle<float> area)
+    {
+        auto* slice = screens[0]->slices.add (new ArenaSlice());
+        slice->uid = uid;
+        slice->name = "Slice " + juce::String (uid);
+        slice->shape = rectangle (0, 0, area.getWidth(), area.getHeight());
+        slice->transform.affine = juce::AffineTransform::translation (area.getX(), area.getY());
+        slice->inputTransform = slice->transform;
+        slice->inputPath = rectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        slice->outputPath = slice->inputPath;
+        return *slice;
+    }
+
+    Look& addLook (int x = 1920, int y = 1080)
+    {
+        auto* look = looks.add (new Look());
+        look->name = "Look " + juce::String (looks.size());
+        look->uid = 1000 + looks.size();
+        look->x = x;
+        look->y = y;
+        return *look;
+    }
+
+    // A focal whose outline covers the given composition area, covering the given slices.
+    static FocalSlice& addFocal (Look& look, juce::Rectangle<float> area, juce::Array<juce::int64> covered)
+    {
+        auto* focal = look.focals.add (new FocalSlice());
+        focal->uid = 2000 + look.focals.size();
+        focal->shape = rectangle (0, 0, area.getWidth(), area.getHeight());
+        focal->transform.affine = juce::AffineTransform::translation (area.getX() + 46340 - 960, area.getY() + 46340 - 540);
+        focal->covered = covered;
+        return *focal;
+    }
+
+    // The data as the plug-in reads it: written and decoded again.
+    juce::ValueTree build() const
+    {
+        auto data = buildVertexData (MappingSource { looks, screens, size, hidden, presets });
+        juce::MemoryOutputStream out;
+        data.writeToStream (out);
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        return juce::ValueTree::readFromStream (in);
+    }
+};
+
+juce::StringArray texts (const juce::ValueTree& look, const juce::Identifier& type)
+{
+    juce::StringArray result;
+
+    for (auto child : look)
+        if (child.hasType (type))
+            result.add (child.getProperty (child.getPropertyName (0)).toString());
+
+    return result;
+}
+
+juce::String joined (const juce::ValueTree& look, const juce::Identifier& type, const char* separator = " | ")
+{
+    return texts (look, type).joinIntoString (separator);
+}
+
+// Names, order and value types of everything the reader reads.
+void expectReaderLayout (const juce::ValueTree& data)
+{
+    ASSERT_TRUE (data.hasType ("data"));
+    ASSERT_EQ (1, data.getNumProperties());
+    EXPECT_EQ (juce::String ("resolution"), data.getPropertyName (0).toString());
+    EXPECT_TRUE (data.getProperty ("resolution").isString());
+
+    for (auto look : data)
+    {
+        ASSERT_TRUE (look.hasType ("look"));
+        ASSERT_EQ (3, look.getNumProperties());
+        EXPECT_EQ (juce::String ("resolution"), look.getPropertyName (0).toString());
+        EXPECT_EQ (juce::String ("name"), look.getPropertyName (1).toString());
+        EXPECT_EQ (juce::String ("uid"), look.getPropertyName (2).toString());
+        EXPECT_TRUE (look.getProperty ("resolution").isString());
+        EXPECT_TRUE (look.getProperty ("name").isString());
+        EXPECT_TRUE (look.getProperty ("uid").isInt64());
+
+        const juce::StringArray order { "vertex", "uv", "extend", "index" };
+        int lastGroup = 0;
+
+        for (auto child : look)
+        {
+            auto group = order.indexOf (child.getType().toString());
+            ASSERT_GE (group, lastGroup) << child.getType().toString();
+            lastGroup = group;
+            ASSERT_EQ (1, child.getNumProperties());
+            ASSERT_EQ (0, child.getNumChildren());
+
+            if (group < 2)
+            {
+                EXPECT_EQ (juce::String ("point"), child.getPropertyName (0).toString());
+                EXPECT_TRUE (child.getProperty ("point").isString());
+            }
+            else
+            {
+                EXPECT_EQ (juce::String ("int"), child.getPropertyName (0).toString());
+                EXPECT_TRUE (child.getProperty ("int").isInt());
+            }
+        }
+    }
+}
+
+const char* const wholeSquare = "-1, -1 | 1, -1 | 1, 1 | -1, 1";
+}
+
+TEST (VertexData, EmptyDataIsThirtyThreeBytes)
+{
+    Show show;
+    auto data = buildVertexData (MappingSource { show.looks, show.screens, show.size, show.hidden, show.presets });
+    juce::MemoryOutputStream out;
+    data.writeToStream (out);
+
+    const unsigned char expected[] = { 'd', 'a', 't', 'a', 0, 1, 1,
+                                       'r', 'e', 's', 'o', 'l', 'u', 't', 'i', 'o', 'n', 0,
+                                       1, 12, 5, '1', '9', '2', '0', ',', ' ', '1', '0', '8', '0', 0, 0 };
+    ASSERT_EQ (sizeof (expected), out.getDataSize());
+    EXPECT_EQ (0, memcmp (expected, out.getData(), sizeof (expected)));
+}
+
+TEST (VertexData, OneFocalOverOneSlice)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 1920, 1080 });
+    auto& look = show.addLook();
+    Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+
+    auto data = show.build();
+    expectReaderLayout (data);
+    EXPECT_EQ (juce::String ("1920, 1080"), data["resolution"].toString());
+    ASSERT_EQ (1, data.getNumChildren());
+
+    auto node = data.getChild (0);
+    EXPECT_EQ (juce::String ("1920, 1080"), node["resolution"].toString());
+    EXPECT_EQ (juce::String ("Look 1"), node["name"].toString());
+    EXPECT_EQ ((juce::int64) 1001, (juce::int64) node["uid"]);
+    EXPECT_EQ (juce::String (wholeSquare), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0, 0 | 1, 0 | 1, 1 | 0, 1"), joined (node, "uv"));
+    EXPECT_EQ (juce::String ("0 | 0 | 0 | 0"), joined (node, "extend"));
+    EXPECT_EQ (juce::String ("2 | 3 | 0 | 0 | 1 | 2"), joined (node, "index"));
+}
+
+TEST (VertexData, FlipMirrorsTheTextureCoordinates)
+{
+    struct Case { int flip; const char* uv; };
+
+    for (auto c : { Case { 1, "1, 0 | 0, 0 | 0, 1 | 1, 1" },
+                    Case { 2, "0, 1 | 1, 1 | 1, 0 | 0, 0" },
+                    Case { 3, "1, 1 | 0, 1 | 0, 0 | 1, 0" } })
+    {
+        Show show;
+        show.addSlice (7, { 0, 0, 1920, 1080 });
+        Show::addFocal (show.addLook(), { 0, 0, 1920, 1080 }, { 7 }).flip = c.flip;
+        EXPECT_EQ (juce::String (c.uv), joined (show.build().getChild (0), "uv")) << c.flip;
+    }
+}
+
+TEST (VertexData, TwoFocalsOverOneSliceGiveTwoMeshes)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 1920, 1080 });
+    auto& look = show.addLook();
+    Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+    Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 }).extend = 2;
+
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String (wholeSquare) + " | " + wholeSquare, joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0 | 0 | 0 | 0 | 2 | 2 | 2 | 2"), joined (node, "extend"));
+    EXPECT_EQ (juce::String ("2 | 3 | 0 | 0 | 1 | 2 | 6 | 7 | 4 | 4 | 5 | 6"), joined (node, "index"));
+}
+
+TEST (VertexData, AFocalOverHalfTheSliceClipsUnlessItTiles)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 1920, 1080 });
+    auto& focal = Show::addFocal (show.addLook(), { 0, 0, 960, 1080 }, { 7 });
+
+    auto clipped = show.build().getChild (0);
+    expectReaderLayout (show.build());
+    auto vertices = texts (clipped, "vertex");
+    EXPECT_EQ (4, vertices.size());
+    for (auto& v : vertices)
+        EXPECT_TRUE (v.startsWith ("-1,") || v.startsWith ("0,")) << v;
+    EXPECT_EQ (6, texts (clipped, "index").size());
+
+    focal.extend = 1;
+    auto tiled = show.build().getChild (0);
+    EXPECT_EQ (juce::String (wholeSquare), joined (tiled, "vertex"));
+    EXPECT_EQ (juce::String ("0, 0 | 2, 0 | 2, 1 | 0, 1"), joined (tiled, "uv"));
+    EXPECT_EQ (juce::String ("1 | 1 | 1 | 1"), joined (tiled, "extend"));
+}
+
+TEST (VertexData, NumbersHaveSixSignificantDigits)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 640, 1080 });
+    Show::addFocal (show.addLook(), { 0, 0, 1920, 1080 }, { 7 });
+
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("-1, -1 | -0.333333, -1 | -0.333333, 1 | -1, 1"), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0, 0 | 0.333333, 0 | 0.333333, 1 | 0, 1"), joined (node, "uv"));
+
+    EXPECT_EQ (juce::String ("0.5, -1"), pointToText ({ 0.5f, -1.0f }));
+    EXPECT_EQ (juce::String ("1e-05, 123457"), pointToText ({ 1.0e-5f, 123456.7f }));
+}
+
+TEST (VertexData, SkippedFocalsAndSlicesAddNothing)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 1920, 1080 });
+    show.addSlice (8, { 0, 0, 1920, 1080 });
+    auto& look = show.addLook();
+    auto& hiddenFocal = Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+    show.hidden.add (hiddenFocal.uid);
+    Show::addFocal (look, { 0, 0, 1920, 1080 }, { 8, 99 }).excluded = { 8 };
+    show.addLook();
+
+    auto data = show.build();
+    expectReaderLayout (data);
+    ASSERT_EQ (2, data.getNumChildren());
+    EXPECT_EQ (0, data.getChild (0).getNumChildren());
+    EXPECT_EQ (0, data.getChild (1).getNumChildren());
+    EXPECT_EQ (juce::String ("Look 2"), data.getChild (1)["name"].toString());
+}
+
+TEST (VertexData, AnInputSliceMapsIntoThePresetAreaAndFlipsAboutItsCentre)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 1920, 1080 });
+    show.presets.push_back ({ "Stage", "3840, 2160" });
+    auto& look = show.addLook();
+    look.roifile = "Stage";
+    auto& focal = Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+
+    // The input slice: the right half of the preset's top half, 1920 x 1080 at (1920, 0).
+    focal.inputSlice = std::make_shared<ArenaSlice>();
+    focal.inputSlice->shape = rectangle (0, 0, 1920, 1080);
+    focal.inputSlice->inputTransform.affine = juce::AffineTransform::translation (1920, 0);
+
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("3840, 2160"), node["resolution"].toString());
+    EXPECT_EQ (juce::String ("0.5, 0 | 1, 0 | 1, 0.5 | 0.5, 0.5"), joined (node, "uv"));
+
+    focal.flip = 3;
+    node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("1, 0.5 | 0.5, 0.5 | 0.5, 0 | 1, 0"), joined (node, "uv"));
+}
+
+TEST (VertexData, AMissingPresetWritesZeroSizeAndMapsNothingThroughIt)
+{
+    for (auto preset : { "", "Other", "Broken" })
+    {
+        Show show;
+        show.addSlice (7, { 0, 0, 1920, 1080 });
+        show.presets.push_back ({ "Broken", "wide, 1080" });
+        auto& look = show.addLook();
+        look.roifile = preset;
+        auto& withInput = Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+        withInput.inputSlice = std::make_shared<ArenaSlice>();
+        withInput.inputSlice->shape = rectangle (0, 0, 1920, 1080);
+        Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+
+        auto node = show.build().getChild (0);
+        EXPECT_EQ (juce::String ("0, 0"), node["resolution"].toString()) << preset;
+        EXPECT_EQ (juce::String (wholeSquare), joined (node, "vertex")) << "only the focal without input slice: " << preset;
+    }
+}
+
+TEST (VertexData, DivisionsByZeroLeaveThePairOut)
+{
+    {
+        Show show;
+        show.size = { 0, 0 };
+        show.addSlice (7, { 0, 0, 1920, 1080 });
+        Show::addFocal (show.addLook(), { 0, 0, 1920, 1080 }, { 7 });
+        auto data = show.build();
+        EXPECT_EQ (juce::String ("0, 0"), data["resolution"].toString());
+        EXPECT_EQ (0, data.getChild (0).getNumChildren());
+    }
+    {
+        // A focal of no height has corners of no span.
+        Show show;
+        show.addSlice (7, { 0, 0, 1920, 1080 });
+        Show::addFocal (show.addLook(), { 0, 0, 1920, 0 }, { 7 }).extend = 1;
+        EXPECT_EQ (0, show.build().getChild (0).getNumChildren());
+    }
+    {
+        Show show;
+        show.addSlice (7, { 0, 0, 1920, 1080 });
+        Show::addFocal (show.addLook (0, 1080), { 0, 0, 1920, 1080 }, { 7 }).distribution = 1;
+        EXPECT_EQ (0, show.build().getChild (0).getNumChildren());
+    }
+}
+
+TEST (VertexData, DuplicatedFitsTheWholeLookOverEachSlice)
+{
+    Show show;
+    show.addSlice (7, { 0, 0, 960, 1080 });
+    show.addSlice (8, { 960, 0, 960, 1080 });
+    auto& focal = Show::addFocal (show.addLook (1000, 1000), { 0, 0, 100, 100 }, { 7, 8 });
+    focal.distribution = 1;
+
+    // The square look covers each 960 x 1080 slice: 1080 x 1080, centred.
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 1 | -1, 1 | 0, -1 | 1, -1 | 1, 1 | 0, 1"), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0.0555556, 0 | 0.944444, 0 | 0.944444, 1 | 0.0555556, 1 | "
+                             "0.0555556, 0 | 0.944444, 0 | 0.944444, 1 | 0.0555556, 1"), joined (node, "uv"));
+    EXPECT_EQ (juce::String ("2 | 3 | 0 | 0 | 1 | 2 | 6 | 7 | 4 | 4 | 5 | 6"), joined (node, "index"));
+}
+
+TEST (VertexData, ScalerModeMapsEveryVisibleSliceOfTheScreen)
+{
+    Show show;
+    auto& slice = show.addSlice (7, { 0, 0, 960, 540 });
+    slice.outputPath = rectangle (0, 0, 1920, 1080);
+    slice.flip = 1;
+    show.hidden.add (show.addSlice (8, { 0, 0, 100, 100 }).uid);
+    auto& mismatched = show.addSlice (9, { 0, 0, 100, 100 });
+    mismatched.outputPath.lineTo (50, 50);   // five points against four
+
+    auto& look = show.addLook();
+    look.scaler = 500;
+    Show::addFocal (look, { 0, 0, 1920, 1080 }, { 7 });
+
+    auto data = show.build();
+    expectReaderLayout (data);
+    auto node = data.getChild (0);
+    EXPECT_EQ (juce::String (wholeSquare), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0.5, 0 | 0, 0 | 0, 0.5 | 0.5, 0.5"), joined (node, "uv"));
+    EXPECT_EQ (juce::String ("0 | 0 | 0 | 0"), joined (node, "extend"));
+    EXPECT_EQ (juce::String ("2 | 3 | 0 | 0 | 1 | 2"), joined (node, "index"));
+
+    look.scaler = 501;   // no such screen: the focals are mapped
+    EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 0 | -1, 0"), joined (show.build().getChild (0), "vertex"));
+}
+
+TEST (VertexData, ResolutionTextsAreCheckedNumbers)
+{
+    struct Case { const char* text; juce::Point<int> size; };
+
+    for (auto c : { Case { "1920, 1080", { 1920, 1080 } },
+                    Case { " 1280 ,720 ", { 1280, 720 } },
+                    Case { "0, 0", {} },
+                    Case { "1920, 0", {} },
+                    Case { "-5, 10", {} },
+                    Case { "1920", {} },
+                    Case { "1e3, 5", {} },
+                    Case { "1920px, 1080", {} },
+                    Case { "99999999999, 5", {} },
+                    Case { "", {} } })
+        EXPECT_EQ (c.size, parseResolution (c.text)) << c.text;
+}
+
+TEST (VertexData, PointTextIsWhatJuceWritesForADouble)
+{
+    auto expected = [] (float x, float y) { return juce::String ((double) x) + ", " + juce::String ((double) y); };
+
+    for (auto v : { 0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.0e-5f, 123456.7f, 1234567.0f, 3.0e38f, 1.0e-38f, 46340.5f })
+        EXPECT_EQ (expected (v, -v), pointToText ({ v, -v })) << v;
+
+    juce::Random random (7);
+    for (int i = 0; i < 5000; ++i)
+    {
+        auto x = (random.nextFloat() - 0.5f) * std::pow (10.0f, (float) random.nextInt ({ -9, 10 }));
+        auto y = (float) random.nextInt ({ -100000, 100000 }) / 7.0f;
+        ASSERT_EQ (expected (x, y), pointToText ({ x, y })) << x << " " << y;
+    }
+}

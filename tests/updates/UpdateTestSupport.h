@@ -1,0 +1,252 @@
+#pragma once
+
+// Helpers shared by the update tests: a throw-away HTTP server on loopback,
+// hand-built ZIP archives and Ed25519 signing.
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+#include <sodium.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace update_tests
+{
+// Serves the files of one folder on 127.0.0.1 for a bounded time. Besides plain
+// files: /truncated/NAME announces more bytes than it sends, /slow/NAME trickles
+// the file out, /status500/NAME answers with status 500.
+inline const char* serverScript = R"PY(
+import http.server, os, sys, time
+
+root, life = sys.argv[1], float(sys.argv[2])
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        parts = self.path.split('?')[0].strip('/').split('/')
+        mode = parts[0] if len(parts) > 1 else ''
+        path = os.path.join(root, os.path.basename(parts[-1]))
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        data = open(path, 'rb').read()
+        try:
+            self.send_response(500 if mode == 'status500' else 200)
+            self.send_header('Content-Length', str(len(data) + (1000 if mode == 'truncated' else 0)))
+            self.end_headers()
+            if mode == 'slow':
+                for i in range(0, len(data), 16384):
+                    self.wfile.write(data[i:i + 16384])
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            else:
+                self.wfile.write(data)
+        except OSError:
+            pass
+        self.close_connection = True
+
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+server.daemon_threads = True
+server.timeout = 0.2
+print(server.server_address[1], flush=True)
+end = time.time() + life
+while time.time() < end:
+    server.handle_request()
+)PY";
+
+class LoopbackServer
+{
+public:
+    explicit LoopbackServer (int lifeSeconds = 120)
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("quillmere-update-server", "", false);
+        root.createDirectory();
+        auto script = root.getChildFile ("server.py");
+        script.replaceWithText (serverScript);
+
+        process.start (juce::StringArray { "python3", script.getFullPathName(),
+                                           root.getFullPathName(), juce::String (lifeSeconds) },
+                       juce::ChildProcess::wantStdOut);
+        port = readPort();
+    }
+
+    ~LoopbackServer()
+    {
+        process.kill();
+        process.waitForProcessToFinish (2000);
+        root.deleteRecursively();
+    }
+
+    bool isRunning() const { return port > 0; }
+
+    juce::String address (const juce::String& path) const
+    {
+        return "http://127.0.0.1:" + juce::String (port) + "/" + path;
+    }
+
+    void serve (const juce::String& name, const juce::MemoryBlock& data) const
+    {
+        root.getChildFile (name).replaceWithData (data.getData(), data.getSize());
+    }
+
+    void serve (const juce::String& name, const juce::String& text) const
+    {
+        root.getChildFile (name).replaceWithText (text);
+    }
+
+private:
+    int readPort()
+    {
+        juce::String line;
+
+        // One byte at a time: a larger read would wait for the server to end.
+        while (! line.containsChar ('\n'))
+        {
+            char c = 0;
+
+            if (process.readProcessOutput (&c, 1) != 1)
+                break;
+
+            line += c;
+        }
+
+        return line.trim().getIntValue();
+    }
+
+    juce::File root;
+    juce::ChildProcess process;
+    int port = 0;
+};
+
+struct ZipItem
+{
+    juce::String name;
+    juce::String content;
+    juce::uint32 mode = 0100644;
+};
+
+inline juce::uint32 crc32Of (const juce::String& text)
+{
+    juce::uint32 crc = 0xffffffff;
+
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        crc ^= (juce::uint8) *p;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return ~crc;
+}
+
+// A stored (uncompressed) ZIP archive made by a Unix zipper, so the modes travel along.
+inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
+{
+    juce::MemoryOutputStream out, directory;
+
+    auto commonFields = [] (juce::MemoryOutputStream& s, const ZipItem& item)
+    {
+        auto size = (int) item.content.getNumBytesAsUTF8();
+        s.writeShort (0);      // flags
+        s.writeShort (0);      // stored
+        s.writeShort (0);      // time
+        s.writeShort (0x21);   // date: 1980-01-01
+        s.writeInt ((int) crc32Of (item.content));
+        s.writeInt (size);
+        s.writeInt (size);
+        s.writeShort ((short) item.name.getNumBytesAsUTF8());
+        s.writeShort (0);      // extra length
+    };
+
+    for (auto& item : items)
+    {
+        auto offset = (int) out.getPosition();
+
+        out.writeInt (0x04034b50);
+        out.writeShort (20);
+        commonFields (out, item);
+        out << item.name;
+        out << item.content;
+
+        directory.writeInt (0x02014b50);
+        directory.writeShort ((3 << 8) | 20); // made on Unix
+        directory.writeShort (20);
+        commonFields (directory, item);
+        directory.writeShort (0);              // comment length
+        directory.writeShort (0);              // disk
+        directory.writeShort (0);              // internal attributes
+        directory.writeInt ((int) (item.mode << 16));
+        directory.writeInt (offset);
+        directory << item.name;
+    }
+
+    auto directoryOffset = (int) out.getPosition();
+    out << directory.getMemoryBlock();
+    out.writeInt (0x06054b50);
+    out.writeShort (0);
+    out.writeShort (0);
+    out.writeShort ((short) items.size());
+    out.writeShort ((short) items.size());
+    out.writeInt ((int) directory.getDataSize());
+    out.writeInt (directoryOffset);
+    out.writeShort (0);
+    return out.getMemoryBlock();
+}
+
+// A stand-in for the running program, whose end the restart must wait for.
+struct StandInProcess
+{
+    StandInProcess()
+    {
+        const char* arguments[] = { "sleep", "30", nullptr };
+        ::posix_spawn (&pid, "/bin/sleep", nullptr, nullptr, const_cast<char**> (arguments), environ);
+    }
+
+    ~StandInProcess() { end(); }
+
+    void end()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+
+    pid_t pid = 0;
+};
+
+struct SigningKey
+{
+    SigningKey()
+    {
+        EXPECT_GE (sodium_init(), 0);
+        crypto_sign_keypair (publicKey, secretKey);
+    }
+
+    juce::String publicKeyBase64() const
+    {
+        return juce::Base64::toBase64 (publicKey, sizeof (publicKey));
+    }
+
+    juce::String sign (const juce::MemoryBlock& data) const
+    {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached (signature, nullptr, static_cast<const unsigned char*> (data.getData()),
+                              data.getSize(), secretKey);
+        return juce::Base64::toBase64 (signature, sizeof (signature));
+    }
+
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+};
+}
