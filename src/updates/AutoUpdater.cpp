@@ -88,11 +88,8 @@ void AutoUpdater::offerAnswered (int button, const VersionCheckResult& result)
 
 void AutoUpdater::startInstallation (const VersionCheckResult& result)
 {
-    installThread.url = result.url;
-    installThread.signature = result.signature;
-
     // One installation at a time: while one runs, its progress dialog stays as it is.
-    if (! installThread.start())
+    if (! installThread.start (result.url, result.signature))
         return;
 
     auto& dialog = ProgressDialogComponent::current;
