@@ -223,6 +223,11 @@ void TavrelController::readStage()
         compositionHeight = size.y;
         buildScreens (parseScreens (setupFile));
 
+        // Without a setup there is nothing to record, and clearing the history on
+        // every rebuild would take undo and redo away on machines without Resolume.
+        if (! setupFile.existsAsFile())
+            return;
+
         setSubtree (screensToValueTree());
         setSubtree (assFileToValueTree());
 
