@@ -6,6 +6,13 @@ using namespace testing_support;
 
 namespace
 {
+/** Deletes the controller, then lets its delayed start-up check find it gone. */
+void releaseController (std::unique_ptr<TavrelController>& controller)
+{
+    controller.reset();
+    testing_support::pumpFor (50);
+}
+
 constexpr float stageCentre = 46340.0f;
 
 /** Every notification, in order, as short text. */
@@ -49,6 +56,7 @@ struct FocalEdits : ::testing::Test
     {
         controller->removeListener (&log);
         controller->transformerManager = nullptr;
+        releaseController (controller);
     }
 
     Look& firstLook() { return *controller->looks[0]; }
