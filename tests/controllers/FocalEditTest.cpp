@@ -202,11 +202,20 @@ TEST_F (FocalEdits, AddFocalTakesItsSizeFromTheLooksPreset)
     EXPECT_EQ (focal->shape.getBounds(), juce::Rectangle<float> (0, 0, 300, 200));
     expectRect (unrotatedBounds (*focal), { 45925.0f, 45950.0f, 150.0f, 100.0f });
 
-    // A preset that is gone falls back to the look's size, without input area.
-    firstLook().roifile = "Gone";
-    focal = addFocal();
-    EXPECT_EQ (focal->inputSlice, nullptr);
-    expectRect (unrotatedBounds (*focal), { 45911.1f, 45950.0f, 177.78f, 100.0f });
+    // A preset that is gone, or whose slice has no area, falls back to the
+    // look's size, without input area.
+    writePreset ("Flat", 0.0f, 200.0f);
+    controller->reloadInputSlices();
+    ASSERT_TRUE (controller->getInputSlice ("Flat", "Main").isValid());
+
+    for (auto* name : { "Gone", "Flat" })
+    {
+        SCOPED_TRACE (name);
+        firstLook().roifile = name;
+        focal = addFocal();
+        EXPECT_EQ (focal->inputSlice, nullptr);
+        expectRect (unrotatedBounds (*focal), { 45911.1f, 45950.0f, 177.78f, 100.0f });
+    }
 }
 
 TEST_F (FocalEdits, AddFocalWithoutSizeOrFramePlacesAFullHdFocal)
