@@ -6,11 +6,12 @@ using namespace testing_support;
 
 namespace
 {
-/** Deletes the controller, then lets its delayed start-up check find it gone. */
+/** Deletes the controller, then lets its delayed start-up check find it gone
+    (a check that never fires is reported as a leak). Generous, for loaded machines. */
 void releaseController (std::unique_ptr<TavrelController>& controller)
 {
     controller.reset();
-    testing_support::pumpFor (50);
+    testing_support::pumpFor (200);
 }
 
 constexpr float stageCentre = 46340.0f;
