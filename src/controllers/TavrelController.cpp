@@ -9,19 +9,11 @@ TavrelController::TavrelController()
     resetFromDocument();
     installPlugins();
 
-    // The check runs once the message loop is up; the controller may be gone by then.
-    juce::WeakReference<TavrelController> weakThis (this);
-    juce::Timer::callAfterDelay (1, [weakThis]
-    {
-        if (auto* controller = weakThis.get())
-            controller->autoUpdater.check (true);
-    });
+    // Runs once the message loop is up, and never after the controller is gone.
+    startupUpdateCheck.start (1, [this] { autoUpdater.check (true); });
 }
 
-TavrelController::~TavrelController()
-{
-    masterReference.clear();
-}
+TavrelController::~TavrelController() = default;
 
 void TavrelController::installCallbacks()
 {
