@@ -275,3 +275,17 @@ TEST (OpenGLPreview, CloseButtonSitsInTheTopRightCorner)
     preview.closeButton.triggerClick();
     pumpFor (20);
 }
+
+TEST (OpenGLPreview, FramesAreLimitedToAboutSixtyPerSecond)
+{
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.getFrameCounter() > 2; }));
+
+    const auto firstFrame = host.preview.getFrameCounter();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    pumpFor (500);
+    const auto frames = host.preview.getFrameCounter() - firstFrame;
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_LE (frames, (int) (62 * seconds) + 2);
+}
