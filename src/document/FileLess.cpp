@@ -18,6 +18,51 @@ int versionPart (const juce::StringArray& parts, int index)
 {
     return index < parts.size() ? XmlFiles::readInt (parts[index]) : 0;
 }
+
+// Brings target in line with source, recording only the properties and
+// children that differ: a write that changes nothing records nothing.
+void updateTree (juce::ValueTree target, const juce::ValueTree& source, juce::UndoManager* undoManager)
+{
+    for (int i = target.getNumProperties(); --i >= 0;)
+    {
+        const auto name = target.getPropertyName (i);
+
+        if (! source.hasProperty (name))
+            target.removeProperty (name, undoManager);
+    }
+
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        const auto name = source.getPropertyName (i);
+
+        if (! target.hasProperty (name) || target[name] != source[name])
+            target.setProperty (name, source[name], undoManager);
+    }
+
+    const auto count = source.getNumChildren();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto sourceChild = source.getChild (i);
+        auto targetChild = target.getChild (i);
+
+        if (targetChild.hasType (sourceChild.getType()))
+        {
+            if (! targetChild.isEquivalentTo (sourceChild))
+                updateTree (targetChild, sourceChild, undoManager);
+
+            continue;
+        }
+
+        if (targetChild.isValid())
+            target.removeChild (i, undoManager);
+
+        target.addChild (sourceChild.createCopy(), i, undoManager);
+    }
+
+    while (target.getNumChildren() > count)
+        target.removeChild (target.getNumChildren() - 1, undoManager);
+}
 }
 
 bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version)
@@ -323,7 +368,7 @@ void FileLess::setSubtree (const juce::ValueTree& tree)
     auto existing = document.getChildWithName (tree.getType());
 
     if (existing.isValid())
-        existing.copyPropertiesAndChildrenFrom (tree, undoManager.get());
+        updateTree (existing, tree, undoManager.get());
     else
         document.appendChild (tree.getParent().isValid() ? tree.createCopy() : tree, undoManager.get());
 }

@@ -61,7 +61,8 @@ public:
     /** The completion of saveAsFile: makes file (nothing when it is empty) the document file. */
     void saveAsChosenFile (const juce::File& file, const std::function<void()>& onChanged);
 
-    /** Puts a top-level subtree into the document, through the undo manager. */
+    /** Puts a top-level subtree into the document, through the undo manager;
+        only what differs from the stored subtree is written. */
     void setSubtree (const juce::ValueTree& tree);
 
     /** The document's child of that type, created (undoably) when missing. */

@@ -10,6 +10,40 @@ namespace XmlFiles
 {
 namespace
 {
+    /** The index where the root element opens: the first "<" followed by a name
+        character, outside comments (declarations and DOCTYPE open with "<?" or "<!"). */
+    int findRootStart (const juce::String& text)
+    {
+        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        {
+            if (text.substring (i, i + 4) == "<!--")
+            {
+                auto end = text.indexOf (i + 4, "-->");
+
+                if (end < 0)
+                    return -1;
+
+                i = end;
+                continue;
+            }
+
+            auto next = text[i + 1];
+
+            if (next != '?' && next != '!' && next != '/')
+                return i;
+        }
+
+        return -1;
+    }
+
+    /** JUCE's parser loops for ever on a processing instruction that is followed by text
+        inside an element; none of the files we read has one there. */
+    bool hasInstructionInsideRoot (const juce::String& text)
+    {
+        auto rootStart = findRootStart (text);
+        return rootStart >= 0 && text.indexOf (rootStart, "<?") >= 0;
+    }
+
     template <typename IntType>
     IntType readInteger (const juce::String& text)
     {
@@ -51,6 +85,14 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error)
 {
+    if (hasInstructionInsideRoot (text))
+    {
+        if (error != nullptr)
+            *error = "the file holds a processing instruction inside its elements";
+
+        return {};
+    }
+
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();
 

@@ -1,5 +1,6 @@
 #include "mapping/VertexData.h"
 
+#include "controllers/TavrelController.h"
 #include "mapping/EarClipper.h"
 #include "mapping/PathClipping.h"
 #include "model/ArenaScreen.h"
@@ -451,7 +452,14 @@ juce::ValueTree buildVertexData (const MappingSource& source)
     return VertexDataBuilder (source).build();
 }
 
-juce::ValueTree buildVertexData (const TavrelController&)
+juce::ValueTree buildVertexData (const TavrelController& controller)
 {
-    return juce::ValueTree ("data");
+    MappingSource source { controller.looks, controller.screens,
+                           { controller.compositionWidth, controller.compositionHeight },
+                           controller.hidden, {} };
+
+    for (auto* preset : controller.presets)
+        source.presetResolutions.emplace_back (preset->name, preset->tree.getProperty ("resolution").toString());
+
+    return buildVertexData (source);
 }

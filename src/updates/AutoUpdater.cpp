@@ -39,8 +39,8 @@ AutoUpdater::AutoUpdater (UpdateSettings settings)
             app->systemRequestedQuit();
     };
 
-    installThread.onProgress = whileAlive (alive, [this] (juce::String text, float value) { showProgress (text, value); });
-    installThread.onFinished = whileAlive (alive, [this] (bool ok, juce::String message) { installationFinished (ok, message); });
+    installThread.onProgress = [this] (juce::String text, float value) { showProgress (text, value); };
+    installThread.onFinished = [this] (bool ok, juce::String message) { installationFinished (ok, message); };
 }
 
 AutoUpdater::~AutoUpdater() = default;
@@ -48,9 +48,7 @@ AutoUpdater::~AutoUpdater() = default;
 void AutoUpdater::check (bool silent)
 {
     versionChecker.onResult = [this, silent] (VersionCheckResult result) { handleResult (result, silent); };
-
-    if (! versionChecker.isThreadRunning())
-        versionChecker.startThread (juce::Thread::Priority::normal);
+    versionChecker.startCheck();
 }
 
 void AutoUpdater::handleResult (const VersionCheckResult& result, bool silent)
@@ -88,11 +86,8 @@ void AutoUpdater::offerAnswered (int button, const VersionCheckResult& result)
 
 void AutoUpdater::startInstallation (const VersionCheckResult& result)
 {
-    installThread.url = result.url;
-    installThread.signature = result.signature;
-
     // One installation at a time: while one runs, its progress dialog stays as it is.
-    if (! installThread.start())
+    if (! installThread.start (result.url, result.signature))
         return;
 
     auto& dialog = ProgressDialogComponent::current;

@@ -16,11 +16,13 @@ DownloadAndInstallThread::DownloadAndInstallThread() : juce::Thread ("Download I
 DownloadAndInstallThread::~DownloadAndInstallThread()
 {
     // Never killed by force: that could leave the installation half moved.
+    int expected = running;
+    stage.compare_exchange_strong (expected, cancelled);
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
 
-bool DownloadAndInstallThread::start()
+bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature)
 {
     if (installing.exchange (true))
         return false;
@@ -28,6 +30,8 @@ bool DownloadAndInstallThread::start()
     // An earlier run may still be leaving run() after it released the flag.
     waitForThreadToExit (-1);
 
+    url = archiveAddress;
+    signature = archiveSignature;
     stage = running;
     result = juce::Result::fail ("An unknown error occured");
 
@@ -62,38 +66,46 @@ bool DownloadAndInstallThread::shouldStop() const
 
 void DownloadAndInstallThread::run()
 {
-    {
-        juce::MemoryBlock archive;
-        result = download (archive);
+    downloadAndInstall();
 
-        if (! shouldStop())
-            result = verify (archive);
+    int expected = running;
+    stage.compare_exchange_strong (expected, ended);
 
-        if (! shouldStop())
-        {
-            location = settings.installFolder != juce::File()
-                           ? InstallLocation { settings.installFolder }
-                           : InstallLocation::ofExecutable (ApplicationInfo::executable());
-
-            if (location.isValid())
-            {
-                StagedInstall staged (location);
-                result = unzip (staged, archive);
-
-                if (! shouldStop())
-                    result = startProcessAndQuit (staged);
-            }
-            else
-            {
-                result = juce::Result::fail (notInstalledMessage);
-            }
-        }
-    }
-
+    // A cancellation has been reported already.
     if (result.failed() && stage != cancelled)
         postFinished (false, result.getErrorMessage());
 
     installing = false;
+}
+
+void DownloadAndInstallThread::downloadAndInstall()
+{
+    juce::MemoryBlock archive;
+    result = download (archive);
+
+    if (shouldStop())
+        return;
+
+    result = verify (archive);
+
+    if (shouldStop())
+        return;
+
+    location = settings.installFolder != juce::File() ? InstallLocation { settings.installFolder }
+                                                      : InstallLocation::ofExecutable (ApplicationInfo::executable());
+    if (! location.isValid())
+    {
+        result = juce::Result::fail (notInstalledMessage);
+        return;
+    }
+
+    StagedInstall staged (location);
+    result = unzip (staged, archive);
+
+    if (shouldStop())
+        return;
+
+    result = startProcessAndQuit (staged);
 }
 
 juce::Result DownloadAndInstallThread::download (juce::MemoryBlock& archive)

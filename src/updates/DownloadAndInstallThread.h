@@ -24,15 +24,16 @@ public:
     /** Called with the stage's text and the fraction done, 0 to 1 (negative while the size is unknown). */
     std::function<void (juce::String, float)> onProgress;
 
-    /** The archive's address and its base64 Ed25519 signature. */
+    /** The archive's address and its base64 Ed25519 signature; set by start(). */
     juce::URL url;
     juce::String signature;
 
     /** Key, install folder, process to outlive and quit request (which runs on the message thread). */
     UpdateSettings settings;
 
-    /** Starts an installation; false (and nothing started) while one runs anywhere in the process. */
-    bool start();
+    /** Starts installing the archive at the address; false (and nothing changed) while an
+        installation runs anywhere in the process. */
+    bool start (const juce::URL& archiveAddress, const juce::String& archiveSignature);
 
     /** Message thread: stops the installation unless the new version is already being started;
         then reports the cancellation once. */
@@ -51,6 +52,7 @@ public:
     static constexpr int connectionTimeoutMs = 5000;
 
 private:
+    void downloadAndInstall();
     juce::Result download (juce::MemoryBlock& archive);
     juce::Result verify (const juce::MemoryBlock& archive) const;
     juce::Result unzip (StagedInstall& staged, const juce::MemoryBlock& archive);
@@ -64,8 +66,10 @@ private:
 
     InstallLocation location;
 
-    enum Stage { running, cancelled, committed };
-    std::atomic<int> stage { running };
+    // Moves on from running exactly once: a cancellation and the start of the new
+    // version exclude each other.
+    enum Stage { running, cancelled, committed, ended };
+    std::atomic<int> stage { ended };
     juce::Result result { juce::Result::fail ("An unknown error occured") };
 
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -58,9 +58,21 @@ VersionChecker::VersionCheckResult VersionChecker::fetchAndEvaluate (const juce:
     return UpdateDocument::evaluate (fetchDocument (address), ApplicationInfo::version);
 }
 
+void VersionChecker::startCheck()
+{
+    if (isThreadRunning() && ! reported)
+        return;
+
+    // A run that has reported has only its last steps left.
+    waitForThreadToExit (-1);
+    reported = false;
+    startThread (juce::Thread::Priority::normal);
+}
+
 void VersionChecker::run()
 {
     post (fetchAndEvaluate (documentAddress));
+    reported = true;
 }
 
 void VersionChecker::post (VersionCheckResult result)

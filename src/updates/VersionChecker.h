@@ -16,6 +16,10 @@ public:
     explicit VersionChecker (juce::URL documentAddress);
     ~VersionChecker() override;
 
+    /** Starts a request unless one runs that has not reported yet; that one reports
+        to whatever onResult holds when its result arrives. */
+    void startCheck();
+
     void run() override;
 
     /** Receives each check's result on the message thread. Set it on the message thread only. */
@@ -28,6 +32,7 @@ private:
     void post (VersionCheckResult result);
 
     juce::URL documentAddress;
+    std::atomic<bool> reported { false };
 
     // Posted results look at this before they reach onResult, so none runs after we are gone.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -152,6 +152,21 @@ TEST (TavrelControllerUndo, WriteThatChangesNothingMakesNoStep)
     EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 0);
 }
 
+TEST (TavrelControllerUndo, StepHoldsOnlyWhatChanged)
+{
+    PreparedController c;
+    c->looks[0]->focals[1]->name = "Renamed";
+    c->undoManager->beginNewTransaction ("Rename");
+    c->updateState();
+
+    EXPECT_EQ (c->undoManager->getUndoDescription(), "Rename");
+    EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 1);
+
+    ASSERT_TRUE (undoAndRebuild (*c));
+    EXPECT_EQ (c->looks[0]->focals[1]->name, "Focal 2");
+    EXPECT_EQ (c->looks[0]->focals[0]->name, "Focal 1");
+}
+
 TEST (TavrelControllerUndo, RebuildKeepsTheCurrentLookAndEmptiesTheSelection)
 {
     PreparedController c;

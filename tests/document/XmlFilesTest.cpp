@@ -45,6 +45,23 @@ TEST (XmlFiles, FailuresGiveNullAndAReason)
     EXPECT_EQ (XmlFiles::parseFile (testHome()), nullptr);
 }
 
+TEST (XmlFiles, InstructionsInsideElementsAreRefusedInsteadOfHanging)
+{
+    // The parser underneath never returns from these.
+    for (auto text : { "<?\?><S e=\"\"><?\?>v</S>", "<a><b/><?pi data?>text</a>" })
+    {
+        juce::String error;
+        EXPECT_EQ (XmlFiles::parseText (text, &error), nullptr) << text;
+        EXPECT_TRUE (error.contains ("processing instruction")) << text;
+    }
+
+    // Before the root they are harmless.
+    auto root = XmlFiles::parseText ("<?xml version=\"1.0\"?>\n<!-- <a> --><?style x?><root>&lt;?x?&gt;</root>");
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "root");
+    EXPECT_EQ (root->getAllSubText(), "<?x?>");
+}
+
 TEST (XmlFiles, IntegersReadLikeAtoiWithoutOverflow)
 {
     constexpr auto intMax = std::numeric_limits<int>::max();

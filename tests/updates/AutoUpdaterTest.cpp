@@ -263,3 +263,19 @@ TEST_F (AutoUpdaterTest, CancelClosesTheProgressAndReportsOnce)
     EXPECT_EQ (quitRequests, 0);
     EXPECT_FALSE (settings.installFolder.getChildFile ("Quillmere").exists());
 }
+
+TEST_F (AutoUpdaterTest, CheckWhileOneRunsOnlyChangesHowItsOutcomeIsReported)
+{
+    publish ("1.3.0");
+    AutoUpdater updater (settings);
+
+    updater.check (true);
+    checkAndWait (updater, false);
+    expectDialog ("All good!", UpdateDocument::upToDateMessage);
+    EXPECT_EQ (dialogsShowing().size(), 1u);
+    press ("OK");
+
+    // Once that check has reported, the next one asks the server again.
+    checkAndWait (updater, false);
+    expectDialog ("All good!", UpdateDocument::upToDateMessage);
+}

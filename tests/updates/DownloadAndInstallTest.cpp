@@ -70,16 +70,16 @@ protected:
     }
 
     // Serves the archive under a name and points the thread at it with the given signature.
-    void offer (const juce::MemoryBlock& archive, const juce::String& signature, const juce::String& path = "update.zip")
+    void offer (const juce::MemoryBlock& archive, const juce::String& archiveSignature, const juce::String& path = "update.zip")
     {
         server->serve ("update.zip", archive);
-        thread.url = juce::URL (server->address (path));
-        thread.signature = signature;
+        address = juce::URL (server->address (path));
+        signature = archiveSignature;
     }
 
     bool runToEnd()
     {
-        if (! thread.start())
+        if (! thread.start (address, signature))
             return false;
 
         return testing_support::pumpUntil ([this] { return ! finished.empty() && ! thread.isThreadRunning(); }, 10000);
@@ -101,6 +101,8 @@ protected:
     juce::File installFolder;
     std::map<juce::String, juce::String> before;
     DownloadAndInstallThread thread;
+    juce::URL address;
+    juce::String signature;
     std::vector<std::pair<bool, juce::String>> finished;
     std::vector<std::pair<juce::String, float>> progress;
     int quitRequests = 0;
@@ -207,7 +209,7 @@ TEST_F (DownloadAndInstallTest, CancelledDownloadIsReportedOnceAndNeverRestarts)
     auto archive = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "big", padding } });
     offer (archive, key.sign (archive), "slow/update.zip");
 
-    ASSERT_TRUE (thread.start());
+    ASSERT_TRUE (thread.start (address, signature));
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! progress.empty(); }));
     EXPECT_EQ (progress.front().first, "Downloading");
     thread.cancel();
@@ -226,11 +228,11 @@ TEST_F (DownloadAndInstallTest, OnlyOneInstallationRunsInTheProcess)
     offer (archive, key.sign (archive), "slow/update.zip");
 
     DownloadAndInstallThread other;
-    ASSERT_TRUE (thread.start());
-    EXPECT_FALSE (other.start());
+    ASSERT_TRUE (thread.start (address, signature));
+    EXPECT_FALSE (other.start (address, signature));
 
     thread.cancel();
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! thread.isThreadRunning(); }, 10000));
-    EXPECT_TRUE (other.start());
+    EXPECT_TRUE (other.start ({}, {}));
     other.waitForThreadToExit (10000);
 }

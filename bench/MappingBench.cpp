@@ -1,0 +1,299 @@
+// Cost of the mapping data against its geometric kernels, of the coverage, and of
+// the triangulator, on generated shows. Run by hand: build/release/bench/quillmere_bench
+#include "controllers/TavrelController.h"
+#include "mapping/EarClipper.h"
+#include "mapping/PathClipping.h"
+#include "mapping/VertexData.h"
+#include "model/ArenaScreen.h"
+#include "model/Look.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+constexpr int width = 1920, height = 1080, stageCentre = 46340;
+
+struct ShowSize
+{
+    int looks, focals, slices;
+    bool curved;
+
+    juce::String name() const
+    {
+        return juce::String (looks) + "x" + juce::String (focals) + "x" + juce::String (slices)
+             + (curved ? "/curved" : "/rect");
+    }
+};
+
+juce::Path outline (float w, float h, bool curved)
+{
+    juce::Path p;
+
+    if (curved)
+        p.addRoundedRectangle (0.0f, 0.0f, w, h, juce::jmin (w, h) * 0.3f);
+    else
+        p.addRectangle (0.0f, 0.0f, w, h);
+
+    return p;
+}
+
+// Slices on a grid over the composition; every look cuts it into overlapping
+// vertical bands, one focal per band, each look shifted a little.
+void generateShow (TavrelController& c, ShowSize size)
+{
+    c.screens.clear();
+    c.looks.clear();
+    c.hidden.clear();
+    c.folded.clear();
+    c.compositionWidth = width;
+    c.compositionHeight = height;
+
+    auto* screen = c.screens.add (new ArenaScreen());
+    screen->uid = 1;
+
+    auto columns = (int) std::ceil (std::sqrt (size.slices * 2.0));
+    auto rows = (size.slices + columns - 1) / columns;
+    auto cellW = (float) width / (float) columns, cellH = (float) height / (float) rows;
+
+    for (int i = 0; i < size.slices; ++i)
+    {
+        auto* slice = screen->slices.add (new ArenaSlice());
+        slice->uid = 100 + i;
+        slice->name = "Slice " + juce::String (i + 1);
+        slice->shape = outline (cellW * 0.9f, cellH * 0.9f, size.curved);
+        slice->transform.affine = juce::AffineTransform::translation ((float) (i % columns) * cellW, (float) (i / columns) * cellH);
+        slice->inputTransform = slice->transform;
+        slice->inputPath = slice->shape;
+        slice->inputPath.applyTransform (slice->transform.affine);
+        slice->outputPath = slice->inputPath;
+    }
+
+    for (int l = 0; l < size.looks; ++l)
+    {
+        auto* look = c.looks.add (new Look());
+        look->name = "Look " + juce::String (l + 1);
+        auto bandW = (float) width / (float) size.focals;
+
+        for (int f = 0; f < size.focals; ++f)
+        {
+            auto* focal = look->focals.add (new FocalSlice());
+            focal->cover = 1;
+            focal->shape = outline (bandW * 1.3f, (float) height * 0.95f, size.curved);
+            auto x = (float) f * bandW - bandW * 0.15f + (float) l * 3.0f;
+            focal->transform.affine = juce::AffineTransform::translation (x + stageCentre - width / 2,
+                                                                          (float) height * 0.02f + stageCentre - height / 2);
+        }
+    }
+
+    c.updateCoverage();
+}
+
+// One (focal, slice) pair in the slice's frame, ready for the kernels.
+struct Pair
+{
+    juce::Path slice, focal;
+};
+
+std::vector<Pair> collectPairs (const TavrelController& c)
+{
+    std::map<juce::int64, const ArenaSlice*> slices;
+    for (auto* screen : c.screens)
+        for (auto* slice : screen->slices)
+            slices[slice->uid] = slice;
+
+    std::vector<Pair> pairs;
+
+    for (auto* look : c.looks)
+    {
+        for (auto* focal : look->focals)
+        {
+            for (auto uid : focal->covered)
+            {
+                auto& slice = *slices[uid];
+                Pair pair { slice.shape, focal->shape };
+                pair.focal.applyTransform (focal->transform.affine
+                                               .translated ((float) (width / 2 - stageCentre), (float) (height / 2 - stageCentre))
+                                               .followedBy (slice.transform.affine.inverted()));
+                pairs.push_back (std::move (pair));
+            }
+        }
+    }
+    return pairs;
+}
+
+std::vector<std::vector<juce::Point<float>>> rings (const juce::Path& path)
+{
+    std::vector<std::vector<juce::Point<float>>> result;
+
+    for (juce::PathFlatteningIterator it (path, {}, 0.6f); it.next();)
+    {
+        if (result.empty() || it.subPathIndex == 0)
+            result.emplace_back();
+        result.back().push_back ({ it.x1, it.y1 });
+    }
+    return result;
+}
+
+// The geometric work that the mapping data does per pair: containment, clipping
+// when needed, flattening and triangulation.
+size_t runKernels (const std::vector<Pair>& pairs)
+{
+    size_t triangles = 0;
+
+    for (auto& pair : pairs)
+    {
+        auto path = pathContainsPath (pair.focal, pair.slice) ? pair.slice : intersectPaths (pair.slice, pair.focal);
+
+        for (auto& ring : rings (path))
+        {
+            EarClipper clipper;
+            clipper.triangulate ({ ring });
+            triangles += clipper.indices.size();
+        }
+    }
+    return triangles;
+}
+
+std::vector<juce::Point<float>> wavyRing (int points)
+{
+    std::vector<juce::Point<float>> ring;
+
+    for (int i = 0; i < points; ++i)
+    {
+        auto angle = juce::MathConstants<double>::twoPi * i / points;
+        auto radius = 100.0 * (1.0 + 0.3 * std::sin (7.0 * angle));
+        ring.push_back ({ (float) (radius * std::cos (angle)), (float) (radius * std::sin (angle)) });
+    }
+    return ring;
+}
+
+// Keeps every run's time so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (auto& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime()
+                                                     * benchmark::GetTimeUnitMultiplier (benchmark::kMillisecond)
+                                                     / benchmark::GetTimeUnitMultiplier (run.time_unit);
+    }
+
+    void printRatios (const std::vector<ShowSize>& shows) const
+    {
+        std::printf ("\n%-22s %12s %12s %8s %14s %10s\n", "show", "data ms", "kernels ms", "ratio", "coverage ms", "of 1/4 frame");
+
+        for (auto& show : shows)
+        {
+            auto name = show.name();
+            auto data = find ("buildVertexData/" + name), kernels = find ("kernels/" + name), coverage = find ("updateCoverage/" + name);
+            std::printf ("%-22s %12.3f %12.3f %8.2f %14.3f %10.2f\n", name.toRawUTF8(), data, kernels,
+                         kernels > 0 ? data / kernels : 0.0, coverage, coverage / (1000.0 / 60.0 / 4.0));
+        }
+        std::printf ("Targets: ratio within 1.5; coverage at 16x8x200 within 1.0 of a quarter frame (4.17 ms).\n");
+    }
+
+private:
+    double find (const juce::String& name) const
+    {
+        auto it = milliseconds.find (name.toStdString());
+        return it != milliseconds.end() ? it->second : 0.0;
+    }
+
+    std::map<std::string, double> milliseconds;
+};
+
+void registerShow (TavrelController& c, ShowSize size)
+{
+    auto name = size.name().toStdString();
+
+    benchmark::RegisterBenchmark (("buildVertexData/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        for (auto _ : state)
+            benchmark::DoNotOptimize (buildVertexData (c));
+    })->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark (("kernels/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        auto pairs = collectPairs (c);
+        state.counters["pairs"] = (double) pairs.size();
+        for (auto _ : state)
+            benchmark::DoNotOptimize (runKernels (pairs));
+    })->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark (("updateCoverage/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        for (auto _ : state)
+            c.updateCoverage();
+    })->Unit (benchmark::kMillisecond);
+}
+
+// The bench must never touch the real home folder: the controller reads and writes there.
+juce::File useTemporaryHome()
+{
+    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("quillmere-bench-home", "", false);
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    for (auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR" })
+        ::unsetenv (name);
+    return home;
+}
+}
+
+int main (int argc, char** argv)
+{
+    auto home = useTemporaryHome();
+    benchmark::Initialize (&argc, argv);
+
+    const std::vector<ShowSize> shows {
+        { 1, 4, 50, false }, { 1, 4, 50, true },
+        { 16, 8, 200, false }, { 16, 8, 200, true },
+        { 16, 16, 500, false }, { 16, 16, 500, true },
+    };
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        RatioReporter reporter;
+
+        {
+            TavrelController controller;
+
+            for (auto& show : shows)
+                registerShow (controller, show);
+
+            for (int points : { 4, 15, 100, 1000, 10000 })
+            {
+                benchmark::RegisterBenchmark (("EarClipper/" + std::to_string (points)).c_str(), [points] (benchmark::State& state)
+                {
+                    auto ring = wavyRing (points);
+                    for (auto _ : state)
+                    {
+                        EarClipper clipper;
+                        clipper.triangulate ({ ring });
+                        benchmark::DoNotOptimize (clipper.indices.data());
+                    }
+                })->Unit (benchmark::kMicrosecond);
+            }
+
+            benchmark::RunSpecifiedBenchmarks (&reporter);
+            benchmark::ClearRegisteredBenchmarks();
+        }
+
+        reporter.printRatios (shows);
+    }
+
+    home.deleteRecursively();
+    benchmark::Shutdown();
+    return 0;
+}

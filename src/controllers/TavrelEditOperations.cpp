@@ -1,0 +1,243 @@
+#include "controllers/TavrelController.h"
+#include "stage/TransformerManager.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float stageCentre = 46340.0f;
+
+bool hasArea (float w, float h)
+{
+    return std::isfinite (w) && std::isfinite (h) && w > 0.0f && h > 0.0f;
+}
+
+/** The focal's own size: the first input slice of the look's preset, else the
+    look's content size; an empty size falls back to full HD. */
+juce::Point<float> focalSize (const Look& look, const juce::ValueTree& inputSlice)
+{
+    juce::Point<float> size ((float) look.x, (float) look.y);
+
+    if (std::unique_ptr<ArenaSlice> slice { ArenaSlice::fromValueTree (inputSlice) })
+    {
+        const auto bounds = slice->shape.getBounds();
+        size = { (float) juce::roundToInt (bounds.getWidth()), (float) juce::roundToInt (bounds.getHeight()) };
+    }
+
+    if (! hasArea (size.x, size.y))
+        size = { 1920.0f, 1080.0f };
+
+    return size;
+}
+
+/** Fits a w x h rectangle over the selection frame, covering it and keeping its
+    proportions; with a frame of no area it stands at its own size on the stage centre. */
+Transform fitToFrame (juce::Point<float> size, const TransformableComponent& frame)
+{
+    const auto bounds = frame.getUnrotatedShape().getBounds();
+    const auto fw = bounds.getWidth();
+    const auto fh = bounds.getHeight();
+    auto centre = bounds.getCentre();
+    auto rotation = frame.rotation + frame.pendingRotation;
+    float scale = 1.0f;
+
+    if (hasArea (fw, fh) && std::isfinite (rotation))
+    {
+        const auto a = size.y / size.x;
+        const auto r = fh / fw;
+        scale = a > r ? fw / size.x : fh / size.y;
+    }
+    else
+    {
+        centre = { stageCentre, stageCentre };
+        rotation = 0.0f;
+    }
+
+    Transform placement;
+    placement.affine = juce::AffineTransform::translation (-size.x / 2.0f, -size.y / 2.0f)
+                           .scaled (scale)
+                           .translated (centre)
+                           .rotated (rotation, centre.x, centre.y);
+    placement.rotation = rotation;
+    return placement;
+}
+
+juce::Path rectangleOutline (juce::Point<float> size)
+{
+    juce::Path outline;
+    outline.startNewSubPath (0.0f, 0.0f);
+    outline.lineTo (size.x, 0.0f);
+    outline.lineTo (size.x, size.y);
+    outline.lineTo (0.0f, size.y);
+    outline.closeSubPath();
+    return outline;
+}
+} // namespace
+
+void TavrelController::addFocal()
+{
+    auto* look = currentLook;
+
+    if (look == nullptr || transformerManager == nullptr)
+        return;
+
+    beginUndoStep ("Add Focal");
+
+    const auto names = getInputSliceNames (look->roifile);
+    const auto inputSlice = names.isEmpty() ? juce::ValueTree() : getInputSlice (look->roifile, names[0]);
+    const auto size = focalSize (*look, inputSlice);
+
+    auto* focal = new FocalSlice();
+    focal->shape = rectangleOutline (size);
+    focal->transform = fitToFrame (size, *transformerManager);
+
+    if (! names.isEmpty())
+        focal->setInputSlice (inputSlice);
+
+    look->focals.add (focal);
+    focal->name = "Focal " + juce::String (look->focals.size());
+    look->scaler = 0;
+
+    setItemState (folded, focal->uid, true);
+    setItemState (folded, look->uid, false);
+
+    listeners.call ([look] (Listener& l) { l.onLookFocalsChange (look, false); });
+    select ({ focal->uid }, true, true);
+    updateState();
+    forgetStepIfEmpty();
+}
+
+void TavrelController::removeFocals (const juce::Array<FocalSlice*>& focals)
+{
+    // A copy: listeners may change the caller's list while they hear of the removal.
+    const auto toRemove = focals;
+    juce::Array<juce::int64> uids;
+
+    for (auto* focal : toRemove)
+    {
+        // A focal listed twice is already gone the second time.
+        if (! std::any_of (looks.begin(), looks.end(), [focal] (Look* l) { return l->focals.contains (focal); }))
+            continue;
+
+        uids.add (focal->uid);
+        listeners.call ([focal] (Listener& l) { l.onFocalRemove (focal); });
+
+        for (auto* look : looks)
+        {
+            if (! look->focals.contains (focal))
+                continue;
+
+            look->focals.removeObject (focal, true);
+            listeners.call ([look] (Listener& l) { l.onLookFocalsChange (look, false); });
+        }
+    }
+
+    beginUndoStep ("Remove Focal(s)");
+    select (uids, false, false);
+    updateState();
+    forgetStepIfEmpty();
+}
+
+void TavrelController::setFocalCoverage (const juce::Array<FocalSlice*>& focals)
+{
+    for (auto* focal : focals)
+        listeners.call ([focal] (Listener& l) { l.onFocalChange (focal); });
+
+    beginUndoStep ("Change Focal Coverage");
+    updateState();
+    forgetStepIfEmpty();
+}
+
+void TavrelController::updateFocalOptions()
+{
+    updateCoverage();
+
+    auto* look = currentLook;
+    listeners.call ([look] (Listener& l) { l.onLookFocalsChange (look, true); });
+
+    beginUndoStep ("Change Focal Options");
+    updateState();
+    forgetStepIfEmpty();
+}
+
+void TavrelController::setHidden (const juce::Array<juce::int64>& uids, bool shouldHide)
+{
+    for (auto uid : uids)
+    {
+        if (shouldHide)
+            selected.removeAllInstancesOf (uid);   // a hidden item can't stay selected
+
+        setItemState (hidden, uid, shouldHide);
+    }
+
+    beginUndoStep ("Update Visibility");
+    sendStageSelectionChange();
+    updateCoverage();
+    updateState();
+    forgetStepIfEmpty();
+    updatePreview();
+}
+
+void TavrelController::setFolded (const juce::Array<juce::int64>& uids, bool shouldFold)
+{
+    for (auto uid : uids)
+        setItemState (folded, uid, shouldFold);
+
+    beginUndoStep ("Update Fold State");
+    sendStageSelectionChange();
+    updateCoverage();
+    updateState();
+    forgetStepIfEmpty();
+    updatePreview();
+}
+
+void TavrelController::setLocked (const juce::Array<juce::int64>& uids, bool shouldLock)
+{
+    for (auto uid : uids)
+        setItemState (locked, uid, shouldLock);
+
+    beginUndoStep ("Update Lock State");
+    sendStageSelectionChange();
+    updateCoverage();
+    updateState();
+    forgetStepIfEmpty();
+}
+
+void TavrelController::resetLookSelection()
+{
+    if (! looks.isEmpty())
+    {
+        currentLook = looks.getFirst();
+
+        if (currentLookChanged)
+            currentLookChanged (false);
+    }
+
+    for (int i = 0; i < looks.size(); ++i)
+        setItemState (folded, looks[i]->uid, i != 0);
+
+    listeners.call ([] (Listener& l) { l.onReset(); });
+}
+
+juce::String TavrelController::getNameForUid (juce::int64 uid) const
+{
+    for (auto* look : looks)
+    {
+        if (look->uid == uid)
+            return look->name;
+
+        for (auto* focal : look->focals)
+            if (focal->uid == uid)
+                return focal->name;
+    }
+
+    for (auto* screen : screens)
+        for (auto* slice : screen->slices)
+            if (slice->uid == uid)
+                return slice->name;
+
+    if (guide != nullptr && guide->uid == uid)
+        return "Guide";
+
+    return {};
+}

@@ -1,0 +1,28 @@
+#include "TestHelpers.h"
+#include "controllers/TavrelController.h"
+#include "document/PluginInstaller.h"
+#include "document/PreferencesFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST (ControllerPluginInstall, StartingTheControllerInstallsThePlugins)
+{
+    auto effects = testHome().getChildFile ("Documents/Resolume Arena/Extra Effects");
+    ASSERT_TRUE (effects.createDirectory().wasOk());
+
+    {
+        TavrelController controller;
+        EXPECT_TRUE (PluginInstaller::isInstalled (effects));
+    }
+
+    EXPECT_EQ (juce::String ("1.3.0"), PreferencesFile::getEntry (FileLess::getPreferencesFile(), "plugins", "version"));
+}
+
+TEST (ControllerPluginInstall, WithoutResolumeNothingIsRecorded)
+{
+    TavrelController controller;
+    EXPECT_TRUE (PreferencesFile::getEntry (FileLess::getPreferencesFile(), "plugins", "version").isEmpty());
+    EXPECT_FALSE (testHome().getChildFile ("Documents/Resolume Arena").exists());
+}

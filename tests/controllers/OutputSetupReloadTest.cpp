@@ -1,0 +1,172 @@
+#include "TestHelpers.h"
+#include "controllers/TavrelController.h"
+#include "model/ArenaScreen.h"
+#include "model/DocumentIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+struct FixtureSlice
+{
+    juce::int64 uid;
+    juce::String name;
+    juce::Rectangle<int> input;
+};
+
+juce::String polygon (const juce::String& tag, juce::Rectangle<int> r)
+{
+    auto point = [] (int x, int y) { return "<v x=\"" + juce::String (x) + "\" y=\"" + juce::String (y) + "\"/>"; };
+    return "<" + tag + " orientation=\"0\">" + point (r.getX(), r.getY()) + point (r.getRight(), r.getY())
+         + point (r.getRight(), r.getBottom()) + point (r.getX(), r.getBottom()) + "</" + tag + ">";
+}
+
+juce::String setupText (juce::Point<int> size, juce::int64 screenUid, const std::vector<FixtureSlice>& slices)
+{
+    juce::String layers;
+    for (auto& s : slices)
+        layers << "<Slice uniqueId=\"" << s.uid << "\"><Params name=\"Common\"><Param name=\"Name\" value=\""
+               << s.name << "\"/></Params>" << polygon ("InputRect", s.input) << polygon ("OutputRect", s.input)
+               << "</Slice>";
+
+    return "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\">"
+           "<CurrentCompositionTextureSize width=\"" + juce::String (size.x) + "\" height=\"" + juce::String (size.y) + "\"/>"
+           "<screens><Screen name=\"Screen 1\" uniqueId=\"" + juce::String (screenUid) + "\"><layers>" + layers
+           + "</layers></Screen></screens></ScreenSetup></XmlState>";
+}
+
+struct ResetCounter : public TavrelController::Listener
+{
+    int resets = 0;
+    void onReset() override { ++resets; }
+};
+
+// A Resolume folder with a main setup of one screen (uid 11) and one slice (uid 101),
+// and a controller started on it.
+struct Stage
+{
+    juce::File resolume = testHome().getChildFile ("Documents/Resolume Arena");
+    juce::File mainSetup = resolume.getChildFile ("Preferences/AdvancedOutput.xml");
+    std::unique_ptr<TavrelController> controller;
+    ResetCounter listener;
+
+    Stage()
+    {
+        writeFixture (mainSetup, setupText ({ 1920, 1080 }, 11, { { 101, "Left", { 0, 0, 960, 1080 } } }));
+        controller = std::make_unique<TavrelController>();
+        controller->addListener (&listener);
+        listener.resets = 0;
+    }
+
+    ~Stage()
+    {
+        controller->removeListener (&listener);
+    }
+
+    ArenaSlice& slice (int index) { return *controller->screens[0]->slices[index]; }
+
+    juce::ValueTree storedScreens() { return controller->document.getChildWithName (DocumentIds::arenaScreens); }
+};
+}
+
+TEST (OutputSetupReload, AChangedSetupIsMergedStoredAndAnnounced)
+{
+    Stage s;
+    ASSERT_EQ (1, s.controller->screens.size());
+    EXPECT_EQ (s.mainSetup.getFullPathName(), s.controller->assFilePath);
+
+    // The user moved the slice on the stage.
+    s.slice (0).transform.affine = juce::AffineTransform::translation (100, 50);
+    s.controller->storeStage();
+
+    // In Resolume the slice is renamed and the composition doubled.
+    writeFixture (s.mainSetup, setupText ({ 3840, 2160 }, 11, { { 101, "Renamed", { 0, 0, 960, 1080 } } }));
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ (3840, s.controller->compositionWidth);
+    EXPECT_EQ (2160, s.controller->compositionHeight);
+    EXPECT_EQ (juce::String ("Renamed"), s.slice (0).name);
+    EXPECT_FLOAT_EQ (100.0f + 960.0f, s.slice (0).transform.affine.getTranslationX());
+    EXPECT_FLOAT_EQ (50.0f + 540.0f, s.slice (0).transform.affine.getTranslationY());
+    EXPECT_EQ (juce::String ("Renamed"), s.storedScreens().getChild (0).getChild (0)["name"].toString());
+    EXPECT_EQ (3840, (int) s.controller->document.getChildWithName (DocumentIds::assFile)["x"]);
+    EXPECT_EQ (1, s.listener.resets);
+    EXPECT_FALSE (s.controller->saved);
+}
+
+TEST (OutputSetupReload, TheStoredMappingUsesTheCoverageOfTheNewSlices)
+{
+    Stage s;
+    // A focal over the whole composition of the first look.
+    auto* look = s.controller->looks[0];
+    auto* focal = look->focals.add (new FocalSlice());
+    focal->shape.addRectangle (0.0f, 0.0f, 1920.0f, 1080.0f);
+    focal->transform.affine = juce::AffineTransform::translation (46340 - 960, 46340 - 540);
+    s.controller->updateCoverage();
+    s.controller->updateState();
+
+    // A second slice appears in Resolume, under the focal.
+    writeFixture (s.mainSetup, setupText ({ 1920, 1080 }, 11, { { 101, "Left", { 0, 0, 960, 1080 } },
+                                                                 { 102, "Right", { 960, 0, 960, 1080 } } }));
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ (2, focal->covered.size());
+    auto data = s.controller->document.getChildWithName ("data");
+    ASSERT_TRUE (data.isValid());
+    int vertices = 0;
+    for (auto child : data.getChild (0))
+        vertices += child.hasType ("vertex") ? 1 : 0;
+    EXPECT_EQ (8, vertices) << "both slices are mapped";
+}
+
+TEST (OutputSetupReload, AnEmptySetupChangesNothing)
+{
+    Stage s;
+    auto before = s.storedScreens().createCopy();
+    writeFixture (s.mainSetup, "<XmlState name=\"AdvancedOutput\"/>");
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ (1, s.controller->screens.size());
+    EXPECT_TRUE (before.isEquivalentTo (s.storedScreens()));
+    EXPECT_EQ (0, s.listener.resets);
+}
+
+TEST (OutputSetupReload, AnotherSetupIsMergedOnlyWhenItSharesAScreen)
+{
+    Stage s;
+    auto preset = s.resolume.getChildFile ("Presets/Advanced Output/Wall.xml");
+
+    // Resolume switched to a preset of other screens: not this stage's setup.
+    writeFixture (preset, setupText ({ 1920, 1080 }, 12, { { 201, "Wall", { 0, 0, 100, 100 } } }));
+    writeFixture (s.mainSetup, "<XmlState name=\"AdvancedOutput\" presetFile=\"Wall\"/>");
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ ((juce::int64) 101, s.slice (0).uid);
+    EXPECT_EQ (s.mainSetup.getFullPathName(), s.controller->assFilePath);
+    EXPECT_EQ (0, s.listener.resets);
+
+    // A preset with this stage's screen is merged, and becomes the setup in use.
+    writeFixture (preset, setupText ({ 1920, 1080 }, 11, { { 101, "Left", { 0, 0, 960, 1080 } },
+                                                          { 102, "New", { 960, 0, 960, 1080 } } }));
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ (2, s.controller->screens[0]->slices.size());
+    EXPECT_EQ (preset.getFullPathName(), s.controller->assFilePath);
+    EXPECT_EQ (preset.getFullPathName(),
+               s.controller->document.getChildWithName (DocumentIds::assFile)["name"].toString());
+    EXPECT_EQ (1, s.listener.resets);
+}
+
+TEST (OutputSetupReload, TheWatcherDrivesTheReload)
+{
+    Stage s;
+    writeFixture (s.mainSetup, setupText ({ 1920, 1080 }, 11, { { 101, "Renamed", { 0, 0, 960, 1080 } } }));
+    auto later = juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2);
+    ASSERT_TRUE (s.mainSetup.setLastModificationTime (later));
+
+    s.controller->outputSetupWatcher.checkForChanges();
+    EXPECT_EQ (juce::String ("Renamed"), s.slice (0).name);
+    EXPECT_EQ (1, s.listener.resets);
+}
