@@ -182,7 +182,7 @@ public:
         // The median of the repetitions: the first run of a show also pays for fresh memory.
         for (auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime()
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime()
                                                      * benchmark::GetTimeUnitMultiplier (benchmark::kMillisecond)
                                                      / benchmark::GetTimeUnitMultiplier (run.time_unit);
     }
