@@ -12,6 +12,8 @@ namespace
 // A window whose first child takes the focus the field gives away.
 struct Window : juce::Component
 {
+    DisplayFocusLock focusLock;
+
     Window()
     {
         first.setWantsKeyboardFocus (true);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace testing_support
 {
 juce::File testHome()
@@ -38,6 +42,25 @@ juce::File writeFixture (const juce::File& file, const juce::String& text)
 juce::File dataFile (const juce::String& relativePath)
 {
     return juce::File (QUILLMERE_TEST_DATA_DIR).getChildFile (relativePath);
+}
+
+DisplayFocusLock::DisplayFocusLock()
+{
+    auto display = juce::String (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "none");
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("quillmere-focus-" + display.retainCharacters ("0123456789") + ".lock");
+    fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
+    if (fd >= 0)
+        ::flock (fd, LOCK_EX);
+}
+
+DisplayFocusLock::~DisplayFocusLock()
+{
+    if (fd >= 0)
+    {
+        ::flock (fd, LOCK_UN);
+        ::close (fd);
+    }
 }
 
 juce::Image paintToImage (juce::Component& component)

@@ -21,6 +21,19 @@ juce::File writeFixture (const juce::File& file, const juce::String& text);
 /** A hand-written fixture file from tests/data. */
 juce::File dataFile (const juce::String& relativePath);
 
+/** Held by a test that relies on the X keyboard focus: test processes share one
+    display, and two windows taking the focus at once would steal it from each other. */
+class DisplayFocusLock
+{
+public:
+    DisplayFocusLock();
+    ~DisplayFocusLock();
+
+private:
+    int fd = -1;
+    JUCE_DECLARE_NON_COPYABLE (DisplayFocusLock)
+};
+
 /** Paints a component (and its children) into an ARGB image of its size. */
 juce::Image paintToImage (juce::Component& component);
 }
