@@ -179,9 +179,10 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
 
+        // The median of the repetitions: the first run of a show also pays for fresh memory.
         for (auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime()
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime()
                                                      * benchmark::GetTimeUnitMultiplier (benchmark::kMillisecond)
                                                      / benchmark::GetTimeUnitMultiplier (run.time_unit);
     }
@@ -219,7 +220,7 @@ void registerShow (TavrelController& c, ShowSize size)
         generateShow (c, size);
         for (auto _ : state)
             benchmark::DoNotOptimize (buildVertexData (c));
-    })->Unit (benchmark::kMillisecond);
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
     benchmark::RegisterBenchmark (("kernels/" + name).c_str(), [&c, size] (benchmark::State& state)
     {
@@ -228,14 +229,14 @@ void registerShow (TavrelController& c, ShowSize size)
         state.counters["pairs"] = (double) pairs.size();
         for (auto _ : state)
             benchmark::DoNotOptimize (runKernels (pairs));
-    })->Unit (benchmark::kMillisecond);
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
     benchmark::RegisterBenchmark (("updateCoverage/" + name).c_str(), [&c, size] (benchmark::State& state)
     {
         generateShow (c, size);
         for (auto _ : state)
             c.updateCoverage();
-    })->Unit (benchmark::kMillisecond);
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 }
 
 // The bench must never touch the real home folder: the controller reads and writes there.
@@ -283,7 +284,7 @@ int main (int argc, char** argv)
                         clipper.triangulate ({ ring });
                         benchmark::DoNotOptimize (clipper.indices.data());
                     }
-                })->Unit (benchmark::kMicrosecond);
+                })->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
             }
 
             benchmark::RunSpecifiedBenchmarks (&reporter);

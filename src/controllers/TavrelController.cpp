@@ -9,13 +9,8 @@ TavrelController::TavrelController()
     resetFromDocument();
     installPlugins();
 
-    // The check runs once the message loop is up; the controller may be gone by then.
-    juce::WeakReference<TavrelController> weakThis (this);
-    juce::Timer::callAfterDelay (1, [weakThis]
-    {
-        if (auto* controller = weakThis.get())
-            controller->autoUpdater.check (true);
-    });
+    // Runs once the message loop is up, and never after the controller is gone.
+    startupUpdateCheck.start (1, [this] { autoUpdater.check (true); });
 }
 
 TavrelController::Listener::~Listener()
@@ -29,8 +24,6 @@ TavrelController::~TavrelController()
     // Listeners that outlive the controller must not reach back into it.
     for (auto* listener : listeners.getListeners())
         listener->controller = nullptr;
-
-    masterReference.clear();
 }
 
 void TavrelController::installCallbacks()

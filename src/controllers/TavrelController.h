@@ -141,6 +141,29 @@ public:
     AutoUpdater autoUpdater;
 
 private:
+    /** Runs its action once, some time after start; stops with its owner. */
+    struct DelayedAction : private juce::Timer
+    {
+        void start (int delayMs, std::function<void()> actionToRun)
+        {
+            action = std::move (actionToRun);
+            startTimer (delayMs);
+        }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            if (action)
+                action();
+        }
+
+        std::function<void()> action;
+    };
+
+    // The start-up update check waits for the message loop; declared after the
+    // updater so that it goes first.
+    DelayedAction startupUpdateCheck;
+
     void installCallbacks();
     void handleCurrentLookChanged (bool foldOthers);
     void handleGuideChanged();
@@ -163,6 +186,5 @@ private:
     void readItemStates();
     void readBackgroundGuide();
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (TavrelController)
     JUCE_DECLARE_NON_COPYABLE (TavrelController)
 };

@@ -2,6 +2,7 @@
 #include "stage/TransformerManager.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -12,22 +13,32 @@ bool hasArea (float w, float h)
     return std::isfinite (w) && std::isfinite (h) && w > 0.0f && h > 0.0f;
 }
 
-/** The focal's own size: the first input slice of the look's preset, else the
-    look's content size; an empty size falls back to full HD. */
-juce::Point<float> focalSize (const Look& look, const juce::ValueTree& inputSlice)
+/** The size of the first input slice of a look's preset, or nothing when the
+    preset has none or it has no area (it can't then serve as an input area). */
+std::optional<juce::Point<float>> inputSliceSize (const juce::ValueTree& inputSlice)
 {
-    juce::Point<float> size ((float) look.x, (float) look.y);
+    std::unique_ptr<ArenaSlice> slice { ArenaSlice::fromValueTree (inputSlice) };
 
-    if (std::unique_ptr<ArenaSlice> slice { ArenaSlice::fromValueTree (inputSlice) })
-    {
-        const auto bounds = slice->shape.getBounds();
-        size = { (float) juce::roundToInt (bounds.getWidth()), (float) juce::roundToInt (bounds.getHeight()) };
-    }
+    if (slice == nullptr)
+        return {};
+
+    const auto bounds = slice->shape.getBounds();
+    const juce::Point<float> size ((float) juce::roundToInt (bounds.getWidth()),
+                                   (float) juce::roundToInt (bounds.getHeight()));
 
     if (! hasArea (size.x, size.y))
-        size = { 1920.0f, 1080.0f };
+        return {};
 
     return size;
+}
+
+/** A look's content size; a look without one gets full HD proportions. */
+juce::Point<float> contentSize (const Look& look)
+{
+    if (hasArea ((float) look.x, (float) look.y))
+        return { (float) look.x, (float) look.y };
+
+    return { 1920.0f, 1080.0f };
 }
 
 /** Fits a w x h rectangle over the selection frame, covering it and keeping its
@@ -85,13 +96,14 @@ void TavrelController::addFocal()
 
     const auto names = getInputSliceNames (look->roifile);
     const auto inputSlice = names.isEmpty() ? juce::ValueTree() : getInputSlice (look->roifile, names[0]);
-    const auto size = focalSize (*look, inputSlice);
+    const auto sliceSize = inputSliceSize (inputSlice);
+    const auto size = sliceSize.value_or (contentSize (*look));
 
     auto* focal = new FocalSlice();
     focal->shape = rectangleOutline (size);
     focal->transform = fitToFrame (size, *transformerManager);
 
-    if (! names.isEmpty())
+    if (sliceSize.has_value())
         focal->setInputSlice (inputSlice);
 
     look->focals.add (focal);

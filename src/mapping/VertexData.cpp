@@ -42,6 +42,20 @@ Ring flatten (const juce::Path& path)
     return points;
 }
 
+// The corners that span a focal's texture: its first and third outline points,
+// (0, 0) for both when it has fewer than three.
+void firstAndThirdPoint (const juce::Path& path, juce::Point<float>& first, juce::Point<float>& third)
+{
+    juce::Point<float> points[3];
+    int count = 0;
+
+    for (juce::PathFlatteningIterator it (path, {}, flatteningTolerance); count < 3 && it.next();)
+        points[count++] = { it.x1, it.y1 };
+
+    first = count == 3 ? points[0] : juce::Point<float>();
+    third = count == 3 ? points[2] : juce::Point<float>();
+}
+
 bool isFinite (juce::Point<float> p)
 {
     return std::isfinite (p.x) && std::isfinite (p.y);
@@ -288,9 +302,8 @@ private:
         if (focal.extend == 0 && ! pathContainsPath (rotatedFocal, rotatedSlice))
             slicePath = intersectPaths (slicePath, focalPath);
 
-        auto corners = flatten (rotatedFocal);
-        auto c0 = corners.size() >= 3 ? corners[0] : juce::Point<float>();
-        auto c2 = corners.size() >= 3 ? corners[2] : juce::Point<float>();
+        juce::Point<float> c0, c2;
+        firstAndThirdPoint (rotatedFocal, c0, c2);
         auto span = c2 - c0;
         auto middle = slicePath.getBounds().getCentre();
         auto duplicatedTurn = juce::AffineTransform::rotation (focal.transform.rotation, middle.x, middle.y);

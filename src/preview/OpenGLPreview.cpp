@@ -1,5 +1,8 @@
 #include "preview/OpenGLPreview.h"
 
+#include "look/Icons.h"
+#include "look/Palette.h"
+
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -134,8 +137,22 @@ void uploadImage (GLuint texture, const juce::Image& image, bool bottomRowFirst)
 }
 }
 
-OpenGLPreview::OpenGLPreview() : renderState (std::make_unique<PreviewRenderState>())
+OpenGLPreview::OpenGLPreview()
+    : renderState (std::make_unique<PreviewRenderState>()),
+      closeButton (Icons::get ("times-circle").data, Icons::get ("times-circle").size)
 {
+    closeButton.normalColour = Palette::accent;
+    closeButton.overColour = Palette::accentLight;
+    closeButton.onColour = Palette::accentLight;
+    closeButton.disabledColour = Palette::shade2;
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    // Clicks elsewhere fall through to the window, which is moved by dragging.
     setInterceptsMouseClicks (false, true);
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL4_1);
 }
@@ -153,6 +170,9 @@ void OpenGLPreview::paint (juce::Graphics& g)
 
 void OpenGLPreview::resized()
 {
+    const auto s = std::min (getWidth(), 30);
+    const auto t = std::min (getHeight(), 30);
+    closeButton.setBounds (getWidth() - s + 5, 5, std::max (0, s - 10), std::max (0, t - 10));
 }
 
 juce::Point<int> OpenGLPreview::clampOutputSize (int width, int height, int maxSide)

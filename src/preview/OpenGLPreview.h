@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/SvgButton.h"
 #include "platform/TextureShareClient.h"
 #include "preview/PreviewOutputs.h"
 #include "preview/PreviewRenderState.h"
@@ -33,6 +34,7 @@ public:
 
     std::unique_ptr<PreviewRenderState> renderState;
     std::function<void()> onClose;
+    SvgButton closeButton;
 
 private:
     bool receiveInput();

@@ -1,6 +1,8 @@
 #include "preview/PreviewController.h"
 #include "preview/PreviewGeometry.h"
 
+#include "controllers/TavrelController.h"
+
 namespace
 {
 constexpr int defaultPreviewWidth = 640;
@@ -115,7 +117,12 @@ bool PreviewController::openWindow()
 
 PreviewGeometry PreviewController::buildGeometry() const
 {
-    return {};
+    if (controller == nullptr)
+        return {};
+
+    const auto& c = *controller;
+    return buildPreviewGeometry ({ c.screens, c.hidden, c.folded, c.guide.get(), c.compositionWidth,
+                                   c.compositionHeight, c.getVisibleBounds (c.folded, c.hidden) });
 }
 
 void PreviewController::handOver (PreviewGeometry& geometry)

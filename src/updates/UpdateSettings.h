@@ -23,8 +23,8 @@ struct UpdateSettings
     /** The process that must have ended before the new version starts; 0 means this one. */
     int processToOutlive = 0;
 
-    /** Asks the application to quit once the new version is about to start;
-        empty means the running JUCE application is asked on the message thread. */
+    /** Asks the application to quit once the new version is about to start; runs on the
+        message thread. Empty means the running JUCE application is asked. */
     std::function<void()> requestQuit;
 
     /** The settings of the running program. */

@@ -205,3 +205,38 @@ TEST (TavrelControllerStart, MappingDataFollowsEveryRebuild)
     ASSERT_TRUE (undoAndRebuild (controller));
     EXPECT_TRUE (controller.document.getChildWithName ("data").isEquivalentTo (buildVertexData (controller)));
 }
+
+TEST (TavrelControllerStart, ListenersRemovedOrAddedDuringANotificationAreHandled)
+{
+    installResolumeSetup();
+    TavrelController controller;
+
+    juce::StringArray log;
+    RecordingListener second (log, "2"), late (log, "late");
+
+    struct Remover : RecordingListener
+    {
+        using RecordingListener::RecordingListener;
+        void onPreviewChange() override
+        {
+            note ("preview");
+            controller->removeListener (victim);
+            controller->addListener (newcomer);
+        }
+        TavrelController::Listener* victim = nullptr;
+        TavrelController::Listener* newcomer = nullptr;
+    } first (log, "1");
+
+    first.victim = &second;
+    first.newcomer = &late;
+    controller.addListener (&first);
+    controller.addListener (&second);
+    log.clear();
+
+    controller.updatePreview();
+    EXPECT_EQ (log, juce::StringArray ("1:preview", "late:reset"));
+
+    log.clear();
+    controller.updatePreview();
+    EXPECT_EQ (eventsOf (log, "preview"), juce::StringArray ("1:preview", "late:preview"));
+}

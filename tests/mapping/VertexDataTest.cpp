@@ -227,6 +227,20 @@ TEST (VertexData, AFocalOverHalfTheSliceClipsUnlessItTiles)
     EXPECT_EQ (juce::String ("1 | 1 | 1 | 1"), joined (tiled, "extend"));
 }
 
+TEST (VertexData, EachSubPathOfAnOutlineIsTriangulatedOnItsOwn)
+{
+    // A slice mask with a second contour: two separate squares in one outline.
+    Show show;
+    auto& slice = show.addSlice (7, { 0, 0, 960, 1080 });
+    slice.shape = rectangle (0, 0, 480, 540);
+    slice.shape.addPath (rectangle (480, 540, 480, 540));
+    Show::addFocal (show.addLook(), { 0, 0, 960, 1080 }, { 7 });
+
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("-1, -1 | -0.5, -1 | -0.5, 0 | -1, 0 | -0.5, 0 | 0, 0 | 0, 1 | -0.5, 1"), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("2 | 3 | 0 | 0 | 1 | 2 | 6 | 7 | 4 | 4 | 5 | 6"), joined (node, "index"));
+}
+
 TEST (VertexData, NumbersHaveSixSignificantDigits)
 {
     Show show;

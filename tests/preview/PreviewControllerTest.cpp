@@ -168,8 +168,8 @@ TEST (PreviewController, CloseSwitchesTheWindowOffAfterTheClick)
     c.updatePreview();
     ASSERT_TRUE (c.preview->onClose != nullptr);
 
-    c.preview->onClose();
-    EXPECT_NE (c.preview, nullptr);   // still there while the click runs
+    c.preview->closeButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return ! c.windowedPreview; }));
     EXPECT_TRUE (pumpUntil ([&] { return c.preview == nullptr; }));
     EXPECT_EQ (c.previewWindow, nullptr);
     EXPECT_FALSE (c.windowedPreview);
@@ -179,6 +179,7 @@ TEST (PreviewController, CloseSwitchesTheWindowOffAfterTheClick)
     c.windowedPreview = c.ndiOutput = true;
     c.updatePreview();
     c.preview->onClose();
+    EXPECT_NE (c.previewWindow, nullptr);   // not in the middle of the click
     EXPECT_TRUE (pumpUntil ([&] { return c.previewWindow == nullptr; }));
     ASSERT_NE (c.preview, nullptr);
     EXPECT_EQ (c.preview->getParentComponent(), &holder.window);

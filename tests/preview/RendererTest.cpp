@@ -5,6 +5,7 @@
 #include "platform/TextureShareServer.h"
 #include "platform/VideoReceiver.h"
 #include "platform/VideoSenderRegistry.h"
+#include "look/Palette.h"
 #include "preview/OpenGLPreview.h"
 
 using namespace testing_support;
@@ -245,5 +246,46 @@ TEST (OpenGLPreview, OnePixelPreviewPaintsTheWindowBackground)
     EXPECT_EQ (paintToImage (preview).getPixelAt (0, 0), colour);
 
     preview.setBounds (0, 0, 40, 40);
-    EXPECT_EQ (paintToImage (preview).getPixelAt (20, 20).getAlpha(), 0);
+    EXPECT_EQ (paintToImage (preview).getPixelAt (5, 35).getAlpha(), 0);
+}
+
+TEST (OpenGLPreview, CloseButtonSitsInTheTopRightCorner)
+{
+    OpenGLPreview preview;
+    const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> cases[] = {
+        { { 0, 0, 640, 360 }, { 615, 5, 20, 20 } },
+        { { 0, 0, 20, 12 },   { 5, 5, 10, 2 } },
+        { { 0, 0, 8, 8 },     { 5, 5, 0, 0 } },
+    };
+    for (auto& [bounds, expected] : cases)
+    {
+        preview.setBounds (bounds);
+        EXPECT_EQ (preview.closeButton.getBounds(), expected) << bounds.toString();
+    }
+
+    bool self = true, children = false;
+    preview.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+    EXPECT_TRUE (children);
+    EXPECT_EQ (preview.closeButton.normalColour, Palette::accent);
+    EXPECT_EQ (preview.closeButton.overColour, Palette::accentLight);
+    EXPECT_EQ (preview.closeButton.disabledColour, Palette::shade2);
+
+    // Without an action a click does nothing.
+    preview.closeButton.triggerClick();
+    pumpFor (20);
+}
+
+TEST (OpenGLPreview, FramesAreLimitedToAboutSixtyPerSecond)
+{
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.getFrameCounter() > 2; }));
+
+    const auto firstFrame = host.preview.getFrameCounter();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    pumpFor (500);
+    const auto frames = host.preview.getFrameCounter() - firstFrame;
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_LE (frames, (int) (62 * seconds) + 2);
 }

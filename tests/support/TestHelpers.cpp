@@ -49,7 +49,7 @@ DisplayFocusLock::DisplayFocusLock()
     auto display = juce::String (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "none");
     auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("quillmere-focus-" + display.retainCharacters ("0123456789") + ".lock");
-    fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
+    fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0)
         ::flock (fd, LOCK_EX);
 }
