@@ -61,12 +61,7 @@ void QuillmereApplication::startPreviewOnly()
 
     // Only switching the window off ends this mode; other preview updates (an output
     // setup changed on disk) must not quit it.
-    auto* c = controller.get();
-    controller->previewChanged = [c]
-    {
-        if (! c->windowedPreview)
-            juce::JUCEApplicationBase::quit();
-    };
+    controller->quitWhenPreviewCloses ([] { juce::JUCEApplicationBase::quit(); });
 }
 
 void QuillmereApplication::shutdown()

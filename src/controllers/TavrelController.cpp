@@ -9,6 +9,9 @@ TavrelController::TavrelController()
     resetFromDocument();
     installPlugins();
 
+    // An update restarts the program: what the autosave still waits for is written first.
+    autoUpdater.onBeforeQuit = [this] { savePendingChanges(); };
+
     // Runs once the message loop is up, and never after the controller is gone.
     startupUpdateCheck.start (1, [this] { autoUpdater.check (true); });
 }

@@ -89,6 +89,11 @@ public:
 
     void click (Window w, int x, int y)
     {
+        // The real pointer goes there first, so the button sees the mouse over it.
+        XWarpPointer (display, None, w, 0, 0, 0, 0, x, y);
+        XFlush (display);
+        juce::Thread::sleep (200);
+
         for (auto type : { ButtonPress, ButtonRelease })
         {
             XEvent event {};
@@ -147,12 +152,18 @@ private:
 
     juce::String windowTitle (Window w)
     {
-        char* name = nullptr;
+        // JUCE writes the title as UTF8_STRING, which XFetchName does not return.
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
         juce::String title;
-        if (XFetchName (display, w, &name) != 0 && name != nullptr)
+        if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format,
+                                &items, &after, &data) == Success && data != nullptr)
         {
-            title = name;
-            XFree (name);
+            if (format == 8)
+                title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
+            XFree (data);
         }
         return title;
     }
