@@ -7,19 +7,8 @@
 
 using namespace testing_support;
 
-namespace
-{
-// The controller schedules its update check on the message loop; letting the loop
-// run at the end of a test leaves nothing scheduled behind.
-struct DrainMessagesAtEnd
-{
-    ~DrainMessagesAtEnd() { testing_support::pumpFor (200); }
-};
-}
-
 TEST (ControllerPluginInstall, StartingTheControllerInstallsThePlugins)
 {
-    DrainMessagesAtEnd drain;
     auto effects = testHome().getChildFile ("Documents/Resolume Arena/Extra Effects");
     ASSERT_TRUE (effects.createDirectory().wasOk());
 
@@ -33,7 +22,6 @@ TEST (ControllerPluginInstall, StartingTheControllerInstallsThePlugins)
 
 TEST (ControllerPluginInstall, WithoutResolumeNothingIsRecorded)
 {
-    DrainMessagesAtEnd drain;
     TavrelController controller;
     EXPECT_TRUE (PreferencesFile::getEntry (FileLess::getPreferencesFile(), "plugins", "version").isEmpty());
     EXPECT_FALSE (testHome().getChildFile ("Documents/Resolume Arena").exists());

@@ -10,13 +10,6 @@ using namespace testing_support;
 
 namespace
 {
-// The controller schedules its update check on the message loop; letting the loop
-// run at the end of a test leaves nothing scheduled behind.
-struct DrainMessagesAtEnd
-{
-    ~DrainMessagesAtEnd() { testing_support::pumpFor (200); }
-};
-
 juce::Path rectangle (juce::Rectangle<float> r)
 {
     juce::Path p;
@@ -68,7 +61,6 @@ const juce::Point<float> userMove { 1000.0f, 500.0f };
 
 TEST (OutputSetupMerge, NewSlicesTakeThePlaceOfTheSliceTheyContinue)
 {
-    DrainMessagesAtEnd drain;
     const juce::Rectangle<float> a { 0, 0, 100, 100 }, b { 200, 0, 100, 100 }, c { 400, 0, 100, 100 };
     const juce::Rectangle<float> outA { 0, 0, 50, 50 }, outB { 60, 0, 50, 50 };
 
@@ -124,7 +116,6 @@ TEST (OutputSetupMerge, NewSlicesTakeThePlaceOfTheSliceTheyContinue)
 
 TEST (OutputSetupMerge, CompositionSizeChangesShiftByHalfTheChange)
 {
-    DrainMessagesAtEnd drain;
     struct Case { juce::Point<int> delta; juce::Point<float> shift; };
 
     for (auto c : { Case { { 1920, 1080 }, { 960, 540 } },      // 1920 x 1080 to 3840 x 2160
@@ -141,7 +132,6 @@ TEST (OutputSetupMerge, CompositionSizeChangesShiftByHalfTheChange)
 
 TEST (OutputSetupMerge, AWiderSliceIsScaledOverTheOldPlaceAndKeepsItsRotation)
 {
-    DrainMessagesAtEnd drain;
     TavrelController controller;
     controller.buildScreens (setup ({ sliceRecord (1, "A", { 0, 0, 100, 50 }) }));
     auto& old = sliceAt (controller, 0);
@@ -164,7 +154,6 @@ TEST (OutputSetupMerge, AWiderSliceIsScaledOverTheOldPlaceAndKeepsItsRotation)
 
 TEST (OutputSetupMerge, ASliceWithoutAreaKeepsItsDefaultPlace)
 {
-    DrainMessagesAtEnd drain;
     TavrelController controller;
     controller.buildScreens (setup ({ sliceRecord (1, "A", { 0, 0, 100, 100 }) }));
     sliceAt (controller, 0).transform.affine = juce::AffineTransform::translation (userMove);
@@ -179,7 +168,6 @@ TEST (OutputSetupMerge, ASliceWithoutAreaKeepsItsDefaultPlace)
 
 TEST (OutputSetupMerge, AnEmptySetupLeavesNoScreens)
 {
-    DrainMessagesAtEnd drain;
     TavrelController controller;
     controller.buildScreens (setup ({ sliceRecord (1, "A", { 0, 0, 100, 100 }) }));
     EXPECT_EQ (0, controller.mergeOutputSetup ({}, {}));

@@ -9,13 +9,6 @@ using namespace testing_support;
 
 namespace
 {
-// The controller schedules its update check on the message loop; letting the loop
-// run at the end of a test leaves nothing scheduled behind.
-struct DrainMessagesAtEnd
-{
-    ~DrainMessagesAtEnd() { testing_support::pumpFor (200); }
-};
-
 struct FixtureSlice
 {
     juce::int64 uid;
@@ -80,7 +73,6 @@ struct Stage
 
 TEST (OutputSetupReload, AChangedSetupIsMergedStoredAndAnnounced)
 {
-    DrainMessagesAtEnd drain;
     Stage s;
     ASSERT_EQ (1, s.controller->screens.size());
     EXPECT_EQ (s.mainSetup.getFullPathName(), s.controller->assFilePath);
@@ -106,7 +98,6 @@ TEST (OutputSetupReload, AChangedSetupIsMergedStoredAndAnnounced)
 
 TEST (OutputSetupReload, TheStoredMappingUsesTheCoverageOfTheNewSlices)
 {
-    DrainMessagesAtEnd drain;
     Stage s;
     // A focal over the whole composition of the first look.
     auto* look = s.controller->looks[0];
@@ -132,7 +123,6 @@ TEST (OutputSetupReload, TheStoredMappingUsesTheCoverageOfTheNewSlices)
 
 TEST (OutputSetupReload, AnEmptySetupChangesNothing)
 {
-    DrainMessagesAtEnd drain;
     Stage s;
     auto before = s.storedScreens().createCopy();
     writeFixture (s.mainSetup, "<XmlState name=\"AdvancedOutput\"/>");
@@ -145,7 +135,6 @@ TEST (OutputSetupReload, AnEmptySetupChangesNothing)
 
 TEST (OutputSetupReload, AnotherSetupIsMergedOnlyWhenItSharesAScreen)
 {
-    DrainMessagesAtEnd drain;
     Stage s;
     auto preset = s.resolume.getChildFile ("Presets/Advanced Output/Wall.xml");
 
@@ -172,7 +161,6 @@ TEST (OutputSetupReload, AnotherSetupIsMergedOnlyWhenItSharesAScreen)
 
 TEST (OutputSetupReload, TheWatcherDrivesTheReload)
 {
-    DrainMessagesAtEnd drain;
     Stage s;
     writeFixture (s.mainSetup, setupText ({ 1920, 1080 }, 11, { { 101, "Renamed", { 0, 0, 960, 1080 } } }));
     auto later = juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2);
