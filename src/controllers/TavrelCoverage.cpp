@@ -1,46 +1,15 @@
 #include "controllers/TavrelController.h"
-#include "mapping/PathClipping.h"
+#include "mapping/FlattenedOutline.h"
 
 namespace
 {
-constexpr float flatteningTolerance = 0.6f;
 constexpr int stageCentre = 46340;
 
 struct SliceOutline
 {
     juce::int64 uid;
-    juce::Path outline;
+    FlattenedOutline outline;
 };
-
-using Edges = std::vector<juce::Line<float>>;
-
-Edges flattenEdges (const juce::Path& path)
-{
-    Edges edges;
-    juce::PathFlatteningIterator it (path, juce::AffineTransform(), flatteningTolerance);
-
-    while (it.next())
-        edges.emplace_back (it.x1, it.y1, it.x2, it.y2);
-
-    return edges;
-}
-
-bool anyEdgeCrosses (const juce::Path& sliceOutline, const Edges& focalEdges)
-{
-    juce::PathFlatteningIterator it (sliceOutline, juce::AffineTransform(), flatteningTolerance);
-    juce::Point<float> crossing;
-
-    while (it.next())
-    {
-        const juce::Line<float> edge (it.x1, it.y1, it.x2, it.y2);
-
-        for (const auto& focalEdge : focalEdges)
-            if (edge.intersects (focalEdge, crossing))
-                return true;
-    }
-
-    return false;
-}
 
 /** Every slice of an unfolded screen that is not hidden, placed in composition
     coordinates, in stage order. */
@@ -60,22 +29,27 @@ std::vector<SliceOutline> visibleSlices (const TavrelController& controller)
 
             auto outline = slice->shape;
             outline.applyTransform (slice->transform.affine);
-            slices.push_back ({ slice->uid, std::move (outline) });
+            // Flattened once here, for every focal that is tested against it.
+            slices.push_back ({ slice->uid, FlattenedOutline (outline) });
         }
     }
 
     return slices;
 }
 
-bool covers (const juce::Path& focalOutline, const Edges& focalEdges, bool partial, const juce::Path& sliceOutline)
+bool covers (const FlattenedOutline& focal, bool partial, const FlattenedOutline& slice)
 {
-    if (pathContainsPath (focalOutline, sliceOutline))
+    // Most pairs lie apart: that settles them before any point or edge is tested.
+    if (focal.isApartFrom (slice))
+        return false;
+
+    if (focal.contains (slice))
         return true;
 
     if (! partial)
         return false;
 
-    return pathContainsPath (sliceOutline, focalOutline) || anyEdgeCrosses (sliceOutline, focalEdges);
+    return slice.contains (focal) || slice.crosses (focal);
 }
 
 /** Recomputes one focal's covered list; returns whether the focal needs redrawing. */
@@ -85,17 +59,16 @@ bool updateFocalCoverage (FocalSlice& focal, const std::vector<SliceOutline>& sl
     const auto previous = focal.covered;
     focal.covered.clearQuick();
 
-    auto outline = focal.shape;
-    outline.applyTransform (focal.transform.affine.followedBy (toComposition));
+    auto placed = focal.shape;
+    placed.applyTransform (focal.transform.affine.followedBy (toComposition));
+    const FlattenedOutline outline (placed);
 
     const bool partial = focal.cover == 1;
-    // Flattened once per focal: every slice edge is tested against this polyline.
-    const auto edges = partial ? flattenEdges (outline) : Edges();
     bool coversSelected = false;
 
     for (const auto& slice : slices)
     {
-        if (! covers (outline, edges, partial, slice.outline))
+        if (! covers (outline, partial, slice.outline))
             continue;
 
         focal.covered.addIfNotAlreadyThere (slice.uid);

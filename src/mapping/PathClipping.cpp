@@ -1,5 +1,7 @@
 #include "mapping/PathClipping.h"
 
+#include "mapping/FlattenedOutline.h"
+
 #include <cmath>
 
 namespace
@@ -89,30 +91,5 @@ juce::Path intersectPaths (const juce::Path& subject, const juce::Path& clip)
 
 bool pathContainsPath (const juce::Path& outer, const juce::Path& inner)
 {
-    const auto a = outer.getBounds();
-    const auto b = inner.getBounds();
-
-    // Outlines drawn over each other to the unit count as contained, whatever
-    // their shapes; this is what makes a focal snapped onto a slice cover it.
-    if (juce::roundToInt (a.getX()) == juce::roundToInt (b.getX())
-        && juce::roundToInt (a.getY()) == juce::roundToInt (b.getY())
-        && juce::roundToInt (a.getWidth()) == juce::roundToInt (b.getWidth())
-        && juce::roundToInt (a.getHeight()) == juce::roundToInt (b.getHeight()))
-        return true;
-
-    auto grown = outer;
-    grown.applyTransform (outer.getTransformToScaleToFit (a.expanded (1.0f), true));
-
-    int points = 0, inside = 0;
-    juce::PathFlatteningIterator it (inner, juce::AffineTransform(), flatteningTolerance);
-
-    while (it.next())
-    {
-        ++points;
-
-        if (grown.contains (it.x1, it.y1, 1.0f))
-            ++inside;
-    }
-
-    return points == inside;
+    return FlattenedOutline (outer).contains (FlattenedOutline (inner));
 }

@@ -203,6 +203,46 @@ TEST_F (Coverage, OddCompositionWidthShiftsByTheIntegerHalf)
     EXPECT_EQ (coverAfterUpdate(), Uids());
 }
 
+TEST_F (Coverage, ASliceFurtherAlongTheFocalsEdgesIsNotCovered)
+{
+    // Two slices end to end on a slanted line, 10 units apart, and a partial focal
+    // exactly over the first: the long edges of the second lie on the lines of the
+    // focal's edges, where rounding alone makes juce::Line::intersects report a
+    // crossing between edges that lie apart.
+    const float angle = 0.39f;
+    const auto along = juce::AffineTransform::rotation (angle).translated (600.0f, 300.0f);
+    controller->screens.clear();
+    auto* screen = controller->screens.add (new ArenaScreen());
+    screen->uid = 100;
+
+    for (auto [uid, offset] : { std::pair<juce::int64, float> { 101, 0.0f }, { 102, 210.0f } })
+    {
+        auto* slice = screen->slices.add (new ArenaSlice());
+        slice->uid = uid;
+        slice->shape = rectangle (200, 40);
+        slice->transform.affine = juce::AffineTransform::translation (offset, 0).followedBy (along);
+    }
+
+    focal->shape = rectangle (200, 40);
+    focal->transform.affine = along.translated (stageCentre - 960, stageCentre - 540);
+    focal->cover = 1;
+
+    auto second = rectangle (200, 40);
+    second.applyTransform (screen->slices[1]->transform.affine);
+    auto focalOutline = focal->shape;
+    focalOutline.applyTransform (focal->transform.affine.translated (960 - stageCentre, 540 - stageCentre));
+
+    bool roundingSaysCrossing = false;
+    juce::Point<float> crossing;
+    for (juce::PathFlatteningIterator i (second); i.next();)
+        for (juce::PathFlatteningIterator j (focalOutline); j.next();)
+            roundingSaysCrossing = roundingSaysCrossing
+                                || juce::Line<float> (i.x1, i.y1, i.x2, i.y2).intersects ({ j.x1, j.y1, j.x2, j.y2 }, crossing);
+    ASSERT_TRUE (roundingSaysCrossing) << "the case no longer shows the rounding";
+
+    EXPECT_EQ (coverAfterUpdate(), Uids { 101 });
+}
+
 TEST_F (Coverage, NoLooksMeansNothingHappens)
 {
     controller->looks.clear();
