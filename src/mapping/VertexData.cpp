@@ -6,6 +6,7 @@
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -82,21 +83,32 @@ struct Mesh
         }
     }
 
-    // Takes another mesh whose indices count from 0, if all its numbers are finite.
-    void append (const Mesh& part)
+    // How long each list was when a part began, so that the part can be dropped again.
+    struct Mark
     {
-        for (auto& lists : { &part.positions, &part.textureCoordinates })
-            for (auto p : *lists)
-                if (! isFinite (p))
-                    return;
+        size_t positions, textureCoordinates, extendModes, indices;
+    };
 
-        auto base = (int) positions.size();
-        positions.insert (positions.end(), part.positions.begin(), part.positions.end());
-        textureCoordinates.insert (textureCoordinates.end(), part.textureCoordinates.begin(), part.textureCoordinates.end());
-        extendModes.insert (extendModes.end(), part.extendModes.begin(), part.extendModes.end());
+    Mark mark() const
+    {
+        return { positions.size(), textureCoordinates.size(), extendModes.size(), indices.size() };
+    }
 
-        for (auto index : part.indices)
-            indices.push_back (base + index);
+    // Keeps the part added since the mark only if all its numbers are finite.
+    void keepIfFinite (const Mark& start)
+    {
+        auto finiteFrom = [] (const std::vector<juce::Point<float>>& points, size_t first)
+        {
+            return std::all_of (points.begin() + (std::ptrdiff_t) first, points.end(), isFinite);
+        };
+
+        if (finiteFrom (positions, start.positions) && finiteFrom (textureCoordinates, start.textureCoordinates))
+            return;
+
+        positions.resize (start.positions);
+        textureCoordinates.resize (start.textureCoordinates);
+        extendModes.resize (start.extendModes);
+        indices.resize (start.indices);
     }
 
     void addTo (juce::ValueTree& look) const
@@ -108,9 +120,7 @@ struct Mesh
 
         auto add = [&look] (const juce::Identifier& type, const juce::Identifier& property, juce::var value)
         {
-            juce::ValueTree child (type);
-            child.setProperty (property, std::move (value), nullptr);
-            look.appendChild (child, nullptr);
+            look.appendChild (juce::ValueTree (type, { { property, std::move (value) } }), nullptr);
         };
 
         for (auto p : positions)
@@ -260,14 +270,14 @@ private:
                 auto found = slicesByUid.find (uid);
 
                 if (found != slicesByUid.end())
-                    mesh.append (buildPair (look, *focal, *found->second, inputArea));
+                    addPair (look, *focal, *found->second, inputArea, mesh);
             }
         }
     }
 
-    // One slice seen through one focal, with indices counted from 0.
-    Mesh buildPair (const Look& look, const FocalSlice& focal, const ArenaSlice& slice,
-                    const InputArea& inputArea) const
+    // One slice seen through one focal, added to the look's mesh.
+    void addPair (const Look& look, const FocalSlice& focal, const ArenaSlice& slice,
+                  const InputArea& inputArea, Mesh& mesh) const
     {
         auto size = source.compositionSize;
         const bool duplicated = focal.distribution == 1;
@@ -275,7 +285,7 @@ private:
         // Sizes that would be divided by: such a pair can't be mapped.
         if (size.x < 1 || size.y < 1 || (inputArea.used && ! inputArea.isUsable())
             || (duplicated && (look.x < 1 || look.y < 1)))
-            return {};
+            return;
 
         auto slicePath = slice.shape;
         juce::Path focalPath;
@@ -308,27 +318,27 @@ private:
         auto middle = slicePath.getBounds().getCentre();
         auto duplicatedTurn = juce::AffineTransform::rotation (focal.transform.rotation, middle.x, middle.y);
 
-        Mesh part;
+        const auto start = mesh.mark();
         auto rings = flattenToRings (slicePath);
 
         for (auto& ring : rings)
         {
             for (auto p : ring)
             {
-                part.positions.push_back (toClipSpace (p.transformedBy (slice.inputTransform.affine), size));
+                mesh.positions.push_back (toClipSpace (p.transformedBy (slice.inputTransform.affine), size));
 
                 auto q = p.transformedBy (rotation);
                 if (duplicated)
                     q = q.transformedBy (duplicatedTurn);
 
                 auto t = inputArea.apply ({ (q.x - c0.x) / span.x, (q.y - c0.y) / span.y });
-                part.textureCoordinates.push_back (applyFlip (t, focal.flip, inputArea.flipBase));
-                part.extendModes.push_back (focal.extend);
+                mesh.textureCoordinates.push_back (applyFlip (t, focal.flip, inputArea.flipBase));
+                mesh.extendModes.push_back (focal.extend);
             }
         }
 
-        part.triangulate (rings, 0);
-        return part;
+        mesh.triangulate (rings, start.positions);
+        mesh.keepIfFinite (start);
     }
 
     // The look's content rectangle, scaled uniformly to cover the slice's bounds as
@@ -370,18 +380,18 @@ private:
 
             for (auto* slice : screen->slices)
                 if (! isHidden (slice->uid))
-                    mesh.append (buildScaledSlice (*slice));
+                    addScaledSlice (*slice, mesh);
         }
     }
 
     // One slice mapped from its input area to its output area; left out when the two
     // outlines don't give the same number of points.
-    Mesh buildScaledSlice (const ArenaSlice& slice) const
+    void addScaledSlice (const ArenaSlice& slice, Mesh& mesh) const
     {
         auto size = source.compositionSize;
 
         if (size.x < 1 || size.y < 1)
-            return {};
+            return;
 
         auto input = slice.inputPath;
         auto centre = input.getBounds().getCentre();
@@ -391,27 +401,28 @@ private:
 
         auto inputPoints = flatten (input);
         auto outputRings = flattenToRings (slice.outputPath);
-        Mesh part;
 
         size_t outputCount = 0;
         for (auto& ring : outputRings)
             outputCount += ring.size();
 
         if (inputPoints.size() != outputCount)
-            return part;
+            return;
+
+        const auto start = mesh.mark();
 
         for (auto p : inputPoints)
         {
-            part.textureCoordinates.push_back ({ p.x / (float) size.x, p.y / (float) size.y });
-            part.extendModes.push_back (0);
+            mesh.textureCoordinates.push_back ({ p.x / (float) size.x, p.y / (float) size.y });
+            mesh.extendModes.push_back (0);
         }
 
         for (auto& ring : outputRings)
             for (auto p : ring)
-                part.positions.push_back (toClipSpace (p, size));
+                mesh.positions.push_back (toClipSpace (p, size));
 
-        part.triangulate (outputRings, 0);
-        return part;
+        mesh.triangulate (outputRings, start.positions);
+        mesh.keepIfFinite (start);
     }
 
     const MappingSource& source;
