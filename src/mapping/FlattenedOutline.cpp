@@ -33,6 +33,22 @@ bool roundedBoundsMatch (const juce::Rectangle<float>& a, const juce::Rectangle<
     height only. Answers exactly as juce::Path::contains on the grown path does. */
 class FlattenedOutline::GrownOutline
 {
+    struct Segment
+    {
+        Segment (float sx1, float sy1, float sx2, float sy2)
+            : x1 (sx1), y1 (sy1), x2 (sx2), y2 (sy2)
+        {
+            // The crossing lies between x1 and x2 but for a few units in the last
+            // place; this margin is hundreds of times that.
+            auto margin = 1.0e-5f * (std::abs (x1) + std::abs (x2));
+            clearLeft = std::min (x1, x2) - margin;
+            clearRight = std::max (x1, x2) + margin;
+        }
+
+        float x1, y1, x2, y2;
+        float clearLeft, clearRight;
+    };
+
 public:
     explicit GrownOutline (const juce::Path& outer)
     {
@@ -115,9 +131,7 @@ private:
 
             if ((s.y1 <= y && s.y2 > y) || (s.y2 <= y && s.y1 > y))
             {
-                auto intersectX = s.x1 + (s.x2 - s.x1) * (y - s.y1) / (s.y2 - s.y1);
-
-                if (intersectX <= x)
+                if (isLeftOf (s, x, y))
                 {
                     if (s.y1 < s.y2)
                         ++positiveCrossings;
@@ -131,6 +145,21 @@ private:
                               : ((negativeCrossings + positiveCrossings) & 1) != 0;
     }
 
+    // Where the segment meets the height y, compared with x as juce::Path::contains
+    // does; a segment clear of x on either side (with room for that sum's rounding)
+    // is answered without the division.
+    static bool isLeftOf (const Segment& s, float x, float y)
+    {
+        if (x < s.clearLeft)
+            return false;
+
+        if (x > s.clearRight)
+            return true;
+
+        auto intersectX = s.x1 + (s.x2 - s.x1) * (y - s.y1) / (s.y2 - s.y1);
+        return intersectX <= x;
+    }
+
     // Monotonic in y, so a segment filed under the bands of its lowest and highest
     // y is found from every height it spans.
     int bandOf (float y) const
@@ -142,10 +171,6 @@ private:
         return (int) juce::jlimit (0.0f, (float) (bandCount - 1), band);
     }
 
-    struct Segment
-    {
-        float x1, y1, x2, y2;
-    };
 
     int lowestBand (const Segment& s) const  { return bandOf (std::min (s.y1, s.y2)); }
     int highestBand (const Segment& s) const { return bandOf (std::max (s.y1, s.y2)); }
