@@ -220,6 +220,13 @@ void registerShow (TavrelController& c, ShowSize size)
         generateShow (c, size);
         for (auto _ : state)
             benchmark::DoNotOptimize (buildVertexData (c));
+
+        // One node per number: what the tree's share of the time is spent on.
+        auto data = buildVertexData (c);
+        auto nodes = 1 + data.getNumChildren();
+        for (const auto& look : data)
+            nodes += look.getNumChildren();
+        state.counters["nodes"] = (double) nodes;
     })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
     benchmark::RegisterBenchmark (("kernels/" + name).c_str(), [&c, size] (benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "mapping/FlattenedOutline.h"
 
+#include <limits>
 #include <random>
 
 namespace
@@ -36,8 +37,21 @@ bool boxesMeet (const juce::Line<float>& a, const juce::Line<float>& b)
         && std::max (b.getStartY(), b.getEndY()) >= std::min (a.getStartY(), a.getEndY());
 }
 
-bool referenceCrosses (const juce::Path& a, const juce::Path& b, bool onlyMeetingBoxes)
+bool hasOnlyFiniteEdges (const juce::Path& path)
 {
+    for (juce::PathFlatteningIterator it (path, {}, 0.6f); it.next();)
+        if (! std::isfinite (it.x1) || ! std::isfinite (it.y1) || ! std::isfinite (it.x2) || ! std::isfinite (it.y2))
+            return false;
+
+    const auto bounds = path.getBounds();
+    return std::isfinite (bounds.getX()) && std::isfinite (bounds.getRight())
+        && std::isfinite (bounds.getY()) && std::isfinite (bounds.getBottom());
+}
+
+// Boxes are compared only where every coordinate is finite.
+bool referenceCrosses (const juce::Path& a, const juce::Path& b)
+{
+    const bool onlyMeetingBoxes = hasOnlyFiniteEdges (a) && hasOnlyFiniteEdges (b);
     juce::Point<float> crossing;
 
     for (juce::PathFlatteningIterator i (a, {}, 0.6f); i.next();)
@@ -111,6 +125,18 @@ TEST (FlattenedOutline, AnswersAsThePlainTestsDo)
         paths.push_back (copy);
     }
 
+    // Outlines without points, without area, and with coordinates that are not finite.
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    paths.push_back ({});
+    juce::Path line, withNaN, withInfinity;
+    line.startNewSubPath (10, 10);
+    line.lineTo (200, 120);
+    withNaN.addTriangle (50, 50, nan, 80, 120, 150);
+    withInfinity.addTriangle (50, 50, inf, 80, 120, 150);
+
+    for (auto* p : { &line, &withNaN, &withInfinity })
+        paths.push_back (*p);
+
     std::vector<FlattenedOutline> outlines;
     for (auto& p : paths)
         outlines.emplace_back (p);
@@ -123,7 +149,7 @@ TEST (FlattenedOutline, AnswersAsThePlainTestsDo)
         {
             SCOPED_TRACE (juce::String ((int) i) + " against " + juce::String ((int) j));
             const auto contains = referenceContains (paths[i], paths[j]);
-            const auto crosses = referenceCrosses (paths[i], paths[j], true);
+            const auto crosses = referenceCrosses (paths[i], paths[j]);
             ASSERT_EQ (outlines[i].contains (outlines[j]), contains);
             ASSERT_EQ (outlines[i].crosses (outlines[j]), crosses);
 
