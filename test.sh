@@ -31,11 +31,16 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 
+# Tests that need the display's keyboard focus or pointer to themselves (their
+# names say "Focus", or they start the program) run alone, after the others.
+solo='Focus|ApplicationProcess'
+
 run_suite() {
     local dir=$1; shift
     qm_configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 -E "$solo"
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$solo"
 }
 
 echo "== Release build and tests"

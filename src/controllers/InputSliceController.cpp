@@ -1,5 +1,6 @@
 #include "InputSliceController.h"
 
+#include "document/FileLess.h"
 #include "document/XmlFiles.h"
 
 namespace
@@ -21,9 +22,7 @@ struct ByRelativePath
 }
 
 InputSliceController::InputSliceController()
-    : folder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                  .getChildFile ("Quillmere")
-                  .getChildFile ("inputs"))
+    : folder (FileLess::getAppFolder().getChildFile ("inputs"))
 {
 }
 

@@ -72,7 +72,11 @@ void TavrelController::addListener (Listener* listener)
 
 void TavrelController::removeListener (Listener* listener)
 {
+    if (listener == nullptr || ! listeners.contains (listener))
+        return;
+
     listeners.remove (listener);
+    listener->controller = nullptr; // its destructor must not reach back here later
 }
 
 void TavrelController::sendLookSelectionChange()

@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::Identifier focalsType ("focals");
 const juce::Identifier selectedType ("selected");
 const juce::Identifier lockedType ("locked");
 const juce::Identifier hiddenType ("hidden");
@@ -45,46 +44,6 @@ bool writeWithoutUndo (juce::ValueTree parent, const juce::ValueTree& tree)
 
     existing.copyPropertiesAndChildrenFrom (tree, nullptr);
     return true;
-}
-
-std::unique_ptr<FocalSlice> focalFromValueTree (const juce::ValueTree& tree)
-{
-    auto focal = std::make_unique<FocalSlice>();
-    focal->readBaseFrom (tree);
-
-    const auto options = tree.getChildWithName ("focal");
-    focal->distribution = (int) options["distribution"];
-    focal->flip = (int) options["flip"];
-    focal->extend = (int) options["extend"];
-    focal->cover = (int) options["cover"];
-
-    // The stored outline and placement already are the input slice's; taking
-    // the slice as it stands keeps a rebuild from moving the focal.
-    const auto inputSlice = options.getChildWithName ("inputSlice");
-    if (inputSlice.isValid())
-        if (auto* slice = ArenaSlice::fromValueTree (inputSlice))
-            focal->inputSlice.reset (slice);
-
-    for (const auto& excluded : options.getChildWithName ("excluded"))
-        focal->excluded.addIfNotAlreadyThere ((juce::int64) excluded["uid"]);
-
-    return focal;
-}
-
-std::unique_ptr<Look> lookFromValueTree (const juce::ValueTree& tree)
-{
-    auto look = std::make_unique<Look>();
-    look->x = (int) tree["x"];
-    look->y = (int) tree["y"];
-    look->name = tree["name"].toString();
-    look->uid = (juce::int64) tree["uid"];
-    look->scaler = (juce::int64) tree["scaler"];
-    look->roifile = tree["roifile"].toString();
-
-    for (const auto& focal : tree.getChildWithName (focalsType))
-        look->focals.add (focalFromValueTree (focal).release());
-
-    return look;
 }
 
 // The lists are written last entry first; reading them from the end gives the
@@ -252,7 +211,7 @@ void TavrelController::readLooks()
 
     for (const auto& tree : document.getChildWithName (DocumentIds::looks))
     {
-        auto* look = looks.add (lookFromValueTree (tree).release());
+        auto* look = looks.add (Look::fromValueTree (tree));
 
         if (look->uid == currentUid)
             currentLook = look;

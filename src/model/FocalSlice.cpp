@@ -38,10 +38,12 @@ FocalSlice* FocalSlice::fromValueTree (const juce::ValueTree& tree)
     focal->extend = (int) options["extend"];
     focal->cover = (int) options["cover"];
 
+    // The stored outline and placement already are the input slice's; taking the
+    // slice as it stands keeps a rebuild from moving the focal by float rounding.
     auto input = options.getChildWithName ("inputSlice");
 
     if (input.isValid())
-        focal->setInputSlice (input);
+        focal->inputSlice.reset (ArenaSlice::fromValueTree (input));
 
     for (const auto& entry : options.getChildWithName ("excluded"))
         focal->excluded.addIfNotAlreadyThere ((juce::int64) entry["uid"]);

@@ -2,13 +2,6 @@
 
 namespace
 {
-/** Deletes the controller, then lets its delayed start-up check find it gone
-    (a check that never fires is reported as a leak). Generous, for loaded machines. */
-void releaseController (std::unique_ptr<TavrelController>& controller)
-{
-    controller.reset();
-    testing_support::pumpFor (200);
-}
 
 constexpr float stageCentre = 46340.0f;
 
@@ -55,7 +48,7 @@ struct Coverage : ::testing::Test
     void TearDown() override
     {
         controller->removeListener (&changes);
-        releaseController (controller);
+        controller.reset();
     }
 
     void addScreen (juce::int64 uid, std::vector<std::pair<juce::int64, juce::Rectangle<float>>> slices)

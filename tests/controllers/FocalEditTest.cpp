@@ -6,13 +6,6 @@ using namespace testing_support;
 
 namespace
 {
-/** Deletes the controller, then lets its delayed start-up check find it gone
-    (a check that never fires is reported as a leak). Generous, for loaded machines. */
-void releaseController (std::unique_ptr<TavrelController>& controller)
-{
-    controller.reset();
-    testing_support::pumpFor (200);
-}
 
 constexpr float stageCentre = 46340.0f;
 
@@ -57,7 +50,7 @@ struct FocalEdits : ::testing::Test
     {
         controller->removeListener (&log);
         controller->transformerManager = nullptr;
-        releaseController (controller);
+        controller.reset();
     }
 
     Look& firstLook() { return *controller->looks[0]; }

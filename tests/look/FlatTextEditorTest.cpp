@@ -92,7 +92,7 @@ TEST (FlatTextEditor, PaintsAPill)
     EXPECT_EQ (image.getPixelAt (20, 20), juce::Colours::purple);
 }
 
-TEST (FlatTextEditor, ReturnCommitsOnlyAChange)
+TEST (FlatTextEditorFocus, ReturnCommitsOnlyAChange)
 {
     Window window;
     auto& field = *window.field;
@@ -125,7 +125,7 @@ TEST (FlatTextEditor, ReturnCommitsOnlyAChange)
     }
 }
 
-TEST (FlatTextEditor, EscapeReverts)
+TEST (FlatTextEditorFocus, EscapeReverts)
 {
     Window window;
     auto& field = *window.field;
@@ -145,7 +145,7 @@ TEST (FlatTextEditor, EscapeReverts)
     EXPECT_EQ (commits, 0) << "the focus loss finds the text unchanged";
 }
 
-TEST (FlatTextEditor, FocusLossCommitsOnce)
+TEST (FlatTextEditorFocus, FocusLossCommitsOnce)
 {
     Window window;
     auto& field = *window.field;
@@ -160,7 +160,7 @@ TEST (FlatTextEditor, FocusLossCommitsOnce)
     EXPECT_EQ (commits, juce::StringArray ({ "42" }));
 }
 
-TEST (FlatTextEditor, FocusSelectsAllText)
+TEST (FlatTextEditorFocus, FocusSelectsAllText)
 {
     Window window;
     auto& field = *window.field;
@@ -170,7 +170,7 @@ TEST (FlatTextEditor, FocusSelectsAllText)
     EXPECT_EQ (field.editor.getHighlightedRegion(), juce::Range<int> (0, 5));
 }
 
-TEST (FlatTextEditor, SetTextWithTheSameValueStillReleasesTheFocus)
+TEST (FlatTextEditorFocus, SetTextWithTheSameValueStillReleasesTheFocus)
 {
     Window window;
     auto& field = *window.field;
@@ -182,7 +182,7 @@ TEST (FlatTextEditor, SetTextWithTheSameValueStillReleasesTheFocus)
     EXPECT_TRUE (window.first.hasKeyboardFocus (false));
 }
 
-TEST (FlatTextEditor, CommitCallbackMayDeleteTheField)
+TEST (FlatTextEditorFocus, CommitCallbackMayDeleteTheField)
 {
     Window window;
     window.field->setText ("1");
