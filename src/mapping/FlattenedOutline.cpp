@@ -16,6 +16,16 @@ bool isFinite (const juce::Rectangle<float>& r)
         && std::isfinite (r.getRight()) && std::isfinite (r.getBottom());
 }
 
+// Containment reaches one unit beyond the outer bounds and rounds bounds to whole
+// units; flattened points stay within the bounds but for rounding. Points further
+// out than this, with room to spare, are inside nothing and cross nothing.
+float slackAround (const juce::Rectangle<float>& a, const juce::Rectangle<float>& b)
+{
+    auto magnitude = std::max ({ std::abs (a.getX()), std::abs (a.getRight()), std::abs (a.getY()), std::abs (a.getBottom()),
+                                 std::abs (b.getX()), std::abs (b.getRight()), std::abs (b.getY()), std::abs (b.getBottom()) });
+    return 4.0f + 1.0e-4f * magnitude;
+}
+
 // Outlines drawn over each other to the unit count as contained, whatever their
 // shapes; this is what makes a focal snapped onto a slice cover it.
 bool roundedBoundsMatch (const juce::Rectangle<float>& a, const juce::Rectangle<float>& b)
@@ -35,6 +45,8 @@ class FlattenedOutline::GrownOutline
 {
     struct Segment
     {
+        Segment() = default;
+
         Segment (float sx1, float sy1, float sx2, float sy2)
             : x1 (sx1), y1 (sy1), x2 (sx2), y2 (sy2)
         {
@@ -45,8 +57,8 @@ class FlattenedOutline::GrownOutline
             clearRight = std::max (x1, x2) + margin;
         }
 
-        float x1, y1, x2, y2;
-        float clearLeft, clearRight;
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        float clearLeft = 0, clearRight = 0;
     };
 
 public:
@@ -121,13 +133,13 @@ private:
     }
 
     // The same crossing count as juce::Path::contains, over the segments given.
-    bool countCrossings (const int* first, const int* last, float x, float y) const
+    bool countCrossings (const Segment* first, const Segment* last, float x, float y) const
     {
         int positiveCrossings = 0, negativeCrossings = 0;
 
         for (auto* index = first; index != last; ++index)
         {
-            const auto& s = segments[(size_t) *index];
+            const auto& s = *index;
 
             if ((s.y1 <= y && s.y2 > y) || (s.y2 <= y && s.y1 > y))
             {
@@ -183,7 +195,7 @@ private:
         for (auto& s : segments)
             usable = usable && std::isfinite (s.y1) && std::isfinite (s.y2);
 
-        bandCount = usable ? juce::jlimit (1, 256, (int) segments.size() / 2) : 1;
+        bandCount = usable ? juce::jlimit (1, 256, (int) segments.size()) : 1;
         bandScale = (float) bandCount / (yMax - yMin);
 
         if (! std::isfinite (bandScale))
@@ -202,17 +214,14 @@ private:
         bandSegments.resize ((size_t) bandStarts.back());
         auto next = bandStarts;
 
-        for (int i = 0; i < (int) segments.size(); ++i)
-        {
-            const auto& s = segments[(size_t) i];
-
+        for (const auto& s : segments)
             for (auto band = lowestBand (s); band <= highestBand (s); ++band)
-                bandSegments[(size_t) next[(size_t) band]++] = i;
-        }
+                bandSegments[(size_t) next[(size_t) band]++] = s;
     }
 
     std::vector<Segment> segments;
-    std::vector<int> bandSegments, bandStarts;
+    std::vector<Segment> bandSegments;   // each band's segments in a row, copied for speed
+    std::vector<int> bandStarts;
     float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     float bandScale = 0;
     int bandCount = 1;
@@ -263,6 +272,12 @@ bool FlattenedOutline::contains (const FlattenedOutline& inner) const
     if (inner.edges.empty())
         return true;
 
+    // A first point well outside settles it without growing this outline.
+    const auto first = inner.edges.front().getStart();
+
+    if (finite && ! bounds.expanded (slackAround (bounds, bounds)).contains (first))
+        return false;
+
     const auto& outer = grown();
 
     for (const auto& edge : inner.edges)
@@ -311,14 +326,9 @@ bool FlattenedOutline::isApartFrom (const FlattenedOutline& other) const
     if (! finite || ! other.finite || edges.empty() || other.edges.empty())
         return false;
 
-    // Containment reaches one unit beyond the outer bounds and rounds bounds to whole
-    // units; flattened points stay within the bounds but for rounding. Outlines
-    // further apart than that, with room to spare, can't contain or cross each other.
     const auto& a = bounds;
     const auto& b = other.bounds;
-    auto magnitude = std::max ({ std::abs (a.getX()), std::abs (a.getRight()), std::abs (a.getY()), std::abs (a.getBottom()),
-                                 std::abs (b.getX()), std::abs (b.getRight()), std::abs (b.getY()), std::abs (b.getBottom()) });
-    auto margin = 4.0f + 1.0e-4f * magnitude;
+    const auto margin = slackAround (a, b);
 
     return b.getX() > a.getRight() + margin || a.getX() > b.getRight() + margin
         || b.getY() > a.getBottom() + margin || a.getY() > b.getBottom() + margin;
