@@ -50,7 +50,7 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && ls fuzz/*.cpp >/dev/null
     echo "== Fuzzing (bounded)"
     qm_configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF
-    cmake --build build/fuzz -j "$jobs"
+    cmake --build build/fuzz -j "$jobs" --target fuzzers
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         name=$(basename "$f")
