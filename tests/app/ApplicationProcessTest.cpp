@@ -309,14 +309,18 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     ASSERT_NE (x.display, nullptr);
 
     RunningApp app ("-preview");
+    // The window may be made again and is mapped before it takes its size: look it up afresh.
     Window preview = 0;
-    ASSERT_TRUE (waitFor ([&] { return (preview = x.findWindow (app.pid, "Preview")) != 0; }, 20000));
-    // The window is mapped before it takes its size.
-    ASSERT_TRUE (waitFor ([&] { return x.geometry (preview).getWidth() > 30; }, 10000));
+    auto findSizedPreview = [&]
+    {
+        preview = x.findWindow (app.pid, "Preview");
+        return preview != 0 && x.geometry (preview).getWidth() > 30;
+    };
+    ASSERT_TRUE (waitFor (findSizedPreview, 20000));
     EXPECT_EQ (x.findWindow (app.pid, "Quillmere"), 0u);
 
     int exitCode = -1;
-    for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt)
+    for (int attempt = 0; attempt < 3 && exitCode == -1 && findSizedPreview(); ++attempt)
     {
         const auto area = x.geometry (preview);
         x.click (preview, area.getWidth() - 15, 15); // the close button in the top-right corner
