@@ -175,6 +175,8 @@ private:
 
     void beginUndoStep (const juce::String& name);
     void forgetStepIfEmpty();
+    /** Names the step of a hide, fold or lock change, tells the listeners and stores it. */
+    void recordItemStateChange (const juce::String& stepName);
 
     juce::ValueTree looksToValueTree() const;
     juce::ValueTree itemStatesToValueTree() const;

@@ -182,11 +182,7 @@ void TavrelController::setHidden (const juce::Array<juce::int64>& uids, bool sho
         setItemState (hidden, uid, shouldHide);
     }
 
-    beginUndoStep ("Update Visibility");
-    sendStageSelectionChange();
-    updateCoverage();
-    updateState();
-    forgetStepIfEmpty();
+    recordItemStateChange ("Update Visibility");
     updatePreview();
 }
 
@@ -195,11 +191,7 @@ void TavrelController::setFolded (const juce::Array<juce::int64>& uids, bool sho
     for (auto uid : uids)
         setItemState (folded, uid, shouldFold);
 
-    beginUndoStep ("Update Fold State");
-    sendStageSelectionChange();
-    updateCoverage();
-    updateState();
-    forgetStepIfEmpty();
+    recordItemStateChange ("Update Fold State");
     updatePreview();
 }
 
@@ -208,11 +200,7 @@ void TavrelController::setLocked (const juce::Array<juce::int64>& uids, bool sho
     for (auto uid : uids)
         setItemState (locked, uid, shouldLock);
 
-    beginUndoStep ("Update Lock State");
-    sendStageSelectionChange();
-    updateCoverage();
-    updateState();
-    forgetStepIfEmpty();
+    recordItemStateChange ("Update Lock State");
 }
 
 void TavrelController::resetLookSelection()
@@ -252,4 +240,13 @@ juce::String TavrelController::getNameForUid (juce::int64 uid) const
         return "Guide";
 
     return {};
+}
+
+void TavrelController::recordItemStateChange (const juce::String& stepName)
+{
+    beginUndoStep (stepName);
+    sendStageSelectionChange();
+    updateCoverage();
+    updateState();
+    forgetStepIfEmpty();
 }
