@@ -28,7 +28,7 @@ TextureShareImage::~TextureShareImage()
 
 std::unique_ptr<TextureShareClient> TextureShareClient::create (const TextureShareServerDescription& description)
 {
-    auto channel = description.channel.lock();
+    auto channel = TextureShareChannel::openClient (description.entry);
     if (channel == nullptr || ! channel->isRunning() || TextureShareDirectory::shared().takeClientFailure())
         return {};
 

@@ -1,7 +1,10 @@
 #include "platform/TextureShareDirectory.h"
+#include "platform/SharedFrameArea.h"
 
-#include <juce_graphics/juce_graphics.h>
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 juce::Image TextureShareFrameData::toImage() const
 {
@@ -19,22 +22,78 @@ juce::Image TextureShareFrameData::toImage() const
     return image;
 }
 
-TextureShareChannel::TextureShareChannel (const juce::String& app, const juce::String& server)
-    : appName (app), serverName (server)
+TextureShareChannel::TextureShareChannel (std::unique_ptr<SharedFrameArea> a, const juce::String& app,
+                                          const juce::String& server)
+    : appName (app), serverName (server), area (std::move (a))
 {
 }
 
-void TextureShareChannel::publish (std::shared_ptr<TextureShareFrameData> newFrame)
+TextureShareChannel::~TextureShareChannel() = default;
+
+std::shared_ptr<TextureShareChannel> TextureShareChannel::createServer (const juce::File& folder,
+                                                                        const juce::String& appName,
+                                                                        const juce::String& serverName,
+                                                                        size_t frameCapacity)
+{
+    auto area = SharedFrameArea::create (folder, { appName, serverName }, frameCapacity);
+    if (area == nullptr)
+        return {};
+
+    return std::shared_ptr<TextureShareChannel> (new TextureShareChannel (std::move (area), appName, serverName));
+}
+
+std::shared_ptr<TextureShareChannel> TextureShareChannel::openClient (const juce::File& entry)
+{
+    auto area = SharedFrameArea::open (entry);
+    if (area == nullptr)
+        return {};
+
+    const auto names = area->names();
+    return std::shared_ptr<TextureShareChannel> (new TextureShareChannel (std::move (area), names.appName,
+                                                                          names.serverName));
+}
+
+bool TextureShareChannel::publish (std::shared_ptr<TextureShareFrameData> frame)
 {
     std::lock_guard<std::mutex> guard (mutex);
-    newFrame->serial = nextSerial++;
-    frame = std::move (newFrame);
+    frame->serial = area->latestSerial() + 1;
+    if (! area->write (*frame))
+        return false;
+
+    cachedFrame = std::move (frame);
+    return true;
 }
 
 std::shared_ptr<const TextureShareFrameData> TextureShareChannel::latestFrame() const
 {
     std::lock_guard<std::mutex> guard (mutex);
-    return frame;
+    const auto serial = area->latestSerial();
+    if (serial == 0)
+        return {};
+
+    // A frame is copied out of the shared area once, however often it is asked for.
+    if (cachedFrame == nullptr || cachedFrame->serial != serial)
+        if (auto frame = area->readLatest())
+            cachedFrame = std::move (frame);
+
+    return cachedFrame;
+}
+
+bool TextureShareChannel::isRunning() const
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    return area->isAlive();
+}
+
+void TextureShareChannel::close()
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    area->unregister();
+}
+
+size_t TextureShareChannel::frameCapacity() const
+{
+    return area->slotCapacity();
 }
 
 TextureShareDirectory& TextureShareDirectory::shared()
@@ -43,12 +102,52 @@ TextureShareDirectory& TextureShareDirectory::shared()
     return directory;
 }
 
+namespace
+{
+bool isPrivateFolderOfOurs (const juce::File& folder)
+{
+    struct stat info {};
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+juce::File privateFolderIn (const juce::File& parent, const juce::String& name)
+{
+    const auto folder = parent.getChildFile (name);
+    ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+    // A folder someone else made, or opened up, is not used.
+    return isPrivateFolderOfOurs (folder) ? folder : juce::File();
+}
+}
+
+juce::File TextureShareDirectory::folder()
+{
+    if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR"))
+    {
+        const auto path = juce::String::fromUTF8 (runtime);
+        if (juce::File::isAbsolutePath (path) && isPrivateFolderOfOurs (juce::File (path)))
+            return privateFolderIn (juce::File (path), "quillmere-share");
+    }
+
+    return privateFolderIn (juce::File::getSpecialLocation (juce::File::tempDirectory),
+                            "quillmere-share-" + juce::String ((int) ::geteuid()));
+}
+
 std::vector<TextureShareServerDescription> TextureShareDirectory::servers() const
 {
-    std::lock_guard<std::mutex> guard (mutex);
     std::vector<TextureShareServerDescription> result;
-    for (auto& channel : channels)
-        result.push_back ({ channel->appName, channel->serverName, channel });
+    const auto dir = folder();
+    if (dir == juce::File())
+        return result;
+
+    auto entries = dir.findChildFiles (juce::File::findFiles, false, juce::String ("*") + SharedFrameArea::entrySuffix);
+    std::sort (entries.begin(), entries.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+
+    for (auto& entry : entries)
+        if (auto names = SharedFrameArea::peek (entry))
+            result.push_back ({ names->appName, names->serverName, entry });
+
     return result;
 }
 
@@ -65,28 +164,29 @@ void TextureShareDirectory::failNextClientCreations (int n)
 }
 
 std::shared_ptr<TextureShareChannel> TextureShareDirectory::openChannel (const juce::String& appName,
-                                                                         const juce::String& serverName)
+                                                                         const juce::String& serverName,
+                                                                         size_t frameCapacity)
 {
-    std::lock_guard<std::mutex> guard (mutex);
-    if (serverFailures > 0)
     {
-        --serverFailures;
-        return {};
+        std::lock_guard<std::mutex> guard (mutex);
+        if (serverFailures > 0)
+        {
+            --serverFailures;
+            return {};
+        }
     }
 
-    auto channel = std::make_shared<TextureShareChannel> (appName, serverName);
-    channels.push_back (channel);
-    return channel;
+    const auto dir = folder();
+    if (dir == juce::File())
+        return {};
+
+    return TextureShareChannel::createServer (dir, appName, serverName, frameCapacity);
 }
 
 void TextureShareDirectory::closeChannel (const std::shared_ptr<TextureShareChannel>& channel)
 {
-    if (channel == nullptr)
-        return;
-
-    channel->close();
-    std::lock_guard<std::mutex> guard (mutex);
-    channels.erase (std::remove (channels.begin(), channels.end(), channel), channels.end());
+    if (channel != nullptr)
+        channel->close();
 }
 
 bool TextureShareDirectory::takeClientFailure()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,27 +18,47 @@ struct TextureShareFrameData
     juce::Image toImage() const;
 };
 
-/** The link between one server and its clients: the newest frame and
-    whether the server still runs. */
+class SharedFrameArea;
+
+/** The link between one server and its clients, across programs: a file in the
+    user's share folder, mapped into memory, that holds the newest frame. The
+    server keeps the file locked while it runs, so a server that crashed is told
+    apart from a live one. */
 class TextureShareChannel
 {
 public:
-    TextureShareChannel (const juce::String& appName, const juce::String& serverName);
+    ~TextureShareChannel();
+
+    /** Creates and registers the server side; null when that fails. */
+    static std::shared_ptr<TextureShareChannel> createServer (const juce::File& folder, const juce::String& appName,
+                                                              const juce::String& serverName, size_t frameCapacity);
+
+    /** Opens an entry written by a server; null when it is gone, stale or malformed. */
+    static std::shared_ptr<TextureShareChannel> openClient (const juce::File& entry);
 
     const juce::String appName;
     const juce::String serverName;
 
-    void publish (std::shared_ptr<TextureShareFrameData> frame);
+    /** Server side: publishes a frame. False when it does not fit the shared area. */
+    bool publish (std::shared_ptr<TextureShareFrameData> frame);
+
+    /** The newest whole frame, or null before the first one (or when the area is malformed). */
     std::shared_ptr<const TextureShareFrameData> latestFrame() const;
 
-    bool isRunning() const noexcept { return running; }
-    void close() noexcept           { running = false; }
+    /** False once the server stopped or its program ended. */
+    bool isRunning() const;
+
+    /** Server side: unregisters the entry; clients see it stop. */
+    void close();
+
+    size_t frameCapacity() const;
 
 private:
+    TextureShareChannel (std::unique_ptr<SharedFrameArea>, const juce::String& appName, const juce::String& serverName);
+
+    std::unique_ptr<SharedFrameArea> area;
     mutable std::mutex mutex;
-    std::shared_ptr<const TextureShareFrameData> frame;
-    juce::uint64 nextSerial = 1;
-    std::atomic<bool> running { true };
+    mutable std::shared_ptr<const TextureShareFrameData> cachedFrame;
 };
 
 /** What a client needs to find one server. */
@@ -47,32 +66,41 @@ struct TextureShareServerDescription
 {
     juce::String appName;
     juce::String serverName;
-    std::weak_ptr<TextureShareChannel> channel;
+    juce::File entry;
 };
 
-/** The process-wide list of running texture-share servers. Thread-safe. */
+/** The list of running texture-share servers of this user on this machine:
+    a private folder under $XDG_RUNTIME_DIR (or the temporary folder). Thread-safe. */
 class TextureShareDirectory
 {
 public:
     static TextureShareDirectory& shared();
 
-    /** The running servers, oldest first. */
+    /** The folder that holds the entries, made private to this user when missing;
+        an invalid File when no safe folder can be had. */
+    static juce::File folder();
+
+    /** The running servers, oldest first. Entries of servers that ended without
+        unregistering are removed on the way. */
     std::vector<TextureShareServerDescription> servers() const;
 
     /** Makes the next n server (or client) creations fail, so that callers' retries can be exercised. */
     void failNextServerCreations (int n);
     void failNextClientCreations (int n);
 
-    /** Registers a new server; null when a failure was asked for. */
-    std::shared_ptr<TextureShareChannel> openChannel (const juce::String& appName, const juce::String& serverName);
+    /** Registers a new server; null when a failure was asked for or the entry cannot be made. */
+    std::shared_ptr<TextureShareChannel> openChannel (const juce::String& appName, const juce::String& serverName,
+                                                      size_t frameCapacity = defaultFrameCapacity);
     void closeChannel (const std::shared_ptr<TextureShareChannel>& channel);
 
     /** True (and counts one down) when the next client creation is to fail. */
     bool takeClientFailure();
 
+    /** Room for a 1920 x 1080 frame; a server grows its area when a larger frame comes. */
+    static constexpr size_t defaultFrameCapacity = (size_t) 1920 * 1080 * 4;
+
 private:
     mutable std::mutex mutex;
-    std::vector<std::shared_ptr<TextureShareChannel>> channels;
     int serverFailures = 0;
     int clientFailures = 0;
 };

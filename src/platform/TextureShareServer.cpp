@@ -63,7 +63,7 @@ void TextureShareServer::publishFrameTexture (GLuint texture, GLenum target, juc
                      (size_t) frame->width * 4);
     }
 
-    channel->publish (std::move (frame));
+    publishFrame (std::move (frame));
 }
 
 void TextureShareServer::publishImage (const juce::Image& image)
@@ -88,6 +88,24 @@ void TextureShareServer::publishImage (const juce::Image& image)
             *out++ = colour.getBlue();
             *out++ = colour.getAlpha();
         }
+    }
+
+    publishFrame (std::move (frame));
+}
+
+void TextureShareServer::publishFrame (std::shared_ptr<TextureShareFrameData> frame)
+{
+    const auto bytes = (size_t) frame->width * (size_t) frame->height * 4;
+    if (bytes > channel->frameCapacity())
+    {
+        // A larger frame gets a new, larger entry; clients of the old one see it stop
+        // and find the new one under the same names.
+        auto larger = TextureShareDirectory::shared().openChannel (channel->appName, channel->serverName, bytes);
+        if (larger == nullptr)
+            return;
+
+        TextureShareDirectory::shared().closeChannel (channel);
+        channel = std::move (larger);
     }
 
     channel->publish (std::move (frame));

@@ -4,7 +4,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 /** Publishes pictures under an application name and a server name, so that
-    clients in this process can receive them. */
+    clients in any program of this user can receive them. */
 class TextureShareServer
 {
 public:
@@ -28,6 +28,7 @@ public:
 
 private:
     explicit TextureShareServer (std::shared_ptr<TextureShareChannel>);
+    void publishFrame (std::shared_ptr<TextureShareFrameData> frame);
 
     std::shared_ptr<TextureShareChannel> channel;
 

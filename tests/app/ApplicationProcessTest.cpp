@@ -1,11 +1,14 @@
 // Starts the built program as a user would, under the test's own HOME, and
 // checks what it leaves on disk and how it ends.
 #include "TestHelpers.h"
+#include "platform/TestPattern.h"
+#include "platform/TextureShareDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,6 +45,9 @@ class RunningApp
 {
 public:
     explicit RunningApp (const char* argument = nullptr)
+        : RunningApp (QUILLMERE_APP_PATH, { argument }) {}
+
+    RunningApp (const char* program, std::vector<const char*> arguments)
     {
         // In the sanitizer build: the GL driver unloads before the program's leak check
         // at exit can name its allocations. The unit tests check our own code for leaks.
@@ -50,10 +56,12 @@ public:
         if (! asan.contains ("detect_leaks=0"))
             ::setenv ("ASAN_OPTIONS", (asan + ":detect_leaks=0").toRawUTF8(), 1);
 
+        arguments.insert (arguments.begin(), program);
+        arguments.push_back (nullptr);
         pid = ::fork();
         if (pid == 0)
         {
-            ::execl (QUILLMERE_APP_PATH, QUILLMERE_APP_PATH, argument, (char*) nullptr);
+            ::execv (program, const_cast<char* const*> (arguments.data()));
             ::_exit (127);
         }
     }
@@ -86,6 +94,7 @@ public:
 
     bool isRunning() { return ! exited && ::waitpid (pid, nullptr, WNOHANG) == 0; }
     void terminate() { ::kill (pid, SIGTERM); }
+    void crash() { ::kill (pid, SIGKILL); waitForExit(); }
 
     pid_t pid = -1;
 
@@ -154,6 +163,26 @@ public:
             XFlush (display);
             juce::Thread::sleep (100);
         }
+    }
+
+    /** The window's pixels as the X server holds them. */
+    juce::Image capture (Window w)
+    {
+        const auto area = geometry (w);
+        juce::Image image (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true);
+        if (auto* x = XGetImage (display, w, 0, 0, (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            for (int row = 0; row < area.getHeight(); ++row)
+                for (int column = 0; column < area.getWidth(); ++column)
+                {
+                    const auto pixel = XGetPixel (x, column, row);
+                    image.setPixelAt (column, row, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                                 (juce::uint8) ((pixel >> 8) & 0xff),
+                                                                 (juce::uint8) (pixel & 0xff)));
+                }
+            XDestroyImage (x);
+        }
+        return image;
     }
 
     ::Display* display;
@@ -338,6 +367,66 @@ TEST (ApplicationProcess, OtherCaseOfPreviewOpensTheMainWindow)
     RunningApp app ("-Preview");
     EXPECT_TRUE (waitFor ([&] { return x.findWindow (app.pid, "Quillmere") != 0; }, 20000));
     EXPECT_EQ (x.findWindow (app.pid, "Preview"), 0u);
+
+    app.terminate();
+    EXPECT_EQ (app.waitForExit(), 0);
+}
+
+namespace
+{
+// The bounds of what the preview draws (everything brighter than its black background).
+juce::Rectangle<int> litArea (const juce::Image& image)
+{
+    juce::Rectangle<int> area;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.2f)
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+    return area;
+}
+
+bool closeTo (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) < 12 && std::abs (a.getGreen() - b.getGreen()) < 12
+           && std::abs (a.getBlue() - b.getBlue()) < 12;
+}
+}
+
+TEST (ApplicationProcess, PreviewShowsTheFramesOfAnotherProgramAndNoticesItsEnd)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    ASSERT_NE (x.display, nullptr);
+    // One slice whose input is the grid cell in column 1, row 1 of the pattern, drawn over the whole output.
+    ASSERT_TRUE (dataFile ("resolume/share").copyDirectoryTo (resolume()));
+
+    RunningApp publisher (QUILLMERE_SHARE_TOOL_PATH, { "publish", "--size", "1920x1080" });
+    ASSERT_TRUE (waitFor ([] { return ! TextureShareDirectory::shared().servers().empty(); }, 10000));
+
+    RunningApp app ("-preview");
+    Window preview = 0;
+    ASSERT_TRUE (waitFor ([&] { preview = x.findWindow (app.pid, "Preview");
+                                return preview != 0 && x.geometry (preview).getWidth() > 30; }, 20000));
+
+    const auto cell = TestPattern::cellColourAt (720.0f, 405.0f, 1920, 1080);
+    juce::Colour centre;
+    const bool showsTheCell = waitFor ([&]
+    {
+        const auto image = x.capture (preview);
+        const auto lit = litArea (image);
+        centre = lit.isEmpty() ? juce::Colours::black : image.getPixelAt (lit.getCentreX(), lit.getCentreY());
+        return closeTo (centre, cell);
+    }, 10000);
+    EXPECT_TRUE (showsTheCell) << "centre " << centre.toDisplayString (false) << ", cell " << cell.toDisplayString (false);
+
+    publisher.crash();
+    EXPECT_TRUE (waitFor ([] { return TextureShareDirectory::shared().servers().empty(); }, 1000));
+    EXPECT_TRUE (waitFor ([&]
+    {
+        const auto image = x.capture (preview);
+        const auto lit = litArea (image);
+        return lit.isEmpty() || ! closeTo (image.getPixelAt (lit.getCentreX(), lit.getCentreY()), cell);
+    }, 5000)) << "the notice replaces the last frame";
 
     app.terminate();
     EXPECT_EQ (app.waitForExit(), 0);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -24,6 +25,12 @@ void pointHomeAt (const juce::File& home)
     // Nothing below HOME may be redirected elsewhere by the caller's session.
     for (auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR" })
         ::unsetenv (name);
+
+    // Texture-share servers are listed per user across programs: each test (and
+    // the programs it starts) gets a runtime folder of its own.
+    const auto runtime = home.getChildFile ("run");
+    ::mkdir (runtime.getFullPathName().toRawUTF8(), 0700);
+    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
 }
 
 // Each test gets its own empty HOME, removed again afterwards.

@@ -1,0 +1,362 @@
+#include "platform/SharedFrameArea.h"
+#include "platform/TextureShareDirectory.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr char magicText[8] = { 'Q', 'M', 'S', 'H', 'A', 'R', 'E', '1' };
+constexpr juce::uint32 layoutVersion = 1;
+constexpr size_t headerBytes = 4096;
+constexpr size_t maxNameBytes = 255;
+// No frame side beyond what OpenGL textures allow anywhere.
+constexpr juce::uint32 maxSide = 32768;
+
+using Atomic32 = std::atomic<juce::uint32>;
+using Atomic64 = std::atomic<juce::uint64>;
+static_assert (Atomic32::is_always_lock_free && Atomic64::is_always_lock_free,
+               "shared counters must work across processes");
+
+bool fitsCapacity (juce::uint64 width, juce::uint64 height, juce::uint64 capacity)
+{
+    return width >= 1 && height >= 1 && width <= maxSide && height <= maxSide && width * height * 4 <= capacity;
+}
+
+bool isOursAndRegular (const struct stat& info)
+{
+    return S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// A server holds an exclusive lock for its whole run: when a shared lock can be
+// had, nobody holds it any more.
+bool lockIsFree (int fd)
+{
+    if (::flock (fd, LOCK_SH | LOCK_NB) != 0)
+        return false;
+
+    ::flock (fd, LOCK_UN);
+    return true;
+}
+
+juce::String uniqueEntryStem()
+{
+    static std::atomic<int> counter { 0 };
+    timespec now {};
+    ::clock_gettime (CLOCK_REALTIME, &now);
+    const auto nanos = (juce::uint64) now.tv_sec * 1000000000ull + (juce::uint64) now.tv_nsec;
+    // Zero-padded, so that names sort oldest first.
+    return juce::String::toHexString ((juce::int64) nanos).paddedLeft ('0', 16) + "-"
+           + juce::String ((int) ::getpid()) + "-" + juce::String (++counter);
+}
+
+std::optional<juce::String> readName (const char* bytes, juce::uint32 length)
+{
+    if (length > maxNameBytes)
+        return std::nullopt;
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (bytes, (int) length);
+}
+}
+
+struct SharedFrameArea::Header
+{
+    char magic[8];
+    juce::uint32 version;
+    juce::uint32 headerSize;
+    juce::uint64 slotCapacity;
+    juce::uint32 appNameBytes;
+    juce::uint32 serverNameBytes;
+    char appName[maxNameBytes + 1];
+    char serverName[maxNameBytes + 1];
+    Atomic32 closed;
+    Atomic32 latestSlot;
+    Atomic64 latestSerial;
+
+    struct Slot
+    {
+        Atomic64 sequence; // odd while the slot is written
+        Atomic32 width;
+        Atomic32 height;
+        Atomic64 serial;
+    } slots[2];
+};
+
+static_assert (sizeof (SharedFrameArea::Header) <= headerBytes, "header must fit its page");
+
+namespace
+{
+// Checks the fixed part of a header copied out of a file, and the file's size against it.
+std::optional<SharedFrameArea::Names> validateHeader (const void* bytes, juce::uint64 fileSize, juce::uint64& capacity)
+{
+    struct Fixed
+    {
+        char magic[8];
+        juce::uint32 version;
+        juce::uint32 headerSize;
+        juce::uint64 slotCapacity;
+        juce::uint32 appNameBytes;
+        juce::uint32 serverNameBytes;
+        char appName[maxNameBytes + 1];
+        char serverName[maxNameBytes + 1];
+    };
+    Fixed fixed;
+    std::memcpy (&fixed, bytes, sizeof (fixed));
+
+    if (std::memcmp (fixed.magic, magicText, sizeof (magicText)) != 0 || fixed.version != layoutVersion
+        || fixed.headerSize != headerBytes)
+        return std::nullopt;
+
+    // Both slots must lie inside the file.
+    const auto maxCapacity = (juce::uint64) maxSide * maxSide * 4;
+    if (fixed.slotCapacity == 0 || fixed.slotCapacity > maxCapacity || fileSize < headerBytes
+        || (fileSize - headerBytes) / 2 < fixed.slotCapacity)
+        return std::nullopt;
+
+    auto app = readName (fixed.appName, fixed.appNameBytes);
+    auto server = readName (fixed.serverName, fixed.serverNameBytes);
+    if (! app || ! server)
+        return std::nullopt;
+
+    capacity = fixed.slotCapacity;
+    return SharedFrameArea::Names { *app, *server };
+}
+}
+
+SharedFrameArea::~SharedFrameArea()
+{
+    if (serverSide && ! unregistered)
+        unregister();
+
+    if (mapping != nullptr)
+        ::munmap (mapping, mappedBytes);
+
+    if (fd >= 0)
+        ::close (fd); // drops the server's lock
+}
+
+SharedFrameArea::Header* SharedFrameArea::header() const noexcept
+{
+    return static_cast<Header*> (mapping);
+}
+
+juce::uint8* SharedFrameArea::slotPixels (int slot) const noexcept
+{
+    return static_cast<juce::uint8*> (mapping) + headerBytes + (size_t) slot * capacity;
+}
+
+std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& folder, const Names& names, size_t slotCapacity)
+{
+    const auto app = names.appName.toStdString();
+    const auto server = names.serverName.toStdString();
+    if (! folder.isDirectory() || app.size() > maxNameBytes || server.size() > maxNameBytes || slotCapacity == 0
+        || slotCapacity > (size_t) maxSide * maxSide * 4)
+        return {};
+
+    std::unique_ptr<SharedFrameArea> area (new SharedFrameArea());
+    area->serverSide = true;
+    area->capacity = slotCapacity;
+    area->entryNames = names;
+
+    // Made under a hidden name and renamed once locked and filled in, so no reader
+    // ever sees an unlocked or half-made entry.
+    const auto stem = uniqueEntryStem();
+    const auto pending = folder.getChildFile ("." + stem + pendingSuffix);
+    area->file = folder.getChildFile (stem + entrySuffix);
+
+    area->fd = ::open (pending.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (area->fd < 0)
+        return {};
+
+    area->mappedBytes = headerBytes + 2 * slotCapacity;
+    bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate (area->fd, (off_t) area->mappedBytes) == 0;
+    if (ok)
+    {
+        area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, area->fd, 0);
+        ok = area->mapping != MAP_FAILED;
+        if (! ok)
+            area->mapping = nullptr;
+    }
+
+    if (ok)
+    {
+        auto* h = area->header();
+        std::memcpy (h->magic, magicText, sizeof (magicText));
+        h->version = layoutVersion;
+        h->headerSize = (juce::uint32) headerBytes;
+        h->slotCapacity = slotCapacity;
+        h->appNameBytes = (juce::uint32) app.size();
+        h->serverNameBytes = (juce::uint32) server.size();
+        std::memcpy (h->appName, app.data(), app.size());
+        std::memcpy (h->serverName, server.data(), server.size());
+        ok = ::rename (pending.getFullPathName().toRawUTF8(), area->file.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    if (! ok)
+    {
+        ::unlink (pending.getFullPathName().toRawUTF8());
+        area->unregistered = true;
+        return {};
+    }
+
+    return area;
+}
+
+std::optional<SharedFrameArea::Names> SharedFrameArea::peek (const juce::File& entry)
+{
+    const int fd = ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+
+    std::optional<Names> result;
+    struct stat info {};
+    if (::fstat (fd, &info) == 0 && isOursAndRegular (info))
+    {
+        if (lockIsFree (fd))
+        {
+            ::unlink (entry.getFullPathName().toRawUTF8());
+        }
+        else
+        {
+            char bytes[sizeof (Header)];
+            juce::uint64 capacity = 0;
+            if (::pread (fd, bytes, sizeof (bytes), 0) == (ssize_t) sizeof (bytes))
+                result = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
+        }
+    }
+
+    ::close (fd);
+    return result;
+}
+
+std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const juce::File& entry)
+{
+    std::unique_ptr<SharedFrameArea> area (new SharedFrameArea());
+    area->file = entry;
+    area->fd = ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (area->fd < 0)
+        return {};
+
+    struct stat info {};
+    if (::fstat (area->fd, &info) != 0 || ! isOursAndRegular (info) || lockIsFree (area->fd))
+        return {};
+
+    char bytes[sizeof (Header)];
+    juce::uint64 capacity = 0;
+    if (::pread (area->fd, bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
+        return {};
+
+    auto names = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
+    if (! names)
+        return {};
+
+    area->entryNames = *names;
+    area->capacity = (size_t) capacity;
+    area->mappedBytes = headerBytes + 2 * area->capacity;
+    area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ, MAP_SHARED, area->fd, 0);
+    if (area->mapping == MAP_FAILED)
+    {
+        area->mapping = nullptr;
+        return {};
+    }
+
+    return area;
+}
+
+bool SharedFrameArea::write (const TextureShareFrameData& frame)
+{
+    if (! serverSide || unregistered || mapping == nullptr
+        || ! fitsCapacity ((juce::uint64) frame.width, (juce::uint64) frame.height, capacity)
+        || frame.pixels.size() < (size_t) frame.width * (size_t) frame.height * 4)
+        return false;
+
+    auto* h = header();
+    const int slot = 1 - (int) (h->latestSlot.load (std::memory_order_relaxed) & 1);
+    auto& s = h->slots[slot];
+
+    s.sequence.fetch_add (1, std::memory_order_acq_rel);
+    std::atomic_thread_fence (std::memory_order_release);
+    s.width.store ((juce::uint32) frame.width, std::memory_order_relaxed);
+    s.height.store ((juce::uint32) frame.height, std::memory_order_relaxed);
+    s.serial.store (frame.serial, std::memory_order_relaxed);
+    std::memcpy (slotPixels (slot), frame.pixels.data(), (size_t) frame.width * (size_t) frame.height * 4);
+    s.sequence.fetch_add (1, std::memory_order_release);
+
+    h->latestSlot.store ((juce::uint32) slot, std::memory_order_release);
+    h->latestSerial.store (frame.serial, std::memory_order_release);
+    return true;
+}
+
+juce::uint64 SharedFrameArea::latestSerial() const
+{
+    return mapping != nullptr ? header()->latestSerial.load (std::memory_order_acquire) : 0;
+}
+
+std::shared_ptr<TextureShareFrameData> SharedFrameArea::readLatest() const
+{
+    if (mapping == nullptr || latestSerial() == 0)
+        return {};
+
+    auto* h = header();
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const auto slot = h->latestSlot.load (std::memory_order_acquire);
+        if (slot > 1)
+            return {};
+
+        auto& s = h->slots[slot];
+        const auto before = s.sequence.load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        const auto width = s.width.load (std::memory_order_relaxed);
+        const auto height = s.height.load (std::memory_order_relaxed);
+        if (! fitsCapacity (width, height, capacity))
+            return {};
+
+        auto frame = std::make_shared<TextureShareFrameData>();
+        frame->width = (int) width;
+        frame->height = (int) height;
+        frame->serial = s.serial.load (std::memory_order_relaxed);
+        frame->pixels.resize ((size_t) width * height * 4);
+        std::memcpy (frame->pixels.data(), slotPixels ((int) slot), frame->pixels.size());
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (s.sequence.load (std::memory_order_relaxed) == before)
+            return frame;
+    }
+
+    return {};
+}
+
+bool SharedFrameArea::isAlive() const
+{
+    if (unregistered || mapping == nullptr || header()->closed.load (std::memory_order_acquire) != 0)
+        return false;
+
+    return serverSide || ! lockIsFree (fd);
+}
+
+void SharedFrameArea::unregister()
+{
+    if (! serverSide || unregistered)
+        return;
+
+    unregistered = true;
+    if (mapping != nullptr)
+        header()->closed.store (1, std::memory_order_release);
+    ::unlink (file.getFullPathName().toRawUTF8());
+}
