@@ -7,7 +7,7 @@ QM_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
+    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
     fonts-open-sans fonts-dejavu-core
 )
 
