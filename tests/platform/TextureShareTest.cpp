@@ -125,7 +125,7 @@ std::unique_ptr<TamperedEntry> tamperedCopy (const juce::File& original, size_t 
     if (! original.loadFileAsData (data))
         return {};
 
-    if (offset + bytes.size() <= data.getSize())
+    if (! bytes.empty() && offset + bytes.size() <= data.getSize())
         std::memcpy (static_cast<char*> (data.getData()) + offset, bytes.data(), bytes.size());
     if (truncateTo >= 0)
         data.setSize ((size_t) truncateTo);
