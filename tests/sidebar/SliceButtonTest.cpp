@@ -107,6 +107,26 @@ TEST (SliceButtonComponent, BuildsItsIcons)
     }
 }
 
+TEST (SliceButtonComponent, HighlightIsTheNameButtonsToggleState)
+{
+    SliceButtonComponent row ("Slice");
+    row.setSize (240, 30);
+    const auto off = paintToImage (row);
+    row.nameButton.setToggleState (true, juce::dontSendNotification);
+    const auto on = paintToImage (row);
+
+    // Sampled left of the centred name, where only the name button draws.
+    EXPECT_NE (off.getPixelAt (60, 15), on.getPixelAt (60, 15));
+    EXPECT_EQ (off.getPixelAt (60, 15), off.getPixelAt (170, 15)) << "the label draws no background";
+
+    row.nameButton.setVisible (false);
+    row.nameLabel.setVisible (false);
+    for (auto* icon : { row.lockButton.get(), row.eyeButton.get(), row.foldButton.get() })
+        icon->setVisible (false);
+    const auto bare = paintToImage (row);
+    EXPECT_EQ (bare.getPixelAt (120, 15).getAlpha(), 0) << "the row itself draws nothing";
+}
+
 TEST (SliceButtonComponent, LaysOutIconsAroundTheName)
 {
     SliceButtonComponent row ("Slice");
