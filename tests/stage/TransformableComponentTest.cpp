@@ -129,6 +129,7 @@ TEST (TransformableComponent, SelectionFlagAndHitTest)
 
     EXPECT_TRUE (item.hitTest (10, 10));
     EXPECT_FALSE (item.hitTest (90, 90));
+    EXPECT_EQ (item.getLocalShape().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 100.0f));
 
     item.setInterceptsMouseClicks (false, true);
     EXPECT_FALSE (item.hitTest (10, 10));

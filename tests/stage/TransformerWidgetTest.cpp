@@ -194,6 +194,29 @@ TEST (TransformerWidget, MiddleButtonGestureBelongsToTheStage)
     EXPECT_FALSE (host.widget.panning);
 }
 
+TEST (TransformerWidget, HandlesHideWhileDraggingAndSnapLinesShow)
+{
+    Host host;
+    const auto handles = host.widget.handleColour;
+    auto image = paintToImage (host.widget);
+
+    // Circles 30 units across on the corners, edge middles and rotation point, not the centre.
+    EXPECT_EQ (image.getPixelAt (100 + 13, 100), handles);
+    EXPECT_EQ (image.getPixelAt (200, 62 + 13), handles);
+    EXPECT_EQ (image.getPixelAt (200, 150).getAlpha(), 0);
+
+    host.pw.press ({ 150.0f, 150.0f }, 1000);
+    host.pw.drag ({ 160.0f, 150.0f }, 1010);
+    host.widget.setSnapLines (true, { 30.0f }, { 50.5f });
+    image = paintToImage (host.widget);
+
+    EXPECT_EQ (image.getPixelAt (50, 300), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (350, 30), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (100 - 10, 150), juce::Colours::white);   // the active handle
+    EXPECT_EQ (image.getPixelAt (200, 62 + 13).getAlpha(), 0);
+    host.pw.release ({ 160.0f, 150.0f }, 1020);
+}
+
 TEST (TransformerWidget, ArrowKeysNudgeWithKeyboardFocus)
 {
     DisplayFocusLock lock;

@@ -156,6 +156,13 @@ TEST (Zoomport, WheelZoomsAboutThePointerWithinHalfAndOneAndAHalf)
         EXPECT_EQ (view.zooms.size(), 1);
     }
     EXPECT_EQ (view.canvas->zoomChanges, 3);
+
+    // A pinch, where the platform sends one, zooms by its factor the same way.
+    view.zoomport.setZoom (1.0f);
+    const auto under = view.canvas->getLocalPoint (&view.zoomport, pointer);
+    view.window->peer().handleMagnifyGesture (juce::MouseInputSource::InputSourceType::mouse, pointer, 5000, 1.25f);
+    EXPECT_NEAR (view.zoomport.getZoom(), 1.25f, 1e-5f);
+    expectNear (view.onScreen (under), pointer, 0.01f);
 }
 
 TEST (Zoomport, MiddleButtonPansWithThePointerAndEndsPanMode)
