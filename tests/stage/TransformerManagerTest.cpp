@@ -57,6 +57,13 @@ protected:
         return *item;
     }
 
+    /** As the stage does: the selection lets go of the items before they are deleted. */
+    void removeItems()
+    {
+        manager.clearSelection();
+        items.clear();
+    }
+
     juce::Array<TransformableComponent*> allItems() const
     {
         juce::Array<TransformableComponent*> all;
@@ -134,7 +141,7 @@ TEST_F (TransformerManagerTest, SideHandleScalesAgainstTheOppositeSideOrTheCentr
 
     for (auto& c : cases)
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -158,7 +165,7 @@ TEST_F (TransformerManagerTest, CornerDragKeepsTheAspectOnlyWhenAsked)
 {
     for (bool keep : { true, false })
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -189,7 +196,7 @@ TEST_F (TransformerManagerTest, HandleDraggedPastItsAnchorChangesNothing)
 {
     for (bool keep : { true, false })
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -259,7 +266,7 @@ TEST_F (TransformerManagerTest, ShiftRotatesInFifteenDegreeSteps)
 
     for (auto& c : cases)
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 100, 50);
         select ({ &item });
         hold (juce::ModifierKeys::shiftModifier);
