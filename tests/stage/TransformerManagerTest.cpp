@@ -434,6 +434,25 @@ TEST_F (TransformerManagerTest, RefusedScalesChangeNothingButStillEnd)
         EXPECT_EQ (placedBounds (item), juce::Rectangle<float> (0, 0, 100, 50)) << c.sx << " " << c.sy;
         EXPECT_EQ (ends, 1);
     }
+
+    // A frame without width has no finite factor to reach any size, by value or by handle.
+    removeItems();
+    auto& line = addItem (10, 0, 0, 50);
+    select ({ &line });
+    for (bool keep : { true, false })
+    {
+        ends = steps = 0;
+        manager.keepAspect = keep;
+        manager.setScale (2.0f, 2.0f);
+        manager.widget.onStart();
+        dragScaleHandle (5, { 30.0f, 0.0f });
+        manager.widget.onFinish();
+
+        EXPECT_EQ (steps, 0) << keep;
+        EXPECT_EQ (ends, 2) << keep;
+        EXPECT_TRUE (line.transform.isIdentity()) << keep;
+        EXPECT_TRUE (manager.transform.isIdentity()) << keep;
+    }
 }
 
 TEST_F (TransformerManagerTest, LockedItemBlocksEveryGestureAndAbsoluteOperation)
