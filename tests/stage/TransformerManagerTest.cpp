@@ -1,3 +1,4 @@
+#include "PeerEvents.h"
 #include "TestHelpers.h"
 
 #include "stage/TransformerManager.h"
@@ -33,6 +34,13 @@ bool allFinite (const TransformableComponent& c)
         && std::isfinite (c.pendingRotation) && std::isfinite (c.centre.x) && std::isfinite (c.centre.y);
 }
 
+/** A stage item that counts the clicks handed to it. */
+struct Item : public TransformableComponent
+{
+    void handleClick (const juce::MouseEvent&) override { ++clicks; }
+    int clicks = 0;
+};
+
 /** The magnet tool as the stage keeps it: the transformer snaps with the tool
     inverted while Control is held, and a gesture's snap change writes the tool
     only when the two disagree. */
@@ -48,9 +56,10 @@ class TransformerManagerTest : public ::testing::Test
 protected:
     void TearDown() override { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
 
-    TransformableComponent& addItem (float x, float y, float w, float h)
+    Item& addItem (float x, float y, float w, float h)
     {
-        auto* item = items.add (new TransformableComponent());
+        auto* item = new Item();
+        items.add (item);
         item->setRectangle (x, y, w, h);
         item->scalable = item->rotatable = true;
         stage.addAndMakeVisible (item);
@@ -553,4 +562,41 @@ TEST_F (TransformerManagerTest, SelectionFlagsFollowTheSelection)
     EXPECT_FALSE (a.selected || b.selected);
     EXPECT_TRUE (manager.selection.isEmpty() && manager.items.isEmpty());
     EXPECT_FALSE (manager.widget.isVisible());
+}
+
+TEST_F (TransformerManagerTest, PointerDragOnTheFrameMovesTheSelectionAndAClickReachesTheItems)
+{
+    // The widget takes the keyboard focus once it shows.
+    testing_support::DisplayFocusLock lock;
+    PeerWindow window (400, 400);
+    window.window.addAndMakeVisible (stage);
+    stage.setBounds (0, 0, 400, 400);
+    stage.addChildComponent (manager.widget);
+    manager.widget.setBounds (stage.getLocalBounds());
+
+    auto& a = addItem (20, 20, 60, 60);
+    auto& b = addItem (100, 20, 60, 60);
+    select ({ &a, &b });
+    manager.snapping = false;
+    countCallbacks();
+    ASSERT_TRUE (manager.widget.isShowing());
+
+    window.press ({ 50, 50 }, 1000);
+    window.drag ({ 65, 55 }, 1100);
+    window.drag ({ 80, 60 }, 1200);
+    window.release ({ 80, 60 }, 1300);
+
+    EXPECT_EQ (a.transform, juce::AffineTransform::translation (30, 10));
+    EXPECT_EQ (b.transform, juce::AffineTransform::translation (30, 10));
+    EXPECT_EQ (steps, 2);
+    EXPECT_EQ (ends, 1);
+    EXPECT_EQ (a.clicks + b.clicks, 0);
+
+    window.press ({ 60, 40 }, 2000);
+    window.release ({ 60, 40 }, 2100);
+    EXPECT_EQ (a.clicks, 1);
+    EXPECT_EQ (b.clicks, 1);
+    EXPECT_EQ (ends, 1);
+
+    stage.removeChildComponent (&manager.widget);
 }
