@@ -116,7 +116,9 @@ public:
 
     // Focal and item-state edits.
     void addFocal();
-    void removeFocals (const juce::Array<FocalSlice*>& focals);
+    /** Removes the focals with their notifications as one undo step; binding a look
+        to a screen passes its own step name. */
+    void removeFocals (const juce::Array<FocalSlice*>& focals, const juce::String& stepName = "Remove Focal(s)");
     void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
     void updateFocalOptions();
     void setHidden (const juce::Array<juce::int64>& uids, bool hidden);

@@ -119,7 +119,7 @@ void TavrelController::addFocal()
     forgetStepIfEmpty();
 }
 
-void TavrelController::removeFocals (const juce::Array<FocalSlice*>& focals)
+void TavrelController::removeFocals (const juce::Array<FocalSlice*>& focals, const juce::String& stepName)
 {
     // A copy: listeners may change the caller's list while they hear of the removal.
     const auto toRemove = focals;
@@ -144,7 +144,7 @@ void TavrelController::removeFocals (const juce::Array<FocalSlice*>& focals)
         }
     }
 
-    beginUndoStep ("Remove Focal(s)");
+    beginUndoStep (stepName);
     select (uids, false, false);
     updateState();
     forgetStepIfEmpty();
