@@ -144,9 +144,10 @@ void SideBarComponent::fitPanelHolder()
 //==============================================================================
 void SideBarComponent::resized()
 {
+    // Added hidden: the holder shows only while it holds a panel.
     if (panelHolder.getParentComponent() == nullptr)
         if (auto* parent = getParentComponent())
-            parent->addAndMakeVisible (panelHolder);
+            parent->addChildComponent (panelHolder);
 
     stageList.setMaxHeight (getHeight());
     looksList.setMaxHeight (getHeight());
@@ -158,6 +159,8 @@ void SideBarComponent::resized()
 
     const auto strip = area.removeFromBottom (50);
     heartButton.setBounds (16, strip.getY() + 21, juce::jmax (getWidth() - 42, 0), juce::jmax (strip.getHeight() - 42, 0));
+
+    fitPanelHolder();
 }
 
 void SideBarComponent::paint (juce::Graphics& g)

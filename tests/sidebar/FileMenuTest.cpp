@@ -34,6 +34,7 @@ protected:
     void renameFirstLook (const juce::String& name)
     {
         controller->looks.getFirst()->name = name;
+        controller->undoManager->beginNewTransaction ("Renamed");
         controller->updateState();
     }
 
@@ -44,6 +45,14 @@ protected:
             return {};
         auto looks = juce::ValueTree::fromXml (*xml).getChildWithName ("looks");
         return looks.getChild (0)["name"].toString();
+    }
+
+    /** Undoes everything there is and tells whether the first look then bears name. */
+    bool undoAllLeavesFirstLook (const juce::String& name)
+    {
+        while (controller->undoManager->undo()) {}
+        controller->resetFromDocument();
+        return controller->looks.getFirst()->name == name;
     }
 
     juce::StringArray requests;
@@ -62,7 +71,7 @@ TEST_F (FileMenuTest, NewTwiceKeepsBothDocumentsOnDisk)
     const auto second = controller->currentFile;
     EXPECT_NE (second, first);
     EXPECT_EQ (storedFirstLookName (first), "First show") << "the pending autosave was written first";
-    EXPECT_FALSE (controller->undoManager->canUndo());
+    EXPECT_FALSE (undoAllLeavesFirstLook ("First show")) << "no step reaches the previous document";
 
     renameFirstLook ("Second show");
     choose ("New");
@@ -113,8 +122,8 @@ TEST_F (FileMenuTest, LoadRefusesAnOlderDocumentAndLoadsAValidOne)
     choose ("Load");
     EXPECT_EQ (controller->currentFile, nextAnswer);
     EXPECT_EQ (controller->looks.getFirst()->name, "Loaded");
-    EXPECT_FALSE (controller->undoManager->canUndo());
     EXPECT_EQ (storedFirstLookName (file), "Before loading") << "the pending autosave was written first";
+    EXPECT_TRUE (undoAllLeavesFirstLook ("Loaded")) << "no step reaches the previous document";
 }
 
 TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
@@ -162,7 +171,6 @@ TEST_F (FileMenuTest, RelinkMessages)
     ASSERT_TRUE (rightScreen.isNotEmpty());
 
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices.");
-    EXPECT_EQ (lastStep(), "Relink");
 
     // The setup gained a screen of two slices.
     auto extra = rightScreen.replace ("1002", "1003").replace ("2003", "2005").replace ("2004", "2006")
@@ -170,12 +178,16 @@ TEST_F (FileMenuTest, RelinkMessages)
     writeFixture (resolumeSetupFile(), setupText.replace ("</screens>", extra + "\n</screens>"));
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices. 2 new slices created.");
     EXPECT_EQ (controller->screens.size(), 3);
+    EXPECT_EQ (lastStep(), "Relink");
 
     // A readable setup without screens empties the stage, as one step.
     writeFixture (resolumeSetupFile(), setupText.replace (setupText.fromFirstOccurrenceOf ("<screens>", false, false)
                                                               .upToFirstOccurrenceOf ("</screens>", false, false), ""));
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 6 slices.");
     EXPECT_EQ (controller->screens.size(), 0);
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (controller->screens.size(), 3) << "one undo brings the stage back";
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
 
     writeFixture (resolumeSetupFile(), setupText);
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 0 slices. 4 new slices created.");

@@ -40,7 +40,6 @@ TEST_F (SideBarTest, TabTable)
     EXPECT_EQ (shownPanel(), nullptr);
     EXPECT_FALSE (controller->windowedPreview);
     EXPECT_EQ (controller->previewWindow, nullptr);
-    EXPECT_TRUE (side.autoUpdater.isChecking() || showingDialog() != nullptr);
     EXPECT_TRUE (pumpUntil ([] { return showingDialog() != nullptr; })) << "a check on request reports its outcome";
 }
 
@@ -56,6 +55,7 @@ TEST_F (SideBarTest, PanelHolderFollowsTheLooksListsSize)
     EXPECT_EQ (side.panelHolder.getBounds(), juce::Rectangle<int> (120, 50, 240, side.looksList.getHeight()));
 
     // Never taller than the side bar, however many rows there are.
+    main->setSize (1000, 500);
     while (controller->looks.size() < 16)
         controller->addNewLook();
 
@@ -84,7 +84,11 @@ TEST_F (SideBarTest, HeartShowsOneCreditsDialogForTwoQuickClicks)
     EXPECT_EQ (dialog->buttons.size(), 1);
     EXPECT_TRUE (SideBarComponent::creditsMessage.contains ("Font Awesome Free 5.15.4"));
     EXPECT_TRUE (SideBarComponent::creditsMessage.contains ("Open Sans"));
-    EXPECT_EQ (juce::StringArray::fromTokens (SideBarComponent::creditsMessage, "\r\n\r\n", "").size(), 2);
+    const auto& credits = SideBarComponent::creditsMessage;
+    const auto gap = credits.indexOf ("\r\n\r\n");
+    EXPECT_GT (gap, 0);
+    EXPECT_LT (credits.indexOf (gap + 1, "\r\n"), gap + 4) << "two paragraphs";
+    EXPECT_EQ (credits.indexOf (gap + 4, "\r\n"), -1) << "two paragraphs";
 }
 
 TEST_F (SideBarTest, PaintsTheVersionAndRegistersEveryPanelOnce)

@@ -67,16 +67,22 @@ TEST_F (StageListTest, ClicksSelectAndShiftAddsARangeAcrossScreens)
         if (group (i).folded)
             mouse().click (*group (i).header.foldButton);
 
-    mouse().click (row (2001).nameButton);
-    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ 2001 }));
-    EXPECT_TRUE (row (2001).nameButton.getToggleState());
+    // Rows in list order: two of the first screen, then two of the second.
+    auto& rows = list().sliceRows;
+    auto uid = [&rows] (int i) { return rows[i]->getComponentID().getLargeIntValue(); };
 
-    mouse().click (row (2003).nameButton, juce::ModifierKeys::shiftModifier);
-    juce::Array<juce::int64> range { 2001, 2002, 2003 };
-    for (auto uid : range)
-        EXPECT_TRUE (controller->selected.contains (uid)) << uid;
-    EXPECT_EQ (controller->selected.size(), 3);
-    EXPECT_TRUE (row (2002).nameButton.getToggleState());
+    mouse().click (rows[1]->nameButton);
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ uid (1) }));
+    EXPECT_TRUE (rows[1]->nameButton.getToggleState());
+
+    mouse().click (rows[2]->nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 2);
+    EXPECT_TRUE (controller->selected.contains (uid (1)) && controller->selected.contains (uid (2)));
+
+    mouse().click (rows[0]->nameButton);
+    mouse().click (rows[3]->nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 4) << "the end of the first screen and the start of the second";
+    EXPECT_TRUE (rows[2]->nameButton.getToggleState());
 
     mouse().click (row (2004).nameButton);
     EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ 2004 }));
