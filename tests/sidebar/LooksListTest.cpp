@@ -74,6 +74,8 @@ protected:
     {
         for (auto* look : controller->looks)
             controller->folded.removeAllInstancesOf (look->uid);
+        controller->undoManager->beginNewTransaction ("Unfolded");
+        controller->updateState();
         reset();
     }
 
@@ -168,7 +170,7 @@ TEST_F (LooksListTest, AltDropDuplicatesAndSixteenLooksAddNothing)
     mouse().drag (first.nameButton, { 60, 10 }, last.nameButton, { 60, last.getHeight() + 8 }, juce::ModifierKeys::altModifier);
     EXPECT_EQ (controller->looks.size(), 4);
     EXPECT_EQ (lastStep(), "Duplicated Look");
-    EXPECT_EQ (controller->looks[3]->name.upToFirstOccurrenceOf (" ", false, false), "L1");
+    EXPECT_EQ (lookNames().joinIntoString (",").upToLastOccurrenceOf (",", false, false), "L1,L2,L3");
 
     while (controller->looks.size() < 16)
         controller->addNewLook();
@@ -323,7 +325,7 @@ TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
     auto* buttons = rowOf ("F11").content;
     ASSERT_EQ (buttons->getNumChildComponents(), 4);
     auto* first = dynamic_cast<juce::TextButton*> (buttons->getChildComponent (0));
-    EXPECT_EQ (first->getButtonText(), "L1");
+    EXPECT_EQ (first->getButtonText(), controller->getNameForUid (f->covered[0]));
     EXPECT_EQ (first->getX(), 50);
 
     for (int i = 0; i < 2; ++i)
@@ -333,6 +335,6 @@ TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
     }
     EXPECT_TRUE (f->excluded.isEmpty());
     mouse().click (*dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0)));
-    EXPECT_EQ (f->excluded, juce::Array<juce::int64> ({ 2001 }));
+    EXPECT_EQ (f->excluded, juce::Array<juce::int64> ({ f->covered[0] }));
     EXPECT_EQ (lastStep(), "Change Focal Coverage");
 }

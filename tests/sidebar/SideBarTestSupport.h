@@ -45,13 +45,21 @@ class Mouse
 public:
     explicit Mouse (juce::Component& window) : top (window) {}
 
-    ~Mouse() { juce::ModifierKeys::currentModifiers = {}; }
+    /** A test that stopped half way must not leave the button down for the next one. */
+    ~Mouse()
+    {
+        if (down)
+            release (top, {});
+
+        juce::ModifierKeys::currentModifiers = {};
+    }
 
     void press (juce::Component& target, juce::Point<int> at, juce::ModifierKeys::Flags keyFlags = {}, bool right = false)
     {
         keys = juce::ModifierKeys (keyFlags);
         button = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
         send (target, at, keys.withFlags (button));
+        down = true;
     }
 
     void dragTo (juce::Component& target, juce::Point<int> at) { send (target, at, keys.withFlags (button)); }
@@ -59,6 +67,7 @@ public:
     void release (juce::Component& target, juce::Point<int> at)
     {
         send (target, at, keys);
+        down = false;
         now += 1000; // no double clicks
     }
 
@@ -98,7 +107,10 @@ private:
     juce::Component& top;
     juce::ModifierKeys keys;
     juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier;
-    juce::int64 now = juce::Time::currentTimeMillis();
+    bool down = false;
+
+    // One clock for every test of the process: the mouse source remembers the last events.
+    static inline juce::int64 now = juce::Time::currentTimeMillis();
 };
 
 /** The controller on a temporary HOME with the two-screen setup, and the main
