@@ -293,10 +293,12 @@ private:
 
         if (focal.distribution == 0)
         {
+            // One step at a time: each step rounds the points to floats where the reader expects it.
             focalPath = focal.shape;
-            focalPath.applyTransform (focal.transform.affine
-                                          .translated ((float) (size.x / 2 - stageCentre), (float) (size.y / 2 - stageCentre))
-                                          .followedBy (slice.transform.affine.inverted()));
+            focalPath.applyTransform (focal.transform.affine);
+            focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - stageCentre),
+                                                                          (float) (size.y / 2 - stageCentre)));
+            focalPath.applyTransform (slice.transform.affine.inverted());
             rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
         }
         else if (duplicated)
