@@ -222,7 +222,8 @@ public:
 
             Mesh mesh;
 
-            if (screenUids.contains (look->scaler))
+            // Scaler 0 means unbound, also when a screen came without a uid.
+            if (look->scaler != 0 && screenUids.contains (look->scaler))
                 buildScaler (*look, mesh);
             else
                 buildFocals (*look, node, mesh);

@@ -385,6 +385,21 @@ TEST (VertexData, ScalerModeMapsEveryVisibleSliceOfTheScreen)
     EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 0 | -1, 0"), joined (show.build().getChild (0), "vertex"));
 }
 
+TEST (VertexData, ScalerZeroIsUnboundEvenWithAScreenOfUidZero)
+{
+    Show show;
+    show.screens[0]->uid = 0;   // a screen stored without its uid
+    show.addSlice (7, { 0, 0, 960, 540 }).outputPath = rectangle (0, 0, 1920, 1080);
+
+    auto& look = show.addLook();
+    Show::addFocal (look, { 0, 0, 960, 540 }, { 7 });
+
+    // The focal maps the slice: its own input placement, the focal's texture.
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 0 | -1, 0"), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0, 0 | 1, 0 | 1, 1 | 0, 1"), joined (node, "uv"));
+}
+
 // Rotated slices and focals, with the slice taking its picture from elsewhere in the
 // composition than where it stands: the placement finds the focal in the slice, the
 // input placement gives the positions.
