@@ -172,7 +172,12 @@ void TavrelController::readStage()
     compositionWidth = (int) assFile["x"];
     compositionHeight = (int) assFile["y"];
 
-    if (compositionWidth == 0 && compositionHeight == 0)
+    // Only a document that never recorded a stage takes the setup as it stands. A
+    // recorded size of 0 x 0 (a setup without a composition size) is a stage like any
+    // other: reading the setup again would clear the undo history on every rebuild.
+    const bool neverStaged = ! assFile.hasProperty ("x") && ! assFile.hasProperty ("y");
+
+    if (neverStaged)
     {
         // A document that never had a stage takes Resolume's setup as it stands;
         // this first reading is not an undo step.
