@@ -152,10 +152,11 @@ void FileMenuComponent::relink()
 
     DialogManager::getInstance()->show ("Stage relinked...", message, { "OK" });
 
-    // The focals' coverage refers to the slices just replaced; the mapping data stored below needs it fresh.
-    c->updateCoverage();
-
+    // The old slices are gone: every listener rebuilds before it hears anything else.
     c->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    // The focals' coverage named the replaced slices; the mapping data stored below needs it fresh.
+    c->updateCoverage();
     c->undoManager->beginNewTransaction ("Relink");
     c->storeStage();
 }
