@@ -66,8 +66,11 @@ void StageListComponent::loadData()
         group->header.onFold = [this, group, screenUid]
         {
             const bool fold = group->header.foldButton->getToggleState();
+            juce::Component::SafePointer<SelectableFoldableComponent> safeGroup (group);
             controller->setFolded ({ screenUid }, fold);
-            group->setFolded (fold);
+
+            if (safeGroup != nullptr)
+                safeGroup->setFolded (fold);
         };
 
         for (auto* slice : screen->slices)

@@ -13,6 +13,7 @@ protected:
         controller->chooseFile = [this] (const FileLess::ChooserRequest& request, FileLess::ChooserDone done)
         {
             requests.add (request.title);
+            flags = request.flags;
             // Answers later, as a real chooser does.
             juce::MessageManager::callAsync ([done, answer = nextAnswer] { done (answer); });
         };
@@ -56,6 +57,7 @@ protected:
     }
 
     juce::StringArray requests;
+    int flags = 0;
     juce::File nextAnswer;
 };
 }
@@ -145,6 +147,7 @@ TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
         nextAnswer = c.chosen;
         choose ("Save As...");
         EXPECT_EQ (requests.strings.getLast(), "Save file as...");
+        EXPECT_NE (flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
         EXPECT_EQ (showingDialog() != nullptr, ! c.taken) << c.chosen.getFullPathName();
         EXPECT_EQ (controller->currentFile, c.taken ? c.expected : before) << c.chosen.getFullPathName();
         closeDialogs();
@@ -170,7 +173,9 @@ TEST_F (FileMenuTest, RelinkMessages)
                                  .upToFirstOccurrenceOf ("</Screen>", true, false);
     ASSERT_TRUE (rightScreen.isNotEmpty());
 
+    renameFirstLook ("Before relinking");
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices.");
+    EXPECT_EQ (storedFirstLookName (controller->currentFile), "Before relinking") << "the pending autosave was written first";
 
     // The setup gained a screen of two slices.
     auto extra = rightScreen.replace ("1002", "1003").replace ("2003", "2005").replace ("2004", "2006")

@@ -172,8 +172,13 @@ TEST_F (LooksListTest, AltDropDuplicatesAndSixteenLooksAddNothing)
     EXPECT_EQ (lastStep(), "Duplicated Look");
     EXPECT_EQ (lookNames().joinIntoString (",").upToLastOccurrenceOf (",", false, false), "L1,L2,L3");
 
-    while (controller->looks.size() < 16)
+    while (controller->looks.size() < 15)
         controller->addNewLook();
+
+    // The add bar goes with the rebuild its own click causes.
+    mouse().click (list().addItems->addLookButton);
+    EXPECT_EQ (controller->looks.size(), 16);
+    EXPECT_EQ (lastStep(), "Added New Look");
 
     const auto steps = undoSteps();
     mouse().click (list().addItems->addLookButton);
