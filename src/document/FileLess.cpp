@@ -359,6 +359,16 @@ bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<v
                     ? chosen
                     : chosen.getSiblingFile (chosen.getFileName() + ".xml");
 
+    // The chooser warned about overwriting the name it was given, not the one with ".xml".
+    if (file != chosen && file.existsAsFile() && file.getSize() > 0)
+    {
+        DialogManager::getInstance()->show ("Oh no! Save error...",
+                                            file.getFullPathName() + " already exists. Choose it by its full name "
+                                                "to replace it, or choose another name.",
+                                            { "Ok" });
+        return false;
+    }
+
     const bool writable = ! file.isDirectory()
                           && (file.existsAsFile() ? file.hasWriteAccess() : file.create().wasOk());
 

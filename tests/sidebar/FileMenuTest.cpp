@@ -138,8 +138,10 @@ TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
         { juce::File ("/proc/quillmere-show.xml"), false, original },              // can't be created
         { testHome().getChildFile ("Tonight"), true, testHome().getChildFile ("Tonight.xml") },
         { testHome().getChildFile ("Later.xml"), true, testHome().getChildFile ("Later.xml") },
+        { testHome().getChildFile ("Kept"), false, original },   // "Kept.xml" is another document
     };
     testHome().getChildFile ("shows").createDirectory();
+    writeFixture (testHome().getChildFile ("Kept.xml"), "<Quillmere version=\"1.3.0\"/>");
 
     for (auto& c : cases)
     {
@@ -156,6 +158,7 @@ TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
     EXPECT_FALSE (testHome().getChildFile ("shows.xml").exists());
     EXPECT_TRUE (testHome().getChildFile ("Tonight.xml").existsAsFile());
     EXPECT_FALSE (testHome().getChildFile ("Tonight").exists());
+    EXPECT_EQ (testHome().getChildFile ("Kept.xml").loadFileAsString(), "<Quillmere version=\"1.3.0\"/>");
 }
 
 TEST_F (FileMenuTest, RelinkMessages)

@@ -343,3 +343,19 @@ TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
     EXPECT_EQ (f->excluded, juce::Array<juce::int64> ({ f->covered[0] }));
     EXPECT_EQ (lastStep(), "Change Focal Coverage");
 }
+
+TEST_F (LooksListTest, RightClickOffersTheScreensOnlyInTheBindingMode)
+{
+    makeLooks ({ 0, 0 });
+    auto& second = list().lookRows[1]->header;
+
+    mouse().click (second.nameButton, {}, true);
+    pumpFor (50);
+    EXPECT_EQ (controller->currentLook, controller->looks[1]) << "a right click selects the look";
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    controller->scalerMenuEnabled = true;
+    mouse().click (list().lookRows[0]->header.nameButton, {}, true);
+    EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000));
+    EXPECT_EQ (controller->currentLook, controller->looks[0]);
+}
