@@ -565,15 +565,16 @@ void LooksListComponent::dropFocal (FocalSlice& focal)
     auto* c = controller;
     juce::Array<FocalSlice*> focals { &focal };
 
-    // Dropping an unselected focal moves it alone, and it becomes the selection.
+    // Dropping an unselected focal moves it alone, and it becomes the selection;
+    // the move's own step records the selection with it.
     if (c->selected.contains (focal.uid))
     {
         for (auto* f : selectedFocals())
             focals.addIfNotAlreadyThere (f);
     }
-    else if (c->select ({ focal.uid }, true, true))
+    else
     {
-        c->updateState();
+        c->select ({ focal.uid }, true, true);
     }
 
     const int lookIndex = dropIndex;
