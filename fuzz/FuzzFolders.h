@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace fuzz_support
 {
@@ -19,7 +20,7 @@ struct ScratchFolder
     ~ScratchFolder() { root.deleteRecursively(); }
 
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quillmere-fuzz-" + juce::String (juce::Process::getCurrentProcessId()));
+                          .getChildFile ("quillmere-fuzz-" + juce::String ((int) ::getpid()));
 };
 
 /** Stops the run when anything below root lies outside allowed, or is a link. */

@@ -1,4 +1,5 @@
 #include "document/PluginArchive.h"
+#include "document/ArchiveEntry.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ bool PluginArchive::unpack (const void* data, size_t size, const juce::File& sta
             continue;
 
         // A link could point anywhere once the bundles are moved into place.
-        if (entry.isSymbolicLink)
+        if (entry.isSymbolicLink || ! ArchiveEntry::hasSafeName (entry))
             return false;
 
         if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,

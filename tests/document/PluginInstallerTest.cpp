@@ -252,7 +252,7 @@ TEST (PluginArchive, AHostileArchiveWritesNothingOutsideItsStagingFolder)
 {
     const auto root = testing_support::testHome().getChildFile ("unpack");
 
-    for (auto name : { "archive-escaping.zip", "archive-link.zip" })
+    for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip" })
     {
         root.deleteRecursively();
         const auto staging = root.getChildFile ("staging");
