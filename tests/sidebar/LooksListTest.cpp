@@ -359,3 +359,20 @@ TEST_F (LooksListTest, RightClickOffersTheScreensOnlyInTheBindingMode)
     EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000));
     EXPECT_EQ (controller->currentLook, controller->looks[0]);
 }
+
+TEST_F (LooksListTest, AddBarOffersAFocalWhileSomethingIsSelected)
+{
+    makeLooks ({ 1 });
+    unfoldAllLooks();
+    EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+
+    mouse().click (rowOf ("F11").header.nameButton);
+    EXPECT_TRUE (list().addItems->addFocalButton.isVisible());
+
+    reset(); // a new add bar, the selection unchanged
+    EXPECT_TRUE (list().addItems->addFocalButton.isVisible());
+    EXPECT_EQ (list().addItems->addFocalButton.getBounds(), juce::Rectangle<int> (0, 0, 120, 40));
+
+    controller->select ({}, true, true);
+    EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+}
