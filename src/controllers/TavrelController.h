@@ -84,6 +84,8 @@ public:
 
     /** Adds a listener once and sends it its first onReset. */
     void addListener (Listener* listener);
+    /** Takes a listener off the list and clears its controller: a view that removes
+        itself (in its destructor, say) must not reach the controller through it afterwards. */
     void removeListener (Listener* listener);
 
     //==============================================================================
@@ -107,7 +109,8 @@ public:
     void storeStage();
     /** Records the background guide (or its removal). */
     void storeBackgroundGuide();
-    /** Rebuilds the whole model from the document. */
+    /** Rebuilds the whole model from the document. The listeners hear onReset before
+        any other notification, so none of them is handed, or still holds, a deleted object. */
     void resetFromDocument();
 
     //==============================================================================
@@ -116,7 +119,9 @@ public:
 
     // Focal and item-state edits.
     void addFocal();
-    void removeFocals (const juce::Array<FocalSlice*>& focals);
+    /** Removes the focals with their notifications as one undo step; binding a look
+        to a screen passes its own step name. */
+    void removeFocals (const juce::Array<FocalSlice*>& focals, const juce::String& stepName = "Remove Focal(s)");
     void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
     void updateFocalOptions();
     void setHidden (const juce::Array<juce::int64>& uids, bool hidden);
@@ -182,6 +187,10 @@ private:
     juce::ValueTree itemStatesToValueTree() const;
     void recordItemStates();
     bool recordDerivedState();
+
+    /** Recomputes every focal's covered list without telling anyone; returns the
+        focals that need redrawing. */
+    juce::Array<FocalSlice*> recomputeCoverage();
 
     void readStage();
     void readLooks();

@@ -82,6 +82,12 @@ bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version)
 //==============================================================================
 FileLess::FileLess()
 {
+    chooseFile = [this] (const ChooserRequest& request, ChooserDone done)
+    {
+        chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
+        chooser->launchAsync (request.flags, [done] (const juce::FileChooser& fc) { done (fc.getResult()); });
+    };
+
     loadLastUsedFile();
 }
 
@@ -296,9 +302,9 @@ FileLess::DocumentRead FileLess::readDocument (const juce::File& file, const juc
 
 void FileLess::loadExistingFile (std::function<void()> onLoaded)
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load Quillmere document...", getAppFolder(), "*.xml");
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this, onLoaded] (const juce::FileChooser& fc) { loadChosenFile (fc.getResult(), onLoaded); });
+    chooseFile ({ "Load Quillmere document...", getAppFolder(), "*.xml",
+                  juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                [this, onLoaded] (const juce::File& file) { loadChosenFile (file, onLoaded); });
 }
 
 bool FileLess::loadChosenFile (const juce::File& file, const std::function<void()>& onLoaded)
@@ -337,26 +343,51 @@ void FileLess::showLoadError (const juce::String& title, const juce::String& mes
 void FileLess::saveAsFile (std::function<void()> onChanged)
 {
     auto start = currentFile.existsAsFile() ? currentFile : getAppFolder();
-    chooser = std::make_unique<juce::FileChooser> ("Save file as...", start, "*.xml");
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode
-                              | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, onChanged] (const juce::FileChooser& fc) { saveAsChosenFile (fc.getResult(), onChanged); });
+    chooseFile ({ "Save file as...", start, "*.xml",
+                  juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                      | juce::FileBrowserComponent::warnAboutOverwriting },
+                [this, onChanged] (const juce::File& file) { saveAsChosenFile (file, onChanged); });
 }
 
-void FileLess::saveAsChosenFile (const juce::File& file, const std::function<void()>& onChanged)
+bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<void()>& onChanged)
 {
-    if (file == juce::File())
-        return;
+    if (chosen == juce::File())
+        return false;
 
-    if (! file.existsAsFile())
-        file.create();
+    // Load lists "*.xml" only: a document saved without the extension could not be opened again.
+    auto file = chosen.hasFileExtension ("xml") || chosen.isDirectory()
+                    ? chosen
+                    : chosen.getSiblingFile (chosen.getFileName() + ".xml");
+
+    // The chooser warned about overwriting the name it was given, not the one with ".xml".
+    if (file != chosen && file.existsAsFile() && file.getSize() > 0)
+    {
+        DialogManager::getInstance()->show ("Oh no! Save error...",
+                                            file.getFullPathName() + " already exists. Choose it by its full name "
+                                                "to replace it, or choose another name.",
+                                            { "Ok" });
+        return false;
+    }
+
+    const bool writable = ! file.isDirectory()
+                          && (file.existsAsFile() ? file.hasWriteAccess() : file.create().wasOk());
+
+    if (! writable)
+    {
+        DialogManager::getInstance()->show ("Oh no! Save error...",
+                                            "I can't save the document as " + file.getFullPathName()
+                                                + ". Please choose another name or folder.",
+                                            { "Ok" });
+        return false;
+    }
 
     currentFile = file;
     markUnsaved();
 
     if (onChanged)
         onChanged();
+
+    return true;
 }
 
 //==============================================================================

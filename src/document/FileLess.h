@@ -58,8 +58,10 @@ public:
     /** Asks for a file (confirming an overwrite) and makes it the document file. */
     void saveAsFile (std::function<void()> onChanged);
 
-    /** The completion of saveAsFile: makes file (nothing when it is empty) the document file. */
-    void saveAsChosenFile (const juce::File& file, const std::function<void()>& onChanged);
+    /** The completion of saveAsFile: makes file (nothing when it is empty) the document
+        file, with ".xml" added when missing. A folder, or a file that can't be written,
+        is refused with a message and changes nothing. Returns whether the file was taken. */
+    bool saveAsChosenFile (const juce::File& file, const std::function<void()>& onChanged);
 
     /** Puts a top-level subtree into the document, through the undo manager;
         only what differs from the stored subtree is written. */
@@ -81,6 +83,23 @@ public:
     };
 
     static DocumentRead readDocument (const juce::File& file, const juce::String& minimumVersion);
+
+    /** What a file chooser is asked for. */
+    struct ChooserRequest
+    {
+        juce::String title;
+        juce::File start;
+        juce::String patterns;
+        int flags = 0;
+    };
+
+    /** Receives the chosen file, or an empty File when the chooser was cancelled. */
+    using ChooserDone = std::function<void (const juce::File&)>;
+
+    /** Shows a file chooser without blocking (JUCE's own dialog when the system has
+        none) and hands the answer to done. Every chooser of the program goes through
+        here, so that tests can answer in its place. */
+    std::function<void (const ChooserRequest&, ChooserDone)> chooseFile;
 
     std::function<void (bool saved)> savedStateChanged;
     std::unique_ptr<juce::UndoManager> undoManager;

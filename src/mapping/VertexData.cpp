@@ -14,7 +14,6 @@
 namespace
 {
 constexpr float flatteningTolerance = 0.6f;
-constexpr int stageCentre = 46340;
 
 using Ring = std::vector<juce::Point<float>>;
 
@@ -222,7 +221,8 @@ public:
 
             Mesh mesh;
 
-            if (screenUids.contains (look->scaler))
+            // Scaler 0 means unbound, also when a screen came without a uid.
+            if (look->scaler != 0 && screenUids.contains (look->scaler))
                 buildScaler (*look, mesh);
             else
                 buildFocals (*look, node, mesh);
@@ -293,10 +293,12 @@ private:
 
         if (focal.distribution == 0)
         {
+            // One step at a time: each step rounds the points to floats where the reader expects it.
             focalPath = focal.shape;
-            focalPath.applyTransform (focal.transform.affine
-                                          .translated ((float) (size.x / 2 - stageCentre), (float) (size.y / 2 - stageCentre))
-                                          .followedBy (slice.transform.affine.inverted()));
+            focalPath.applyTransform (focal.transform.affine);
+            focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - StageController::stageCentre),
+                                                                          (float) (size.y / 2 - StageController::stageCentre)));
+            focalPath.applyTransform (slice.transform.affine.inverted());
             rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
         }
         else if (duplicated)

@@ -1,0 +1,162 @@
+#include "sidebar/FileMenuComponent.h"
+#include "sidebar/PanelLayout.h"
+
+#include "app/MainComponent.h"
+#include "document/OutputSetupReader.h"
+#include "document/XmlFiles.h"
+#include "look/DialogManager.h"
+#include "look/Palette.h"
+
+namespace
+{
+int countSlices (const juce::OwnedArray<ArenaScreen>& screens)
+{
+    int count = 0;
+
+    for (auto* screen : screens)
+        count += screen->slices.size();
+
+    return count;
+}
+
+bool isReadableSetup (const juce::File& file)
+{
+    return file.existsAsFile() && XmlFiles::parseFile (file) != nullptr;
+}
+}
+
+FileMenuComponent::FileMenuComponent()
+{
+    for (auto* text : { "New", "Load", "Save As...", "", "Relink" })
+    {
+        auto* button = new juce::TextButton (text, {});
+        button->setButtonText (text);
+        button->addListener (this);
+        addAndMakeVisible (button);
+        buttons.add (button);
+
+        if (button->getButtonText().isEmpty())
+        {
+            button->setColour (juce::TextButton::buttonColourId, Palette::accentDark);
+            button->setEnabled (false);
+        }
+    }
+
+    setBounds (0, 0, 135, 205);
+}
+
+FileMenuComponent::~FileMenuComponent()
+{
+    if (controller != nullptr)
+        controller->removeListener (this);
+}
+
+void FileMenuComponent::resized()
+{
+    PanelLayout::stackButtons (buttons, getLocalBounds());
+}
+
+void FileMenuComponent::buttonClicked (juce::Button* button)
+{
+    if (controller == nullptr)
+        return;
+
+    controller->windowedPreview = false;
+    controller->updatePreview();
+
+    switch (buttons.indexOf (static_cast<juce::TextButton*> (button)))
+    {
+        case 0: newDocument(); break;
+        case 1: loadDocument(); break;
+        case 2: saveDocumentAs(); break;
+        case 4: relink(); break;
+        default: break;
+    }
+
+    if (onItemClicked)
+        onItemClicked();
+}
+
+void FileMenuComponent::sendFileChange()
+{
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
+}
+
+void FileMenuComponent::newDocument()
+{
+    auto* c = controller;
+    c->newFile();
+    c->selected.clear();
+    c->hidden.clear();
+    c->folded.clear();
+    c->locked.clear();
+    c->resetFromDocument();
+    c->resetLookSelection();
+    sendFileChange();
+
+    if (auto* main = findParentComponentOfClass<MainComponent>())
+        main->resized();
+}
+
+void FileMenuComponent::loadDocument()
+{
+    auto* c = controller;
+    c->loadExistingFile ([c]
+    {
+        c->undoManager->clearUndoHistory();
+        c->resetFromDocument();
+        c->resetLookSelection();
+        c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
+    });
+}
+
+void FileMenuComponent::saveDocumentAs()
+{
+    auto* c = controller;
+    c->saveAsFile ([c] { c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); }); });
+}
+
+void FileMenuComponent::relink()
+{
+    auto* c = controller;
+    const auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
+
+    // Without a setup to read, a relink would only empty the stage.
+    if (! isReadableSetup (setupFile))
+    {
+        DialogManager::getInstance()->show ("Nothing to relink...",
+                                            "I couldn't find or read Resolume Arena's output setup, "
+                                            "so the stage was left as it was.",
+                                            { "OK" });
+        return;
+    }
+
+    c->savePendingChanges();
+
+    const int before = countSlices (c->screens);
+    c->assFilePath = setupFile.getFullPathName();
+    c->outputSetupWatcher.watch (setupFile);
+
+    const juce::Point<int> oldSize (c->compositionWidth, c->compositionHeight);
+    const auto newSize = readCompositionSize (setupFile);
+    c->compositionWidth = newSize.x;
+    c->compositionHeight = newSize.y;
+
+    const int relinked = c->mergeOutputSetup (parseScreens (setupFile), newSize - oldSize);
+    const int created = countSlices (c->screens) - relinked;
+
+    juce::String message ("Relinked " + juce::String (relinked) + " out of " + juce::String (before) + " slices.");
+
+    if (created >= 1)
+        message << " " << created << " new slices created.";
+
+    DialogManager::getInstance()->show ("Stage relinked...", message, { "OK" });
+
+    // The old slices are gone: every listener rebuilds before it hears anything else.
+    c->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    // The focals' coverage named the replaced slices; the mapping data stored below needs it fresh.
+    c->updateCoverage();
+    c->undoManager->beginNewTransaction ("Relink");
+    c->storeStage();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "controllers/TavrelController.h"
+#include "sidebar/AddItemsComponent.h"
+#include "sidebar/FoldableComponent.h"
+#include "sidebar/ListComponent.h"
+#include "sidebar/SelectableFoldableComponent.h"
+
+/** The "Looks" panel: every look with its focals and, under each focal, the slices
+    it covers; an add bar below. Looks and focals are selected, reordered and copied
+    by dragging, folded, hidden, locked and removed here. Rebuilt from the
+    controller: rows are matched to model items through their uids. */
+class LooksListComponent : public FoldableComponent,
+                           public TavrelController::Listener
+{
+public:
+    LooksListComponent();
+    ~LooksListComponent() override;
+
+    void paint (juce::Graphics& g) override;
+
+    void onStageSelectionChange() override;
+    void onLookSelectionChange() override;
+    void onLookFocalsChange (Look* look, bool modified) override;
+    void onFocalChange (FocalSlice* focal) override;
+    void onFocalRemove (FocalSlice* focal) override;
+    void onReset() override;
+
+    ListComponent* createFocalList (Look& look);
+    ListComponent* createCoveredSliceList (FocalSlice& focal);
+
+    /** Where a dragged look would go: the insertion index among the looks, or -1 for
+        no drop position. rows are the look rows' bounds, pointer the drag position,
+        previous the last index, indicator the shown indicator's bounds (empty when none). */
+    static int lookDropIndex (const juce::Array<juce::Rectangle<int>>& rows, juce::Point<int> pointer,
+                              int dragged, int previous, juce::Rectangle<int> indicator, bool alt);
+
+    struct FocalTarget
+    {
+        int look = -1;
+        int position = -1;
+    };
+
+    /** The look and insertion position for a dragged focal: lookRows are the look rows'
+        header bounds, focalRows each look's focal rows' bounds, focalCounts each look's
+        number of focals, previous the last target. */
+    static FocalTarget focalDropTarget (const juce::Array<juce::Rectangle<int>>& lookRows,
+                                        const juce::Array<juce::Array<juce::Rectangle<int>>>& focalRows,
+                                        const juce::Array<int>& focalCounts,
+                                        juce::Point<int> pointer, FocalTarget previous);
+
+    /** Binds the look to an output screen: its focals go through the focal removal,
+        all in the one step "Changed Look To Scaler". */
+    void bindLookToScreen (juce::int64 lookUid, juce::int64 screenUid);
+
+    juce::Array<SelectableFoldableComponent*> lookRows;
+    juce::Array<SelectableFoldableComponent*> focalRows;
+
+    /** The drop indicator while one shows. The list that shows it owns it. */
+    juce::Component::SafePointer<juce::TextButton> dropIndicator;
+    AddItemsComponent* addItems = nullptr;
+    int dropIndex = -1;
+    int dropFocalIndex = -1;
+
+private:
+    void addLookRow (ListComponent& list, Look& look);
+    void addFocalRow (ListComponent& list, FocalSlice& focal);
+    void collectFocalRows();
+
+    void selectLook (Look& look);
+    void showScreenMenu (Look& look);
+    void dragLook (SelectableFoldableComponent& row, const juce::MouseEvent& e);
+    void dropLook (SelectableFoldableComponent& row, Look& look);
+
+    void selectFocal (SelectableFoldableComponent& row, juce::int64 uid);
+    juce::Array<juce::int64> focalUidsToChange (juce::int64 clicked) const;
+    juce::Array<FocalSlice*> selectedFocals() const;
+    void dragFocal (FocalSlice& focal, const juce::MouseEvent& e);
+    void dropFocal (FocalSlice& focal);
+
+    void showIndicator (juce::Component& list, juce::Component* before);
+    void removeIndicator();
+    ListComponent* contentList() const;
+    ListComponent* focalListOf (const SelectableFoldableComponent& lookRow) const;
+    juce::Array<SelectableFoldableComponent*> focalRowsOf (const SelectableFoldableComponent& lookRow) const;
+    juce::Rectangle<int> boundsInPanel (const juce::Component& c) const;
+    SelectableFoldableComponent* findRow (const juce::Array<SelectableFoldableComponent*>& rows, juce::int64 uid) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LooksListComponent)
+};

@@ -1,0 +1,224 @@
+#include "SideBarTestSupport.h"
+
+using namespace testing_support;
+using namespace sidebar_tests;
+
+namespace
+{
+class FileMenuTest : public SideBarTest
+{
+protected:
+    FileMenuTest()
+    {
+        controller->chooseFile = [this] (const FileLess::ChooserRequest& request, FileLess::ChooserDone done)
+        {
+            requests.add (request.title);
+            flags = request.flags;
+            // Answers later, as a real chooser does.
+            juce::MessageManager::callAsync ([done, answer = nextAnswer] { done (answer); });
+        };
+    }
+
+    /** Clicks a file-menu button as the user does: opens the menu, clicks, lets the menu close. */
+    void choose (const juce::String& text)
+    {
+        if (! tab ("File").getToggleState())
+            mouse().click (tab ("File"));
+
+        for (auto* b : sideBar().fileMenu.buttons)
+            if (b->getButtonText() == text)
+                mouse().click (*b);
+
+        pumpFor (50);
+    }
+
+    void renameFirstLook (const juce::String& name)
+    {
+        controller->looks.getFirst()->name = name;
+        controller->undoManager->beginNewTransaction ("Renamed");
+        controller->updateState();
+    }
+
+    juce::String storedFirstLookName (const juce::File& file)
+    {
+        auto xml = juce::parseXML (file);
+        if (xml == nullptr)
+            return {};
+        auto looks = juce::ValueTree::fromXml (*xml).getChildWithName ("looks");
+        return looks.getChild (0)["name"].toString();
+    }
+
+    /** Undoes everything there is and tells whether the first look then bears name. */
+    bool undoAllLeavesFirstLook (const juce::String& name)
+    {
+        while (controller->undoManager->undo()) {}
+        controller->resetFromDocument();
+        return controller->looks.getFirst()->name == name;
+    }
+
+    juce::StringArray requests;
+    int flags = 0;
+    juce::File nextAnswer;
+};
+}
+
+TEST_F (FileMenuTest, NewTwiceKeepsBothDocumentsOnDisk)
+{
+    const auto first = controller->currentFile;
+    renameFirstLook ("First show");
+
+    choose ("New");
+    EXPECT_FALSE (tab ("File").getToggleState()) << "the menu closes after a command";
+    EXPECT_FALSE (sideBar().panelHolder.isVisible());
+    const auto second = controller->currentFile;
+    EXPECT_NE (second, first);
+    EXPECT_EQ (storedFirstLookName (first), "First show") << "the pending autosave was written first";
+    EXPECT_FALSE (undoAllLeavesFirstLook ("First show")) << "no step reaches the previous document";
+
+    renameFirstLook ("Second show");
+    choose ("New");
+    EXPECT_NE (controller->currentFile, second);
+    EXPECT_EQ (storedFirstLookName (first), "First show");
+    EXPECT_EQ (storedFirstLookName (second), "Second show");
+    EXPECT_EQ (controller->screens.size(), 2) << "the setup was read afresh";
+    EXPECT_EQ (controller->looks.size(), 1);
+}
+
+TEST_F (FileMenuTest, LoadThenCancelChangesNothing)
+{
+    controller->addNewLook();
+    const auto file = controller->currentFile;
+    const auto steps = undoSteps();
+    const auto document = controller->document.toXmlString();
+    controller->windowedPreview = true;
+    controller->updatePreview();
+
+    choose ("Load");
+    ASSERT_EQ (requests, juce::StringArray ("Load Quillmere document..."));
+    EXPECT_FALSE (tab ("File").getToggleState());
+    EXPECT_FALSE (controller->windowedPreview) << "every command closes the preview window";
+
+    EXPECT_EQ (controller->currentFile, file);
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (controller->document.toXmlString(), document);
+    EXPECT_EQ (showingDialog(), nullptr);
+}
+
+TEST_F (FileMenuTest, LoadRefusesAnOlderDocumentAndLoadsAValidOne)
+{
+    controller->addNewLook();
+    const auto file = controller->currentFile;
+    const auto document = controller->document.toXmlString();
+
+    nextAnswer = writeFixture (testHome().getChildFile ("Old.xml"), "<Quillmere><looks/></Quillmere>");
+    choose ("Load");
+    ASSERT_NE (showingDialog(), nullptr);
+    EXPECT_EQ (showingDialog()->titleLabel.getText(), "Whoops! Older version eror...");
+    EXPECT_EQ (controller->currentFile, file);
+    EXPECT_EQ (controller->document.toXmlString(), document);
+    closeDialogs();
+
+    renameFirstLook ("Before loading");
+    nextAnswer = writeFixture (testHome().getChildFile ("Show.xml"),
+                               "<Quillmere version=\"1.3.0\"><looks><Look name=\"Loaded\" uid=\"77\" x=\"1920\" y=\"1080\"/></looks></Quillmere>");
+    choose ("Load");
+    EXPECT_EQ (controller->currentFile, nextAnswer);
+    EXPECT_EQ (controller->looks.getFirst()->name, "Loaded");
+    EXPECT_EQ (storedFirstLookName (file), "Before loading") << "the pending autosave was written first";
+    EXPECT_TRUE (undoAllLeavesFirstLook ("Loaded")) << "no step reaches the previous document";
+}
+
+TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
+{
+    const auto original = controller->currentFile;
+
+    struct Case { juce::File chosen; bool taken; juce::File expected; };
+    const Case cases[] = {
+        { testHome().getChildFile ("shows"), false, original },                     // a folder
+        { juce::File ("/proc/quillmere-show.xml"), false, original },              // can't be created
+        { testHome().getChildFile ("Tonight"), true, testHome().getChildFile ("Tonight.xml") },
+        { testHome().getChildFile ("Later.xml"), true, testHome().getChildFile ("Later.xml") },
+        { testHome().getChildFile ("Kept"), false, original },   // "Kept.xml" is another document
+    };
+    testHome().getChildFile ("shows").createDirectory();
+    writeFixture (testHome().getChildFile ("Kept.xml"), "<Quillmere version=\"1.3.0\"/>");
+
+    for (auto& c : cases)
+    {
+        const auto before = controller->currentFile;
+        nextAnswer = c.chosen;
+        choose ("Save As...");
+        EXPECT_EQ (requests.strings.getLast(), "Save file as...");
+        EXPECT_NE (flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+        EXPECT_EQ (showingDialog() != nullptr, ! c.taken) << c.chosen.getFullPathName();
+        EXPECT_EQ (controller->currentFile, c.taken ? c.expected : before) << c.chosen.getFullPathName();
+        closeDialogs();
+    }
+
+    EXPECT_FALSE (testHome().getChildFile ("shows.xml").exists());
+    EXPECT_TRUE (testHome().getChildFile ("Tonight.xml").existsAsFile());
+    EXPECT_FALSE (testHome().getChildFile ("Tonight").exists());
+    EXPECT_EQ (testHome().getChildFile ("Kept.xml").loadFileAsString(), "<Quillmere version=\"1.3.0\"/>");
+}
+
+TEST_F (FileMenuTest, RelinkMessages)
+{
+    auto relinkMessage = [this]
+    {
+        closeDialogs();
+        sideBar().fileMenu.relink();
+        auto* dialog = showingDialog();
+        return dialog != nullptr ? dialog->titleLabel.getText() + " " + dialog->messageLabel.getText() : juce::String();
+    };
+
+    auto setupText = resolumeSetupFile().loadFileAsString();
+    const auto rightScreen = setupText.fromFirstOccurrenceOf ("<Screen name=\"Right\"", true, false)
+                                 .upToFirstOccurrenceOf ("</Screen>", true, false);
+    ASSERT_TRUE (rightScreen.isNotEmpty());
+
+    renameFirstLook ("Before relinking");
+    EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices.");
+    EXPECT_EQ (storedFirstLookName (controller->currentFile), "Before relinking") << "the pending autosave was written first";
+
+    // The setup gained a screen of two slices.
+    auto extra = rightScreen.replace ("1002", "1003").replace ("2003", "2005").replace ("2004", "2006")
+                     .replace ("\"Right\"", "\"Extra\"").replace ("\"R1\"", "\"E1\"").replace ("\"R2\"", "\"E2\"");
+    writeFixture (resolumeSetupFile(), setupText.replace ("</screens>", extra + "\n</screens>"));
+    EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices. 2 new slices created.");
+    EXPECT_EQ (controller->screens.size(), 3);
+    EXPECT_EQ (lastStep(), "Relink");
+
+    // A readable setup without screens empties the stage, as one step.
+    writeFixture (resolumeSetupFile(), setupText.replace (setupText.fromFirstOccurrenceOf ("<screens>", false, false)
+                                                              .upToFirstOccurrenceOf ("</screens>", false, false), ""));
+    EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 6 slices.");
+    EXPECT_EQ (controller->screens.size(), 0);
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (controller->screens.size(), 3) << "one undo brings the stage back";
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+
+    writeFixture (resolumeSetupFile(), setupText);
+    EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 0 slices. 4 new slices created.");
+}
+
+TEST_F (FileMenuTest, RelinkWithoutASetupSaysSoAndChangesNothing)
+{
+    const auto steps = undoSteps();
+    const auto document = controller->document.toXmlString();
+
+    for (auto text : { juce::String(), juce::String ("not xml at all <") })
+    {
+        if (text.isEmpty())
+            ASSERT_TRUE (resolumeSetupFile().deleteFile());
+        else
+            writeFixture (resolumeSetupFile(), text);
+
+        closeDialogs();
+        choose ("Relink");
+        ASSERT_NE (showingDialog(), nullptr);
+        EXPECT_FALSE (showingDialog()->messageLabel.getText().startsWith ("Relinked")) << text;
+        EXPECT_EQ (controller->screens.size(), 2);
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_EQ (controller->document.toXmlString(), document);
+    }
+}

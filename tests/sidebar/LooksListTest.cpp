@@ -1,0 +1,378 @@
+#include "SideBarTestSupport.h"
+
+using namespace testing_support;
+using namespace sidebar_tests;
+
+namespace
+{
+using Bounds = juce::Array<juce::Rectangle<int>>;
+
+class LooksListTest : public SideBarTest
+{
+protected:
+    LooksListTest() { mouse().click (tab ("Looks")); }
+
+    LooksListComponent& list() { return sideBar().looksList; }
+
+    void reset() { controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); }); }
+
+    /** Looks named L1, L2, ... and, per look, plain focals named F<look><n>; all stored and shown. */
+    void makeLooks (std::initializer_list<int> focalsPerLook)
+    {
+        while (controller->looks.size() < (int) focalsPerLook.size())
+            controller->addNewLook();
+
+        int lookNumber = 0;
+        for (auto count : focalsPerLook)
+        {
+            auto* look = controller->looks[lookNumber++];
+            look->name = "L" + juce::String (lookNumber);
+            for (int i = 1; i <= count; ++i)
+            {
+                auto* focal = new FocalSlice();
+                focal->name = "F" + juce::String (lookNumber) + juce::String (i);
+                juce::Path square;
+                square.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
+                focal->shape = square;
+                look->focals.add (focal);
+            }
+        }
+
+        controller->undoManager->beginNewTransaction ("Fixture");
+        controller->updateState();
+        reset();
+    }
+
+    juce::StringArray lookNames() const
+    {
+        juce::StringArray names;
+        for (auto* look : controller->looks)
+            names.add (look->name);
+        return names;
+    }
+
+    FocalSlice* focal (const juce::String& name) const
+    {
+        for (auto* look : controller->looks)
+            for (auto* f : look->focals)
+                if (f->name == name)
+                    return f;
+        return nullptr;
+    }
+
+    SelectableFoldableComponent& rowOf (const juce::String& focalName)
+    {
+        const auto id = juce::String (focal (focalName)->uid);
+        for (auto* row : list().focalRows)
+            if (row->getComponentID() == id)
+                return *row;
+        ADD_FAILURE() << "no row " << focalName;
+        return *list().focalRows.getFirst();
+    }
+
+    void unfoldAllLooks()
+    {
+        for (auto* look : controller->looks)
+            controller->folded.removeAllInstancesOf (look->uid);
+        controller->undoManager->beginNewTransaction ("Unfolded");
+        controller->updateState();
+        reset();
+    }
+
+    juce::Point<int> centreOf (juce::Component& c) { return c.getLocalBounds().getCentre(); }
+};
+}
+
+TEST (LooksListDropPosition, LookRowsTable)
+{
+    using R = juce::Rectangle<int>;
+    const Bounds rows { R (0, 0, 240, 50), R (0, 50, 240, 50), R (0, 100, 240, 50) };
+    struct Case { juce::Point<int> p; int dragged; bool alt; int expected; };
+    const Case cases[] = {
+        { { 100, 170 }, 0, false, 3 },    // L1 below L3: after L3
+        { { 100, -5 }, 2, false, 0 },     // L3 above L1: first
+        { { 100, 20 }, 0, false, -1 },    // on itself, no Alt: no indicator
+        { { 100, 40 }, 0, false, -1 },
+        { { 100, 10 }, 0, true, 0 },      // on itself with Alt: upper half above it
+        { { 100, 40 }, 0, true, 1 },      // lower half below it
+        { { 100, 60 }, 0, false, 2 },     // dragged down onto L2: after L2
+        { { 100, 60 }, 2, false, 1 },     // dragged up onto L2: before L2
+        { { 300, 60 }, 2, false, -1 },    // beside the rows
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (LooksListComponent::lookDropIndex (rows, c.p, c.dragged, 7, {}, c.alt), c.expected)
+            << c.p.toString() << " dragged " << c.dragged;
+
+    // Over the indicator the last index stays.
+    EXPECT_EQ (LooksListComponent::lookDropIndex (rows, { 300, 60 }, 2, 1, R (250, 55, 100, 10), false), 1);
+}
+
+TEST (LooksListDropPosition, FocalTargets)
+{
+    using R = juce::Rectangle<int>;
+    const Bounds looks { R (0, 0, 240, 130), R (0, 130, 240, 50) };
+    const juce::Array<Bounds> focals { Bounds { R (0, 50, 240, 40), R (0, 90, 240, 40) }, Bounds() };
+    const juce::Array<int> counts { 2, 3 };
+    using T = LooksListComponent::FocalTarget;
+
+    struct Case { juce::Point<int> p; int look, position; };
+    const Case cases[] = {
+        { { 10, -3 }, 0, 0 },       // above everything
+        { { 10, 20 }, 0, 0 },       // on the first look's header
+        { { 10, 60 }, 0, 1 },       // on its first focal: after it
+        { { 10, 100 }, 0, 2 },
+        { { 10, 140 }, 1, 0 },      // header of a look without focal rows
+        { { 10, 400 }, 1, 3 },      // below the last look: its end
+        { { 300, 60 }, 9, 9 },      // beside: unchanged
+    };
+
+    for (auto& c : cases)
+    {
+        const auto t = LooksListComponent::focalDropTarget (looks, focals, counts, c.p, T { 9, 9 });
+        EXPECT_EQ (t.look, c.look) << c.p.toString();
+        EXPECT_EQ (t.position, c.position) << c.p.toString();
+    }
+}
+
+TEST_F (LooksListTest, DraggingALookRowBelowTheLastMovesIt)
+{
+    makeLooks ({ 0, 0, 0 });
+    const auto steps = undoSteps();
+    auto& first = list().lookRows[0]->header;
+    auto& last = list().lookRows[2]->header;
+
+    // A few pixels over its own row, without Alt: no indicator, nothing changes.
+    mouse().press (first.nameButton, { 60, 10 });
+    mouse().dragTo (first.nameButton, { 60, 14 });
+    EXPECT_EQ (list().dropIndicator, nullptr);
+    mouse().release (first.nameButton, { 60, 14 });
+    EXPECT_EQ (lookNames(), juce::StringArray ({ "L1", "L2", "L3" }));
+
+    mouse().press (first.nameButton, { 60, 10 });
+    mouse().dragTo (last.nameButton, { 60, 20 });
+    mouse().dragTo (last.nameButton, { 60, last.getHeight() + 8 });
+    ASSERT_NE (list().dropIndicator, nullptr);
+    EXPECT_EQ (list().dropIndicator->getParentComponent(), list().content);
+    mouse().release (last.nameButton, { 60, last.getHeight() + 8 });
+
+    EXPECT_EQ (lookNames(), juce::StringArray ({ "L2", "L3", "L1" }));
+    EXPECT_EQ (lastStep(), "Changed Look Order");
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (list().dropIndicator, nullptr);
+}
+
+TEST_F (LooksListTest, AltDropDuplicatesAndSixteenLooksAddNothing)
+{
+    makeLooks ({ 0, 0, 0 });
+    auto& first = list().lookRows[0]->header;
+    auto& last = list().lookRows[2]->header;
+    mouse().drag (first.nameButton, { 60, 10 }, last.nameButton, { 60, last.getHeight() + 8 }, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (controller->looks.size(), 4);
+    EXPECT_EQ (lastStep(), "Duplicated Look");
+    EXPECT_EQ (lookNames().joinIntoString (",").upToLastOccurrenceOf (",", false, false), "L1,L2,L3");
+
+    while (controller->looks.size() < 15)
+        controller->addNewLook();
+
+    // The add bar goes with the rebuild its own click causes.
+    mouse().click (list().addItems->addLookButton);
+    EXPECT_EQ (controller->looks.size(), 16);
+    EXPECT_EQ (lastStep(), "Added New Look");
+
+    const auto steps = undoSteps();
+    mouse().click (list().addItems->addLookButton);
+    EXPECT_EQ (controller->looks.size(), 16);
+    EXPECT_EQ (undoSteps(), steps);
+
+    auto& row = list().lookRows[0]->header;
+    mouse().drag (row.nameButton, { 60, 10 }, list().lookRows[2]->header.nameButton, { 60, 20 }, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (controller->looks.size(), 16);
+}
+
+TEST_F (LooksListTest, ARebuildDuringADragEndsCleanly)
+{
+    makeLooks ({ 2, 0 });
+    unfoldAllLooks();
+    controller->addNewLook(); // something to undo
+
+    auto& m = mouse();
+    auto* lookRow = list().lookRows[0];
+    m.press (lookRow->header.nameButton, { 60, 10 });
+    m.dragTo (list().lookRows[1]->header.nameButton, { 60, 40 });
+    ASSERT_NE (list().dropIndicator, nullptr);
+
+    // Undo from the keyboard while the mouse is still down.
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (list().dropIndicator, nullptr);
+    m.dragTo (*main, { 200, 300 });
+    m.release (*main, { 200, 300 });
+    EXPECT_EQ (lookNames(), juce::StringArray ({ "L1", "L2" }));
+
+    // The same for a focal row.
+    auto& f = rowOf ("F11").header;
+    m.press (f.nameButton, { 60, 10 });
+    m.dragTo (rowOf ("F12").header.nameButton, { 60, 30 });
+    m.dragTo (list().lookRows[1]->header.nameButton, { 60, 20 });
+    ASSERT_NE (list().dropIndicator, nullptr);
+    reset();
+    m.dragTo (*main, { 200, 300 });
+    m.release (*main, { 200, 300 });
+    EXPECT_EQ (controller->looks[0]->focals.size(), 2);
+}
+
+TEST_F (LooksListTest, FocalDragLeavesTheSelectionAloneUntilADrop)
+{
+    makeLooks ({ 3, 0 });
+    unfoldAllLooks();
+    mouse().click (rowOf ("F13").header.nameButton);
+    ASSERT_EQ (controller->selected, juce::Array<juce::int64> ({ focal ("F13")->uid }));
+
+    // Press, move one pixel, release: a click on F1, and everything shows it.
+    auto& f1 = rowOf ("F11").header;
+    mouse().press (f1.nameButton, { 60, 10 });
+    mouse().dragTo (f1.nameButton, { 61, 10 });
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ focal ("F13")->uid })) << "a drag step selects nothing";
+    mouse().release (f1.nameButton, { 61, 10 });
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ focal ("F11")->uid }));
+    EXPECT_TRUE (rowOf ("F11").header.nameButton.getToggleState());
+    EXPECT_FALSE (rowOf ("F13").header.nameButton.getToggleState());
+
+    // A drag that drops nothing keeps the selection.
+    auto& f2 = rowOf ("F12").header;
+    mouse().drag (f2.nameButton, { 60, 10 }, f2.nameButton, { 60, 30 });
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ focal ("F11")->uid }));
+
+    // Dropping an unselected focal moves it alone and selects it.
+    auto& target = list().lookRows[1]->header;
+    mouse().drag (rowOf ("F12").header.nameButton, { 60, 10 }, target.nameButton, { 60, 20 });
+    EXPECT_EQ (lastStep(), "Changed Focal Order");
+    ASSERT_EQ (controller->looks[1]->focals.size(), 1);
+    EXPECT_EQ (controller->looks[1]->focals[0]->name, "F12");
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ focal ("F12")->uid }));
+}
+
+TEST_F (LooksListTest, ShiftRangeFollowsTheRowsAsShownAfterALookIsRebuilt)
+{
+    makeLooks ({ 2, 1 });
+    unfoldAllLooks();
+    mouse().click (rowOf ("F11").header.nameButton);
+
+    // The first look's rows are rebuilt after the second look's.
+    controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (controller->looks[0], true); });
+    ASSERT_EQ (list().focalRows.size(), 3);
+    EXPECT_EQ (list().focalRows[0]->getComponentID(), juce::String (focal ("F11")->uid));
+
+    mouse().click (rowOf ("F21").header.nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 3);
+    EXPECT_TRUE (controller->selected.contains (focal ("F12")->uid));
+}
+
+TEST_F (LooksListTest, FocalRowsFollowTheFoldedSet)
+{
+    makeLooks ({ 2 });
+    unfoldAllLooks();
+    EXPECT_FALSE (rowOf ("F11").folded) << "an unfolded focal shows unfolded after a rebuild";
+
+    mouse().click (*rowOf ("F11").header.foldButton);
+    EXPECT_TRUE (controller->folded.contains (focal ("F11")->uid));
+    EXPECT_TRUE (rowOf ("F11").folded) << "an unselected focal's row folds at once";
+    EXPECT_EQ (rowOf ("F11").getHeight(), 40);
+    EXPECT_EQ (lastStep(), "Update Fold State");
+
+    reset();
+    EXPECT_TRUE (rowOf ("F11").folded);
+    EXPECT_FALSE (rowOf ("F12").folded);
+
+    mouse().click (*rowOf ("F11").header.foldButton);
+    EXPECT_FALSE (rowOf ("F11").folded);
+}
+
+TEST_F (LooksListTest, BindingALookToAScreenRemovesItsFocalsAsOneStep)
+{
+    makeLooks ({ 2 });
+    mouse().click (rowOf ("F11").header.nameButton);
+
+    struct Removals : TavrelController::Listener
+    {
+        void onFocalRemove (FocalSlice*) override { ++count; }
+        int count = 0;
+    } removals;
+    controller->addListener (&removals);
+
+    const auto steps = undoSteps();
+    list().bindLookToScreen (controller->looks[0]->uid, 1002);
+
+    EXPECT_EQ (controller->looks[0]->scaler, 1002);
+    EXPECT_TRUE (controller->looks[0]->focals.isEmpty());
+    EXPECT_EQ (removals.count, 2);
+    EXPECT_TRUE (controller->selected.isEmpty());
+    EXPECT_TRUE (list().focalRows.isEmpty());
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (lastStep(), "Changed Look To Scaler");
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (controller->looks[0]->focals.size(), 2);
+    EXPECT_EQ (controller->looks[0]->scaler, 0);
+    controller->removeListener (&removals);
+}
+
+TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
+{
+    makeLooks ({ 1 });
+    unfoldAllLooks();
+    auto* f = focal ("F11");
+    f->shape.clear();
+    f->shape.addRectangle (0.0f, 0.0f, 92680.0f, 92680.0f);
+    controller->updateCoverage();
+    controller->listeners.call ([f] (TavrelController::Listener& l) { l.onFocalChange (f); });
+
+    auto* buttons = rowOf ("F11").content;
+    ASSERT_EQ (buttons->getNumChildComponents(), 4);
+    auto* first = dynamic_cast<juce::TextButton*> (buttons->getChildComponent (0));
+    EXPECT_EQ (first->getButtonText(), controller->getNameForUid (f->covered[0]));
+    EXPECT_EQ (first->getX(), 50);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        mouse().click (*dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0)));
+        mouse().click (*dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0)));
+    }
+    EXPECT_TRUE (f->excluded.isEmpty());
+    mouse().click (*dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0)));
+    EXPECT_EQ (f->excluded, juce::Array<juce::int64> ({ f->covered[0] }));
+    EXPECT_EQ (lastStep(), "Change Focal Coverage");
+}
+
+TEST_F (LooksListTest, RightClickOffersTheScreensOnlyInTheBindingMode)
+{
+    makeLooks ({ 0, 0 });
+    auto& second = list().lookRows[1]->header;
+
+    mouse().click (second.nameButton, {}, true);
+    pumpFor (50);
+    EXPECT_EQ (controller->currentLook, controller->looks[1]) << "a right click selects the look";
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    controller->scalerMenuEnabled = true;
+    mouse().click (list().lookRows[0]->header.nameButton, {}, true);
+    EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 2000));
+    EXPECT_EQ (controller->currentLook, controller->looks[0]);
+}
+
+TEST_F (LooksListTest, AddBarOffersAFocalWhileSomethingIsSelected)
+{
+    makeLooks ({ 1 });
+    unfoldAllLooks();
+    EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+
+    mouse().click (rowOf ("F11").header.nameButton);
+    EXPECT_TRUE (list().addItems->addFocalButton.isVisible());
+
+    reset(); // a new add bar, the selection unchanged
+    EXPECT_TRUE (list().addItems->addFocalButton.isVisible());
+    EXPECT_EQ (list().addItems->addFocalButton.getBounds(), juce::Rectangle<int> (0, 0, 120, 40));
+
+    controller->select ({}, true, true);
+    EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+}

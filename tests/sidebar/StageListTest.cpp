@@ -1,0 +1,120 @@
+#include "SideBarTestSupport.h"
+
+using namespace testing_support;
+using namespace sidebar_tests;
+
+namespace
+{
+class StageListTest : public SideBarTest
+{
+protected:
+    StageListTest() { mouse().click (tab ("Stage")); }
+
+    StageListComponent& list() { return sideBar().stageList; }
+
+    SliceButtonComponent& row (juce::int64 uid)
+    {
+        for (auto* r : list().sliceRows)
+            if (r->getComponentID() == juce::String (uid))
+                return *r;
+
+        ADD_FAILURE() << "no row " << uid;
+        return *list().sliceRows.getFirst();
+    }
+
+    SelectableFoldableComponent& group (int index)
+    {
+        return *dynamic_cast<SelectableFoldableComponent*> (list().content->getChildComponent (index));
+    }
+};
+}
+
+TEST_F (StageListTest, ScreensAndSlicesInSetupOrder)
+{
+    ASSERT_EQ (list().sliceRows.size(), 4);
+    EXPECT_EQ (list().getWidth(), 240);
+    EXPECT_EQ (group (0).header.getName(), "Left");
+    EXPECT_FALSE (group (0).header.nameButton.isEnabled());
+    EXPECT_FALSE (group (0).header.eyeButton->isVisible());
+    EXPECT_EQ (row (2003).getName(), "R1");
+    EXPECT_EQ (row (2003).getHeight(), 30);
+    EXPECT_FALSE (row (2003).foldButton->isVisible());
+}
+
+TEST_F (StageListTest, FoldedScreenGroupIs60High)
+{
+    auto& left = group (0);
+    if (left.folded)
+        mouse().click (*left.header.foldButton);
+    ASSERT_FALSE (left.folded);
+    EXPECT_EQ (left.getHeight(), 60 + 2 * 30);
+
+    mouse().click (*left.header.foldButton);
+    EXPECT_TRUE (left.folded);
+    EXPECT_EQ (left.getHeight(), 60);
+    EXPECT_TRUE (controller->folded.contains (1001));
+    EXPECT_EQ (lastStep(), "Update Fold State");
+    EXPECT_EQ (sideBar().panelHolder.getHeight(), list().getHeight());
+
+    // The folded state survives a rebuild.
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+    EXPECT_EQ (group (0).getHeight(), 60);
+}
+
+TEST_F (StageListTest, ClicksSelectAndShiftAddsARangeAcrossScreens)
+{
+    for (int i : { 0, 1 })
+        if (group (i).folded)
+            mouse().click (*group (i).header.foldButton);
+
+    // Rows in list order: two of the first screen, then two of the second.
+    auto& rows = list().sliceRows;
+    auto uid = [&rows] (int i) { return rows[i]->getComponentID().getLargeIntValue(); };
+
+    mouse().click (rows[1]->nameButton);
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ uid (1) }));
+    EXPECT_TRUE (rows[1]->nameButton.getToggleState());
+
+    mouse().click (rows[2]->nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 2);
+    EXPECT_TRUE (controller->selected.contains (uid (1)) && controller->selected.contains (uid (2)));
+
+    mouse().click (rows[0]->nameButton);
+    mouse().click (rows[3]->nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 4) << "the end of the first screen and the start of the second";
+    EXPECT_TRUE (rows[2]->nameButton.getToggleState());
+
+    mouse().click (row (2004).nameButton);
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> ({ 2004 }));
+    mouse().click (row (2001).nameButton, juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (controller->selected.size(), 2);
+}
+
+TEST_F (StageListTest, EyeAndLockWithSeveralRowsSelectedChangeOnlyThose)
+{
+    for (int i : { 0, 1 })
+        if (group (i).folded)
+            mouse().click (*group (i).header.foldButton);
+
+    mouse().click (row (2001).nameButton);
+    mouse().click (row (2004).nameButton, juce::ModifierKeys::commandModifier);
+    ASSERT_EQ (controller->selected.size(), 2);
+
+    mouse().click (*row (2001).lockButton);
+    EXPECT_TRUE (controller->locked.contains (2001) && controller->locked.contains (2004));
+    EXPECT_TRUE (row (2004).lockButton->getToggleState());
+
+    mouse().click (*row (2001).eyeButton);
+    EXPECT_EQ (controller->hidden.size(), 2);
+    EXPECT_TRUE (controller->hidden.contains (2001) && controller->hidden.contains (2004));
+    EXPECT_FALSE (controller->hidden.contains (2002) || controller->hidden.contains (2003));
+    EXPECT_FALSE (row (2004).eyeButton->getToggleState());
+    EXPECT_TRUE (controller->selected.isEmpty()) << "hidden slices leave the selection";
+    EXPECT_EQ (lastStep(), "Update Visibility");
+
+    // With one item selected only the clicked slice changes.
+    mouse().click (row (2002).nameButton);
+    mouse().click (*row (2003).eyeButton);
+    EXPECT_EQ (controller->hidden.size(), 3);
+    EXPECT_FALSE (controller->hidden.contains (2002));
+}
