@@ -47,6 +47,16 @@ juce::Rectangle<int> roundedBounds (juce::Rectangle<float> b)
              juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()) };
 }
 
+bool sameUids (const juce::Array<juce::int64>& a, const juce::Array<juce::int64>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto uid : a)
+        if (! b.contains (uid))
+            return false;
+    return true;
+}
+
 bool isImageFile (const juce::String& path)
 {
     const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
@@ -654,7 +664,7 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
     commitSelection();
 
     // A release that changed nothing writes nothing.
-    if (controller->selected != selectionAtPress)
+    if (! sameUids (controller->selected, selectionAtPress))
         controller->updateState();
 
     moveStarted = stageGesture = false;
