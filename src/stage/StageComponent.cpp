@@ -739,15 +739,28 @@ void StageComponent::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-
-    g.setColour (Palette::accent);
-    g.drawRect (getLocalBounds(), 1);
-
-    g.setColour (Palette::text);
     const auto midX = (float) (getWidth() / 2);
     const auto midY = (float) (getHeight() / 2);
-    g.drawLine (midX, 0.0f, midX, h, 1.0f);
-    g.drawLine (0.0f, midY, w, midY, 1.0f);
+
+    // Each line is a thin rectangle cut to the part in view: the canvas is far larger
+    // than the window, and a shape of its full size costs the renderer dearly.
+    const auto view = g.getClipBounds().toFloat();
+    const auto fillInView = [&g, &view] (juce::Rectangle<float> r)
+    {
+        r = r.getIntersection (view);
+        if (! r.isEmpty())
+            g.fillRect (r);
+    };
+
+    g.setColour (Palette::accent);
+    fillInView ({ 0.0f, 0.0f, w, 1.0f });
+    fillInView ({ 0.0f, h - 1.0f, w, 1.0f });
+    fillInView ({ 0.0f, 0.0f, 1.0f, h });
+    fillInView ({ w - 1.0f, 0.0f, 1.0f, h });
+
+    g.setColour (Palette::text);
+    fillInView ({ midX - 0.5f, 0.0f, 1.0f, h });
+    fillInView ({ 0.0f, midY - 0.5f, w, 1.0f });
 }
 
 void StageComponent::resized()
