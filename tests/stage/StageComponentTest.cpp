@@ -262,3 +262,29 @@ TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
     EXPECT_TRUE (stage->transformer->snapping);
     EXPECT_FALSE (stage->transformer->keepAspect);
 }
+
+TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
+{
+    TavrelController controller;
+    StageComponent stage;
+    controller.addListener (&stage);
+
+    ASSERT_EQ (stage.items.size(), 1) << "only the centre marker";
+    const auto size = stage.getContentSize();
+    EXPECT_EQ (size, stage.flipPlayer.getBounds().expanded (3000));
+    EXPECT_EQ (stage.flipPlayer.getBounds().getCentre(), juce::Point<int> (46340, 46340));
+    EXPECT_TRUE (stage.flipPlayer.isVisible());
+    EXPECT_TRUE (stage.flipPlayer.isTimerRunning());
+
+    // A hidden focal still counts as content.
+    auto* focal = controller.looks[0]->focals.add (new FocalSlice());
+    focal->shape.addRectangle (0.0f, 0.0f, 800.0f, 600.0f);
+    focal->transform.affine = juce::AffineTransform::translation (46000.0f, 46000.0f);
+    controller.hidden.add (focal->uid);
+    controller.listeners.call ([&] (TavrelController::Listener& l) { l.onReset(); });
+
+    EXPECT_EQ (stage.getContentSize(), juce::Rectangle<int> (46000, 46000, 800, 600));
+    EXPECT_FALSE (stage.flipPlayer.isVisible());
+    EXPECT_FALSE (stage.flipPlayer.isTimerRunning());
+    controller.removeListener (&stage);
+}
