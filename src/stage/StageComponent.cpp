@@ -448,7 +448,7 @@ void StageComponent::sortItemsByArea()
 {
     juce::Array<StageItem*> others;
     for (auto* item : items)
-        if (! focalItems.contains (static_cast<FocalStageItem*> (item)))
+        if (dynamic_cast<FocalStageItem*> (item) == nullptr)
             others.add (item);
 
     sendToBackByArea (focalItems);
