@@ -54,7 +54,8 @@ struct DragScene
     TavrelController controller;
     ZoomportComponent view;
     StageComponent* stage = nullptr;
-    juce::Image image { juce::Image::ARGB, 1920, 1080, true };
+    // Opaque, like the backing image of an opaque window.
+    juce::Image image { juce::Image::RGB, 1920, 1080, true };
     float offset = 0.0f;
 };
 
