@@ -86,6 +86,26 @@ TEST_F (FocalTest, CoveredSliceButtonsFollowTheFocalsCoverage)
     EXPECT_TRUE (button (*item, 2001)->isVisible());
 }
 
+TEST_F (FocalTest, HeldPressThatSelectsAFocalTogglesNoButton)
+{
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    focal->excluded.add (2001);
+    controller->setFocalCoverage ({ focal });
+    ASSERT_FALSE (button (*itemOf (focal), 2001)->isVisible());
+
+    // The hidden button lets the press through to the focal; a long hold counts as a
+    // drag to the framework, yet the press only selects.
+    const auto steps = undoSteps();
+    pointer->press (atComposition (300, 250));
+    pointer->pause (400);
+    pointer->release (atComposition (300, 250));
+    pumpFor (50);
+
+    EXPECT_EQ (selected(), juce::String (focal->uid));
+    EXPECT_EQ (focal->excluded, juce::Array<juce::int64> ({ 2001 }));
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 TEST_F (FocalTest, SmallerButtonLiesInFrontAndTakesTheClick)
 {
     // Over Bottom and Patch, which lies inside Bottom.

@@ -50,6 +50,9 @@ public:
         release (to, mods);
     }
 
+    /** Lets time pass between two events, as a hold without movement does. */
+    void pause (int milliseconds) { time += milliseconds; }
+
     /** Lets the modifier keys stand as if the user held them. */
     static void hold (juce::ModifierKeys mods)
     {
