@@ -107,7 +107,7 @@ void FocalStageItem::paint (juce::Graphics& g)
 
     // A clip path costs every fill below dearly; a rectangular focal needs none.
     if (! isItsBounds (shape))
-        g.reduceClipRegion (transformedPath (shape, outlineToLocal()));
+        g.reduceClipRegion (getLocalShape());
 
     const auto alpha = (juce::uint8) (selected ? 0x33 : 0x1A);
     const auto cells = checkerCells (w, h);
