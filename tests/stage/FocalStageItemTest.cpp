@@ -117,6 +117,13 @@ TEST_F (FocalTest, SmallerButtonLiesInFrontAndTakesTheClick)
                item->getIndexOfChildComponent (button (*item, 2004)));
 
     controller->select ({ focal->uid }, true, true);
+
+    // A middle-click pans; it never reaches a button.
+    pointer->press (atComposition (900, 800), {}, juce::ModifierKeys::middleButtonModifier);
+    pointer->release (atComposition (900, 800));
+    pumpFor (50);
+    EXPECT_TRUE (focal->excluded.isEmpty());
+
     pointer->click (atComposition (900, 800));
     ASSERT_TRUE (pumpUntil ([focal] { return ! focal->excluded.isEmpty(); }, 2000));
     EXPECT_EQ (focal->excluded, juce::Array<juce::int64> ({ 2005 }));

@@ -173,6 +173,8 @@ TEST_F (StageTest, MiddleButtonPansAndNeverEndsATransform)
 {
     pointer->click (atComposition (300, 250));
     ASSERT_EQ (selected(), uids ({ 2001 }));
+    controller->snapping = true;
+    controller->toolsChanged();
     const auto steps = undoSteps();
     const auto xBefore = storedX (*controller, 2001);
     const auto panBefore = stage->getTransform().getTranslationX();
@@ -186,7 +188,8 @@ TEST_F (StageTest, MiddleButtonPansAndNeverEndsATransform)
     }
 
     EXPECT_FALSE (controller->panning);
-    EXPECT_FALSE (controller->snapping) << "the magnet is untouched";
+    EXPECT_TRUE (controller->snapping) << "the magnet is untouched";
+    EXPECT_TRUE (main->toolBar.magnetButton.getToggleState());
     EXPECT_NE (stage->getTransform().getTranslationX(), panBefore);
     EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore);
     EXPECT_EQ (undoSteps(), steps);
