@@ -54,7 +54,7 @@ TEST_F (StageTest, BuildsOneItemPerSliceAfterTheCentreMarker)
     EXPECT_FALSE (stage->flipPlayer.isVisible());
 }
 
-TEST_F (StageTest, DragMovesBySceenPixelsOverZoomAsOneUndoStep)
+TEST_F (StageTest, DragMovesByScreenPixelsOverZoomAsOneUndoStep)
 {
     const auto xBefore = storedX (*controller, 2001);
     const auto steps = undoSteps();
