@@ -1,0 +1,170 @@
+#include "NumberEditor.h"
+
+#include "inspector/ArithmeticEvaluator.h"
+#include "look/Palette.h"
+
+#include <cmath>
+
+NumberEditor::NumberEditor()
+{
+    setInputRestrictions (0, "-.0123456789+-*/()");
+    setJustification (juce::Justification::centredRight);
+    setFont (juce::Font (14.0f, juce::Font::bold));
+    setColour (juce::TextEditor::highlightColourId, Palette::accentLight);
+    setSelectAllWhenFocused (true);
+
+    onReturnKey = [this] { evaluateText(); };
+    onEscapeKey = [this]
+    {
+        edited = false;
+        showText (displayForm (value));
+    };
+}
+
+juce::String NumberEditor::displayForm (float v)
+{
+    // Rounded in single precision: 0.005f * 100 is exactly one half in float.
+    const float rounded = std::round (v * 100.0f) / 100.0f;
+    return juce::String (rounded);
+}
+
+juce::String NumberEditor::unroundedForm (float v)
+{
+    return juce::String (v);
+}
+
+void NumberEditor::showText (const juce::String& text)
+{
+    setText (text, false);
+}
+
+void NumberEditor::setValue (float newValue)
+{
+    value = newValue;
+    edited = false;
+    showText (displayForm (value));
+}
+
+void NumberEditor::evaluateText()
+{
+    const auto oldValue = value;
+    auto failure = ArithmeticEvaluator::Failure::none;
+    const auto result = ArithmeticEvaluator::evaluate (getText().toStdString(), &failure);
+
+    if (! result.has_value())
+    {
+        // Text that does not read stays for the user to mend; a result that is
+        // no finite number is dropped and the value shown again.
+        if (failure == ArithmeticEvaluator::Failure::notFinite)
+        {
+            edited = false;
+            showText (displayForm (value));
+        }
+
+        return;
+    }
+
+    edited = false;
+
+    if (*result == oldValue)
+        return;
+
+    value = *result;
+    juce::Component::SafePointer<NumberEditor> self (this);
+
+    if (auto callback = onValueChange)
+        callback();
+
+    if (self != nullptr)
+        showText (displayForm (value));
+}
+
+void NumberEditor::focusGained (FocusChangeType cause)
+{
+    edited = false;
+    showText (unroundedForm (value));
+    juce::TextEditor::focusGained (cause);
+}
+
+void NumberEditor::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    juce::Component::SafePointer<NumberEditor> self (this);
+
+    // Only typed text is taken: the shown text is rounded.
+    if (edited)
+        evaluateText();
+
+    if (self != nullptr)
+        moveCaretToEnd();
+}
+
+bool NumberEditor::keyPressed (const juce::KeyPress& key)
+{
+    // Handled here, before the framework moves the focus on by itself.
+    if (key.isKeyCode (juce::KeyPress::tabKey) && findParentComponentOfClass<Traverser>() != nullptr)
+    {
+        moveFocusToNextField();
+        return true;
+    }
+
+    const auto before = getText();
+    const auto used = juce::TextEditor::keyPressed (key);
+
+    if (getText() != before)
+        edited = true;
+
+    return used;
+}
+
+void NumberEditor::insertTextAtCaret (const juce::String& textToInsert)
+{
+    edited = true;
+    juce::TextEditor::insertTextAtCaret (textToInsert);
+}
+
+void NumberEditor::performPopupMenuAction (int menuItemID)
+{
+    const auto before = getText();
+    juce::TextEditor::performPopupMenuAction (menuItemID);
+
+    if (getText() != before)
+        edited = true;
+}
+
+void NumberEditor::moveFocusToNextField()
+{
+    auto* traverser = findParentComponentOfClass<Traverser>();
+
+    if (traverser == nullptr)
+        return;
+
+    const auto& editors = traverser->editors;
+    const auto count = editors.size();
+    const auto index = editors.indexOf (this);
+    NumberEditor* next = this;
+
+    for (int step = 1; step <= count; ++step)
+    {
+        auto* candidate = editors.getUnchecked ((index + step) % count);
+
+        if (candidate->isShowing())
+        {
+            next = candidate;
+            break;
+        }
+    }
+
+    if (next != this)
+    {
+        next->grabKeyboardFocus();
+        return;
+    }
+
+    // No other field shows: this one is left and entered again.
+    if (edited)
+        evaluateText();
+
+    showText (unroundedForm (value));
+    selectAll();
+}

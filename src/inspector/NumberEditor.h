@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** A one-line editor holding a single-precision value. It shows the value
+    rounded to hundredths, and unrounded while it has the focus; typed
+    arithmetic is evaluated on Return and when the field is left after typing.
+    Tab moves to the next field of the nearest Traverser ancestor. */
+class NumberEditor : public juce::TextEditor
+{
+public:
+    /** The Tab order of the number fields inside the component deriving from it. */
+    class Traverser
+    {
+    public:
+        /** Not owned; fields append themselves and are never removed. */
+        juce::Array<NumberEditor*> editors;
+    };
+
+    NumberEditor();
+
+    /** Stores the value and shows it rounded, without calling onValueChange. */
+    void setValue (float newValue);
+
+    /** Takes the text as the new value when it evaluates to one. */
+    void evaluateText();
+
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void insertTextAtCaret (const juce::String& textToInsert) override;
+    void performPopupMenuAction (int menuItemID) override;
+
+    /** The value rounded to hundredths, as shown while the field is not being edited. */
+    static juce::String displayForm (float v);
+
+    /** The value as shown while the field has the focus. */
+    static juce::String unroundedForm (float v);
+
+    /** Gives the focus to the next showing field of the traverser, wrapping around. */
+    void moveFocusToNextField();
+
+    float value = 0.0f;
+
+    /** Called after the user changed the value. */
+    std::function<void()> onValueChange;
+
+    /** Set when the user changes the text; cleared when the field shows a value of
+        its own, on Escape and by an evaluation that succeeds. */
+    bool edited = false;
+
+private:
+    void showText (const juce::String& text);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberEditor)
+};

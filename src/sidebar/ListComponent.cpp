@@ -1,0 +1,98 @@
+#include "ListComponent.h"
+
+ListComponent::~ListComponent()
+{
+    layingOut = true; // no layouts while the children go
+    forgetFormerChildren();
+
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = getChildComponent (i);
+        child->removeComponentListener (this);
+        removeChildComponent (i);
+        delete child;
+    }
+}
+
+void ListComponent::childrenChanged()
+{
+    forgetFormerChildren();
+    layOut();
+}
+
+void ListComponent::resized()
+{
+    layOut();
+}
+
+void ListComponent::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized && component.getParentComponent() == this)
+        layOut();
+}
+
+void ListComponent::forgetFormerChildren()
+{
+    // A child taken out of the list but kept alive must not call back into it later.
+    for (int i = watched.size(); --i >= 0;)
+    {
+        auto* component = watched.getReference (i).getComponent();
+
+        if (component == nullptr || component->getParentComponent() != this)
+        {
+            if (component != nullptr)
+                component->removeComponentListener (this);
+
+            watched.remove (i);
+        }
+    }
+}
+
+void ListComponent::layOut()
+{
+    if (layingOut)
+    {
+        layoutAgain = true;
+        return;
+    }
+
+    // A layout can resize the list's container, which may narrow the list again
+    // (a scroll bar appears): such requests are run after this pass.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        layoutAgain = false;
+        {
+            const juce::ScopedValueSetter<bool> guard (layingOut, true);
+            placeChildren();
+        }
+
+        if (! layoutAgain)
+            break;
+    }
+}
+
+void ListComponent::placeChildren()
+{
+    int y = 0;
+
+    for (auto* child : getChildren())
+    {
+        child->setBounds (indent, y, getWidth() - indent, child->getHeight());
+
+        if (! watched.contains (child))
+        {
+            child->addComponentListener (this);
+            watched.add (child);
+        }
+
+        y += child->getHeight();
+    }
+
+    // Inside a viewport the list keeps its place, which is the scroll position.
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+
+    if (viewport != nullptr && viewport->getViewedComponent() == this)
+        setSize (getWidth(), y);
+    else
+        setBounds (0, 0, getWidth(), y);
+}

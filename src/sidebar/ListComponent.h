@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A vertical stack of its children, each kept at its own height and inset by
+    indent on the left; the list is as high as the sum of their heights and lays
+    them out again whenever one of them changes size. It owns its children. */
+class ListComponent : public juce::Component,
+                      private juce::ComponentListener
+{
+public:
+    ListComponent() = default;
+    ~ListComponent() override;
+
+    void childrenChanged() override;
+    void resized() override;
+
+    /** Left inset of every child. */
+    int indent = 0;
+
+private:
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    void layOut();
+    void placeChildren();
+    void forgetFormerChildren();
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+    bool layingOut = false;
+    bool layoutAgain = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListComponent)
+};
