@@ -1,16 +1,22 @@
 #pragma once
 
+#include "controllers/TavrelController.h"
 #include "look/Palette.h"
-#include "stage/AreaPlaceholder.h"
+#include "stage/ZoomableComponent.h"
 
 /** The stage canvas (its items are not built yet, so it is always empty). */
-class StageComponent : public AreaPlaceholder
+class StageComponent : public ZoomableComponent,
+                       public TavrelController::Listener
 {
 public:
-    StageComponent() : AreaPlaceholder (Palette::background) {}
+    StageComponent() { setSize (side, side); }
 
     /** Side of the square canvas, in stage units. */
     static constexpr int side = 92680;
+
+    void paint (juce::Graphics& g) override { g.fillAll (Palette::background); }
+    void selectArea (juce::Rectangle<int>, juce::ModifierKeys) override {}
+    void zoomChanged() override {}
 
     /** Size of what the stage shows; an empty stage shows its animation
         (490 x 476) with room around it. */

@@ -1,0 +1,305 @@
+#include "stage/TransformerWidget.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float screenHandleSize = 15.0f;
+
+/** Truncation toward zero that stays defined for values an int cannot hold. */
+int truncated (float v)
+{
+    if (! std::isfinite (v))
+        return 0;
+    return (int) juce::jlimit (-1.0e9f, 1.0e9f, v);
+}
+
+juce::Point<float> mapped (const juce::AffineTransform& t, float x, float y)
+{
+    t.transformPoint (x, y);
+    return { x, y };
+}
+} // namespace
+
+TransformerWidget::TransformerWidget()
+{
+    setInterceptsMouseClicks (false, true);
+    setWantsKeyboardFocus (true);
+
+    handleColour = getLookAndFeel().findColour (juce::TextEditor::backgroundColourId).brighter (0.12f);
+
+    addAndMakeVisible (moveHandle);
+    addAndMakeVisible (rotateHandle);
+    moveHandle.listeners.add (this);
+    rotateHandle.listeners.add (this);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* handle = scaleHandles.add (new Dragger());
+        addChildComponent (handle);
+        handle->listeners.add (this);
+    }
+}
+
+TransformerWidget::~TransformerWidget()
+{
+    moveHandle.listeners.remove (this);
+    rotateHandle.listeners.remove (this);
+    for (auto* handle : scaleHandles)
+        handle->listeners.remove (this);
+}
+
+void TransformerWidget::updateHandleSize()
+{
+    const auto stage = getParentComponent() != nullptr ? getParentComponent()->getTransform()
+                                                       : juce::AffineTransform();
+    const auto size = screenHandleSize / std::sqrt (std::abs (stage.getDeterminant()));
+
+    // Handles stay at least one unit wide however far in the stage is zoomed.
+    handleSize = juce::jmax (1, truncated (size));
+}
+
+juce::Array<juce::Point<float>> TransformerWidget::getHandlePoints() const
+{
+    const auto& t = frameTransform;
+    const float x = frame.getX(), y = frame.getY(), w = frame.getWidth(), h = frame.getHeight();
+
+    juce::Array<juce::Point<float>> points;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            points.add (mapped (t, x + w * (float) column / 2.0f, y + h * (float) row / 2.0f));
+
+    // The frame's scale along its half diagonal keeps the rotation handle the same
+    // distance above the frame on screen; a frame without area measures it by the
+    // transform's area instead, and a degenerate transform counts as scale 1.
+    const auto halfDiagonal = juce::Point<float> (w / 2.0f, h / 2.0f).getDistanceFromOrigin();
+    auto scale = halfDiagonal > 0.0f ? points[4].getDistanceFrom (points[0]) / halfDiagonal
+                                     : std::sqrt (std::abs (t.getDeterminant()));
+    if (! std::isfinite (scale) || scale <= 0.0f)
+        scale = 1.0f;
+
+    const auto d = 2.5f * (float) handleSize / scale;
+    points.add (mapped (t, frame.expanded (d).getCentreX(), y - d));
+    return points;
+}
+
+juce::Rectangle<int> TransformerWidget::handleBounds (juce::Point<float> point) const
+{
+    return { truncated (point.x) - handleSize, truncated (point.y) - handleSize, 2 * handleSize, 2 * handleSize };
+}
+
+void TransformerWidget::layoutHandles()
+{
+    moveHandle.setTransform ({});
+    moveHandle.setBounds (juce::roundToInt (frame.getX()), juce::roundToInt (frame.getY()),
+                          juce::roundToInt (frame.getWidth()), juce::roundToInt (frame.getHeight()));
+    if (! frameTransform.isSingularity())
+        moveHandle.setTransform (frameTransform);
+    moveHandle.setVisible (movable);
+
+    updateHandleSize();
+    const auto points = getHandlePoints();
+
+    rotateHandle.setBounds (handleBounds (points[9]));
+    rotateHandle.setVisible (rotatable && movable);
+
+    for (int i = 0; i < scaleHandles.size(); ++i)
+    {
+        scaleHandles[i]->setBounds (handleBounds (points[i]));
+        scaleHandles[i]->setVisible (scalable && i != 4);
+    }
+}
+
+void TransformerWidget::setSnapLines (bool show, const juce::Array<float>& horizontalYs, const juce::Array<float>& verticalXs)
+{
+    showSnapLines = show;
+    horizontalLines = horizontalYs;
+    verticalLines = verticalXs;
+}
+
+void TransformerWidget::paint (juce::Graphics& g)
+{
+    updateHandleSize();
+    const auto points = getHandlePoints();
+
+    juce::Path outline;
+    outline.addRectangle (frame);
+    outline.applyTransform (frameTransform);
+    g.setColour (findColour (juce::TextEditor::focusedOutlineColourId));
+    g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    const auto diameter = 2.0f * (float) handleSize;
+    auto circle = [&] (juce::Point<float> p)
+    {
+        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (p));
+    };
+
+    if (! dragging)
+    {
+        g.setColour (handleColour);
+        for (int i = 0; i < 9 && scalable; ++i)
+            if (i != 4)
+                circle (points[i]);
+        if (rotatable)
+            circle (points[9]);
+    }
+
+    if (showSnapLines && dragging)
+    {
+        g.setColour (juce::Colours::white);
+        if (getWidth() > 0 && getHeight() > 0)
+        {
+            for (auto y : horizontalLines)
+                g.fillRect (0, truncated (y), getWidth(), 1);
+            for (auto x : verticalLines)
+                g.fillRect (truncated (x), 0, 1, getHeight());
+        }
+        circle (juce::isPositiveAndBelow (activeHandle, points.size()) ? points[activeHandle] : juce::Point<float>());
+    }
+}
+
+bool TransformerWidget::keyPressed (const juce::KeyPress& key)
+{
+    juce::Point<int> direction;
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey)         direction = { 0, -1 };
+    else if (code == juce::KeyPress::downKey)  direction = { 0, 1 };
+    else if (code == juce::KeyPress::leftKey)  direction = { -1, 0 };
+    else if (code == juce::KeyPress::rightKey) direction = { 1, 0 };
+    else return false;
+
+    const bool shiftOnly = key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const auto delta = direction * (shiftOnly ? 10 : 1);
+
+    juce::Component::SafePointer<TransformerWidget> self (this);
+    if (onNudge)
+        onNudge (delta);
+    if (self != nullptr && onFinish)
+        onFinish();
+    return true;
+}
+
+void TransformerWidget::chooseActiveHandle (juce::Point<float> press)
+{
+    const auto points = getHandlePoints();
+    auto best = points[0].getDistanceFrom (points[8]);
+
+    for (int i = 0; i < points.size(); ++i)
+    {
+        const auto distance = press.getDistanceFrom (points[i]);
+        if (distance < best)
+        {
+            best = distance;
+            activeHandle = i;
+        }
+    }
+}
+
+void TransformerWidget::onDragStart (Dragger* source, const juce::MouseEvent& e)
+{
+    pressTaken = false;
+    sentStep = false;
+    dragging = false;
+
+    if (e.mods.isMiddleButtonDown())
+    {
+        panning = true;
+        if (auto* parent = getParentComponent())
+            parent->mouseDown (e.getEventRelativeTo (parent));
+        return;
+    }
+
+    pressTaken = true;
+    const auto b = source->getBounds();
+    dragCentre = { b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2 };
+    chooseActiveHandle (e.getEventRelativeTo (this).getPosition().toFloat());
+
+    if (onStart)
+        onStart();
+}
+
+void TransformerWidget::onDrag (Dragger* source, const juce::MouseEvent& e)
+{
+    if (e.mods.isMiddleButtonDown() || panning)
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseDrag (e.getEventRelativeTo (parent));
+        return;
+    }
+
+    if (! pressTaken)
+        return;
+
+    dragging = e.mouseWasDraggedSinceMouseDown();
+    if (! dragging)
+        return;
+
+    const auto offset = (e.position - e.mouseDownPosition).roundToInt();
+
+    if (source == &moveHandle)
+    {
+        sentStep = true;
+        if (onMove)
+            onMove (offset);
+    }
+    else if (source == &rotateHandle)
+    {
+        const auto c = getHandlePoints()[4];
+        const auto q = (dragCentre + offset).toFloat();
+        sentStep = true;
+        if (onRotate)
+            onRotate (std::atan2 (q.x - c.x, c.y - q.y));
+    }
+    else if (const int index = scaleHandles.indexOf (source); index >= 0)
+    {
+        // The drag vector from the press, not from the handle's centre: a press off
+        // the centre must not flip the direction or add a stray component.
+        const auto ev = e.getEventRelativeTo (this);
+        const auto v = ev.position - ev.mouseDownPosition;
+        sentStep = true;
+        if (onScale)
+            onScale (index, std::atan2 (-v.x, v.y), juce::roundToInt (v.getDistanceFromOrigin()));
+    }
+}
+
+void TransformerWidget::onDragEnd (const juce::MouseEvent& e)
+{
+    dragging = false;
+
+    if (panning)
+    {
+        // The press went to the stage's pan, so the release ends it there.
+        panning = false;
+        if (auto* parent = getParentComponent())
+            parent->mouseUp (e.getEventRelativeTo (parent));
+        return;
+    }
+
+    if (! pressTaken)
+        return;
+
+    pressTaken = false;
+    const bool moved = sentStep;
+    sentStep = false;
+
+    // One test decides: a gesture that changed something is finished, one that
+    // changed nothing was a click.
+    juce::Component::SafePointer<TransformerWidget> self (this);
+    if (moved)
+    {
+        if (onFinish)
+            onFinish();
+    }
+    else if (onClick)
+    {
+        onClick (e);
+    }
+
+    if (self == nullptr)
+        return;
+
+    setSnapLines (false, {}, {});
+    activeHandle = -1;
+    repaint();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "stage/Dragger.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+/** Draws the selection frame and its handles over the stage and turns drags on the
+    handles, and the arrow keys, into callbacks. It knows nothing of the items; all
+    its coordinates are stage units (it covers the whole stage). */
+class TransformerWidget : public juce::Component,
+                          public Dragger::Listener
+{
+public:
+    TransformerWidget();
+    ~TransformerWidget() override;
+
+    std::function<void()> onStart;
+    std::function<void (juce::Point<int> offset)> onMove;
+    std::function<void (juce::Point<int> delta)> onNudge;
+    std::function<void (int handleIndex, float angle, int distance)> onScale;
+    std::function<void (float angle)> onRotate;
+    std::function<void()> onFinish;
+    std::function<void (const juce::MouseEvent&)> onClick;
+
+    juce::Rectangle<float> frame;           // the selection frame in its own coordinates
+    juce::AffineTransform frameTransform;   // maps the frame onto the stage
+    int handleSize = 15;                    // half a handle's side, stage units
+    bool scalable = false;
+    bool movable = false;
+    bool rotatable = false;
+    bool dragging = false;                  // the pointer moved since the handle's press
+    bool panning = false;                   // the current press is a middle-button pan
+
+    Dragger moveHandle;
+    Dragger rotateHandle;
+    juce::OwnedArray<Dragger> scaleHandles; // 3 x 3 grid, row by row; the centre never shows
+
+    juce::Point<int> dragCentre;
+    bool showSnapLines = false;
+    juce::Array<float> horizontalLines;     // stage y positions
+    juce::Array<float> verticalLines;       // stage x positions
+    int activeHandle = -1;
+    juce::Colour handleColour;
+
+    /** The nine grid points of the frame (row by row) and the rotation handle, on the stage. */
+    juce::Array<juce::Point<float>> getHandlePoints() const;
+    /** Places and shows the handles for the frame, the flags and the zoom. */
+    void layoutHandles();
+    /** Copies the lines and the flag; the caller repaints. */
+    void setSnapLines (bool show, const juce::Array<float>& horizontalYs, const juce::Array<float>& verticalXs);
+
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void onDragStart (Dragger* source, const juce::MouseEvent& e) override;
+    void onDrag (Dragger* source, const juce::MouseEvent& e) override;
+    void onDragEnd (const juce::MouseEvent& e) override;
+
+private:
+    void updateHandleSize();
+    juce::Rectangle<int> handleBounds (juce::Point<float> point) const;
+    void chooseActiveHandle (juce::Point<float> press);
+
+    bool pressTaken = false;    // this gesture's press started here, not in a pan
+    bool sentStep = false;      // this gesture sent a move, scale or rotate step
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransformerWidget)
+};
