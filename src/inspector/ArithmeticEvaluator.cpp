@@ -41,10 +41,11 @@ std::optional<float> evaluate (const std::string& text, Failure* failure)
         return fail (Failure::unreadable);
     }
 
-    const auto value = static_cast<float> (result);
-
-    if (! std::isfinite (value))
+    // Checked before the conversion, which is undefined for doubles beyond float's range.
+    if (! std::isfinite (result) || std::abs (result) > std::numeric_limits<float>::max())
         return fail (Failure::notFinite);
+
+    const auto value = static_cast<float> (result);
 
     if (failure != nullptr)
         *failure = Failure::none;

@@ -31,6 +31,13 @@ void ListComponent::componentMovedOrResized (juce::Component& component, bool, b
         layOut();
 }
 
+void ListComponent::componentBeingDeleted (juce::Component& component)
+{
+    // A child deleted directly leaves without telling its parent: close the gap now.
+    if (component.getParentComponent() == this)
+        layOut (&component);
+}
+
 void ListComponent::forgetFormerChildren()
 {
     // A child taken out of the list but kept alive must not call back into it later.
@@ -48,7 +55,7 @@ void ListComponent::forgetFormerChildren()
     }
 }
 
-void ListComponent::layOut()
+void ListComponent::layOut (const juce::Component* leaving)
 {
     if (layingOut)
     {
@@ -63,7 +70,7 @@ void ListComponent::layOut()
         layoutAgain = false;
         {
             const juce::ScopedValueSetter<bool> guard (layingOut, true);
-            placeChildren();
+            placeChildren (leaving);
         }
 
         if (! layoutAgain)
@@ -71,12 +78,15 @@ void ListComponent::layOut()
     }
 }
 
-void ListComponent::placeChildren()
+void ListComponent::placeChildren (const juce::Component* leaving)
 {
     int y = 0;
 
     for (auto* child : getChildren())
     {
+        if (child == leaving)
+            continue;
+
         child->setBounds (indent, y, getWidth() - indent, child->getHeight());
 
         if (! watched.contains (child))

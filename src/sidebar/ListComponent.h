@@ -20,9 +20,10 @@ public:
 
 private:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    void componentBeingDeleted (juce::Component& component) override;
 
-    void layOut();
-    void placeChildren();
+    void layOut (const juce::Component* leaving = nullptr);
+    void placeChildren (const juce::Component* leaving);
     void forgetFormerChildren();
 
     juce::Array<juce::Component::SafePointer<juce::Component>> watched;
