@@ -29,6 +29,13 @@ bool TransformableComponent::hitTest (int x, int y)
     return shape.contains ((float) (x + getX()), (float) (y + getY()));
 }
 
+juce::Path TransformableComponent::getLocalShape() const
+{
+    auto local = shape;
+    local.applyTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
+    return local;
+}
+
 void TransformableComponent::setSelected (bool isSelected)
 {
     if (isSelected == selected)

@@ -67,7 +67,11 @@ public:
         and centre with the scaling kept but no rotation. */
     juce::Path getUnrotatedShape() const;
 
-protected:
+    /** The outline in the component's local coordinates, which start at its bounds'
+        corner rather than at the origin of the item's own coordinates: for painting. */
+    juce::Path getLocalShape() const;
+
+    /** Recomputes the centre after the component transform was set directly. */
     void updateCentre();
 
 private:
