@@ -1,0 +1,8 @@
+#include "stage/MultiSelectionComponent.h"
+
+#include "look/Palette.h"
+
+void MultiSelectionComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::accentDark);
+}

@@ -1,0 +1,46 @@
+#include "stage/SliceStageItem.h"
+
+#include "look/Palette.h"
+
+#include <cmath>
+
+juce::Font SliceStageItem::nameFont (int itemHeight)
+{
+    const auto height = juce::jlimit (12.0f, 32.0f, (float) itemHeight * 0.5f);
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold);
+}
+
+juce::Colour SliceStageItem::fillColour() const
+{
+    if (selected)
+        return Palette::accentLight;
+
+    if (hovered)
+        return Palette::accent.brighter (0.04f);
+
+    return Palette::accent;
+}
+
+void SliceStageItem::paint (juce::Graphics& g)
+{
+    auto outline = shape;
+    outline.applyTransform (outlineToLocal());
+
+    g.setColour (fillColour());
+    g.fillPath (outline);
+
+    g.setColour (Palette::background);
+    g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    g.setColour (Palette::text);
+    const auto font = nameFont (getHeight());
+    g.setFont (font);
+
+    if (! (hovered || selected))
+        return;
+
+    const auto textWidth = std::ceil (font.getStringWidthFloat (getName()));
+
+    if ((float) getWidth() * 0.9f > textWidth)
+        g.drawText (getName(), getLocalBounds(), juce::Justification::centred, true);
+}

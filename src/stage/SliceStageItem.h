@@ -1,0 +1,22 @@
+#pragma once
+
+#include "stage/StageItem.h"
+
+/** An output slice on the stage: its outline filled in the accent colour, and
+    its name while the pointer is over it or it is selected. */
+class SliceStageItem : public StageItem
+{
+public:
+    SliceStageItem() = default;
+
+    void paint (juce::Graphics& g) override;
+
+    /** The font of the name for an item of the given height: bold sans-serif at
+        half the height, kept within 12 and 32. */
+    static juce::Font nameFont (int itemHeight);
+
+private:
+    juce::Colour fillColour() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliceStageItem)
+};

@@ -1,0 +1,35 @@
+#include "stage/StageItem.h"
+
+StageItem::StageItem()
+{
+    setInterceptsMouseClicks (true, true);
+    setRepaintsOnMouseActivity (true);
+}
+
+void StageItem::mouseEnter (const juce::MouseEvent&) { hovered = true; }
+void StageItem::mouseExit (const juce::MouseEvent&) { hovered = false; }
+
+// The stage converts the event into its own coordinates, so a press on an item
+// and on the bare canvas at the same place behave alike.
+void StageItem::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (e);
+}
+
+void StageItem::mouseDrag (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDrag (e);
+}
+
+void StageItem::mouseUp (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseUp (e);
+}
+
+juce::AffineTransform StageItem::outlineToLocal() const
+{
+    return juce::AffineTransform::translation ((float) -getX(), (float) -getY());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "stage/TransformableComponent.h"
+
+/** Something shown on the stage. A plain one is the stage's centre marker; the
+    slice, guide and focal items draw themselves. Mouse input goes to the stage. */
+class StageItem : public TransformableComponent
+{
+public:
+    StageItem();
+    ~StageItem() override = default;
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** The pointer is over the item. */
+    bool hovered = false;
+
+protected:
+    /** Maps the item's own outline coordinates into its local drawing space. */
+    juce::AffineTransform outlineToLocal() const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageItem)
+};
