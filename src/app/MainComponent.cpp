@@ -2,6 +2,8 @@
 
 #include "look/LookAndFeelSetup.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int stageSide = 92680;
@@ -110,7 +112,19 @@ void MainComponent::onZoomToFit()
         zoomport.fitContent (factor);
 }
 
-void MainComponent::onZoomChange() { zoomport.setZoom (owner->zoom); }
+void MainComponent::onZoomChange()
+{
+    zoomport.setZoom (owner->zoom);
+
+    // A zoom the view refused: the controller and the zoom box go back to the zoom in effect.
+    const auto inEffect = zoomport.getZoom();
+    if (std::abs (inEffect - owner->zoom) > owner->zoom * 1.0e-4f)
+    {
+        owner->zoom = inEffect;
+        if (owner->zoomChanged)
+            owner->zoomChanged();
+    }
+}
 void MainComponent::onToolChange() { zoomport.setPanMode (owner->panning, this); }
 void MainComponent::onFileChange() { resized(); }
 

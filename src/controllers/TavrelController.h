@@ -160,6 +160,9 @@ private:
         std::function<void()> action;
     };
 
+    // Set while a focal option change runs: the coverage it recomputes opens no step of its own.
+    bool changingFocalOptions = false;
+
     // The start-up update check waits for the message loop; declared after the
     // updater so that it goes first.
     DelayedAction startupUpdateCheck;

@@ -155,6 +155,13 @@ void TavrelController::setFocalCoverage (const juce::Array<FocalSlice*>& focals)
     for (auto* focal : focals)
         listeners.call ([focal] (Listener& l) { l.onFocalChange (focal); });
 
+    // Inside an option change the coverage is part of that one step.
+    if (changingFocalOptions)
+    {
+        updateState();
+        return;
+    }
+
     beginUndoStep ("Change Focal Coverage");
     updateState();
     forgetStepIfEmpty();
@@ -162,12 +169,16 @@ void TavrelController::setFocalCoverage (const juce::Array<FocalSlice*>& focals)
 
 void TavrelController::updateFocalOptions()
 {
-    updateCoverage();
-
-    auto* look = currentLook;
-    listeners.call ([look] (Listener& l) { l.onLookFocalsChange (look, true); });
-
     beginUndoStep ("Change Focal Options");
+
+    {
+        const juce::ScopedValueSetter<bool> oneStep (changingFocalOptions, true);
+        updateCoverage();
+
+        auto* look = currentLook;
+        listeners.call ([look] (Listener& l) { l.onLookFocalsChange (look, true); });
+    }
+
     updateState();
     forgetStepIfEmpty();
 }

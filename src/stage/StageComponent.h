@@ -1,24 +1,124 @@
 #pragma once
 
 #include "controllers/TavrelController.h"
-#include "look/Palette.h"
+#include "stage/FlipPlayerComponent.h"
+#include "stage/FocalStageItem.h"
+#include "stage/ImageStageItem.h"
+#include "stage/MultiSelectionComponent.h"
+#include "stage/SliceStageItem.h"
+#include "stage/StageItem.h"
+#include "stage/TransformerManager.h"
 #include "stage/ZoomableComponent.h"
 
-/** The stage canvas (its items are not built yet, so it is always empty). */
+#include <memory>
+
+/** The stage: one square canvas on which every output slice, every focal of every
+    look and the background guide are items that the user selects, moves, scales
+    and rotates. Keeps the items in step with the model, turns presses into the
+    stage selection, hands drags to the selection transformer, and records each
+    finished transform as one undo step. */
 class StageComponent : public ZoomableComponent,
+                       public juce::FileDragAndDropTarget,
+                       public juce::TextDragAndDropTarget,
                        public TavrelController::Listener
 {
 public:
-    StageComponent() { setSize (side, side); }
+    StageComponent();
+    ~StageComponent() override;
 
     /** Side of the square canvas, in stage units. */
-    static constexpr int side = 92680;
+    static constexpr int side = 2 * StageController::stageCentre;
 
-    void paint (juce::Graphics& g) override { g.fillAll (Palette::background); }
     void selectArea (juce::Rectangle<int>, juce::ModifierKeys) override {}
     void zoomChanged() override {}
 
-    /** Size of what the stage shows; an empty stage shows its animation
-        (490 x 476) with room around it. */
-    juce::Rectangle<int> getContentSize() const { return { 0, 0, 490 + 6000, 476 + 6000 }; }
+    // Listener
+    void onReset() override;
+    void onStageSelectionChange() override;
+    void onStageItemsChange() override;
+    void onLookFocalsChange (Look* look, bool modified) override;
+    void onZoomChange() override;
+    void onToolChange() override;
+
+    // Component
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // File and text drops: one image file becomes the background guide.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
+
+    /** The local files named by the file:// lines of a dropped text. */
+    static juce::StringArray filesFromText (const juce::String& text);
+
+    /** The union of the placed bounds of every item with a size, or the empty-stage
+        animation's area grown by 3000 on every side when there is none (the
+        animation then plays). */
+    juce::Rectangle<int> getContentSize();
+
+    void sortItemsByArea();
+    void commitSelection();
+    void addRemoveFocals();
+    void clearItems();
+
+    StageItem* centreItem = nullptr;
+    ImageStageItem* guideItem = nullptr;
+    juce::Array<StageItem*> items;
+    juce::Array<FocalStageItem*> focalItems;
+    std::unique_ptr<TransformerManager> transformer;
+    MultiSelectionComponent rubberBand;
+    FlipPlayerComponent flipPlayer;
+
+private:
+    /** Sits between the move handle and the widget: a press inside the frame that
+        selects differently (Shift, or an unselected item in front) goes to the stage. */
+    struct MoveHandleFilter : public Dragger::Listener
+    {
+        explicit MoveHandleFilter (StageComponent& s) : stage (s) {}
+        void onDragStart (Dragger* source, const juce::MouseEvent& e) override;
+        void onDrag (Dragger* source, const juce::MouseEvent& e) override;
+        void onDragEnd (const juce::MouseEvent& e) override;
+
+        StageComponent& stage;
+        bool toStage = false;
+    };
+
+    juce::Point<int> compositionOffset() const;
+    juce::int64 uidOf (const juce::Component& item) const;
+    ArenaSlice* findSlice (juce::int64 uid) const;
+    bool isFocalOfFoldedLook (juce::int64 uid) const;
+    juce::Path placedOutline (const TransformableComponent& item) const;
+
+    void addCentreItem();
+    void addGuideItem();
+    void addSliceItems();
+    void placeSliceItem (StageItem& item, const ArenaSlice& slice);
+    void removeFocalItem (FocalStageItem* item);
+    void refreshTransformer();
+
+    /** The visible item nearest the front whose outline holds the point, if any. */
+    StageItem* frontItemAt (juce::Point<float> stagePoint) const;
+    bool pressBelongsToStage (const juce::MouseEvent& e);
+    void selectByBand (const juce::MouseEvent& e);
+
+    void transforming();
+    void transformEnded();
+    void snapChanged (bool on);
+
+    MoveHandleFilter moveHandleFilter { *this };
+
+    // The gesture in progress, decided at its press.
+    bool panGesture = false;
+    bool moveStarted = false;
+    bool stageGesture = false;
+    juce::Point<int> pressPosition;
+    juce::Array<juce::int64> selectionAtPress;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageComponent)
 };

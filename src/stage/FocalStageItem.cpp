@@ -1,0 +1,303 @@
+#include "stage/FocalStageItem.h"
+
+#include "look/Palette.h"
+#include "mapping/PathClipping.h"
+
+#include <cmath>
+
+namespace
+{
+juce::Path transformedPath (juce::Path path, const juce::AffineTransform& t)
+{
+    path.applyTransform (t);
+    return path;
+}
+
+constexpr float cellSize = 200.0f;
+constexpr float arrowInset = 50.0f;
+
+float pathArea (const juce::Path& path)
+{
+    const auto bounds = path.getBounds();
+    return bounds.getWidth() * bounds.getHeight();
+}
+
+struct SmallestFirst
+{
+    static int compareElements (CoveredButton* a, CoveredButton* b)
+    {
+        const auto areaA = pathArea (a->path), areaB = pathArea (b->path);
+        return areaA < areaB ? -1 : (areaB < areaA ? 1 : 0);
+    }
+};
+
+juce::String uidText (juce::int64 uid) { return juce::String (uid); }
+
+FocalSlice* findFocal (TavrelController& controller, juce::int64 uid)
+{
+    for (auto* look : controller.looks)
+        for (auto* focal : look->focals)
+            if (focal->uid == uid)
+                return focal;
+    return nullptr;
+}
+}
+
+FocalStageItem::FocalStageItem() = default;
+
+FocalStageItem::~FocalStageItem()
+{
+    coveredButtons.clear (true);
+}
+
+juce::Point<int> FocalStageItem::checkerCells (float width, float height)
+{
+    return { juce::jmax (1, (int) std::round (width / cellSize)),
+             juce::jmax (1, (int) std::round (height / cellSize)) };
+}
+
+std::pair<juce::Line<float>, juce::Line<float>> FocalStageItem::flipArrows (int flipIndex, float w, float h)
+{
+    const bool flipX = flipIndex == 1 || flipIndex == 3;
+    const bool flipY = flipIndex == 2 || flipIndex == 3;
+
+    juce::Line<float> horizontal (arrowInset, h / 2.0f, w - arrowInset, h / 2.0f);
+    juce::Line<float> vertical (w / 2.0f, h - arrowInset, w / 2.0f, arrowInset);
+
+    return { flipX ? horizontal.reversed() : horizontal, flipY ? vertical.reversed() : vertical };
+}
+
+bool FocalStageItem::hasArea() const
+{
+    const auto bounds = shape.getBounds();
+    return getWidth() > 0 && getHeight() > 0 && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f;
+}
+
+void FocalStageItem::paint (juce::Graphics& g)
+{
+    // A focal without area has nothing to show and no cell size to divide by.
+    if (! hasArea())
+        return;
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.reduceClipRegion (transformedPath (shape, outlineToLocal()));
+
+    const auto alpha = (juce::uint8) (selected ? 0x33 : 0x1A);
+    const auto cells = checkerCells (w, h);
+    g.fillCheckerBoard ({ 0.0f, 0.0f, w, h }, w / (float) cells.x, h / (float) cells.y,
+                        Palette::accent.withAlpha (alpha), Palette::accentDark.withAlpha (alpha));
+
+    g.setColour (Palette::accent);
+    const auto diameter = juce::jmin (w, h);
+    g.drawEllipse ((w - diameter) / 2.0f, (h - diameter) / 2.0f, diameter, diameter, 1.0f);
+
+    g.setColour (Palette::accent.withAlpha (alpha));
+    const auto arrows = flipArrows (flip, w, h);
+    g.drawArrow (arrows.first, 5.0f, 50.0f, 50.0f);
+    g.drawArrow (arrows.second, 5.0f, 50.0f, 50.0f);
+}
+
+void FocalStageItem::handleClick (const juce::MouseEvent& e)
+{
+    for (auto* button : coveredButtons)
+    {
+        if (button->contains (e.getEventRelativeTo (button).position.roundToInt()))
+        {
+            button->triggerClick();
+            return;
+        }
+    }
+}
+
+void FocalStageItem::setSelected (bool isSelected)
+{
+    if (isSelected != selected)
+    {
+        selected = isSelected;
+        if (onSelectionChange)
+            onSelectionChange();
+    }
+
+    updateButtonVisibility();
+}
+
+void FocalStageItem::updateButtonVisibility()
+{
+    for (auto* button : coveredButtons)
+    {
+        button->setVisible (selected || button->getToggleState());
+        button->repaint();
+    }
+}
+
+void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
+{
+    if (look == nullptr)
+        return;
+
+    for (auto* focal : look->focals)
+    {
+        if (uidText (focal->uid) != getComponentID())
+            continue;
+
+        setShape (focal->shape, focal->transform);
+        flip = focal->flip;
+
+        if (modified)
+            onFocalChange (focal);
+        return;
+    }
+}
+
+void FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
+{
+    for (int i = coveredButtons.size(); --i >= 0;)
+        if (! covered.contains (coveredButtons[i]->getComponentID().getLargeIntValue()))
+            coveredButtons.remove (i, true);
+}
+
+CoveredButton* FocalStageItem::buttonFor (juce::int64 uid) const
+{
+    for (auto* button : coveredButtons)
+        if (button->getComponentID() == uidText (uid))
+            return button;
+    return nullptr;
+}
+
+CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
+{
+    auto* button = coveredButtons.add (new CoveredButton());
+    button->setComponentID (uidText (slice.uid));
+    button->setName (slice.name);
+    addAndMakeVisible (button);
+
+    const auto focalUid = focal->uid;
+    const auto sliceUid = slice.uid;
+    button->onClick = [this, button, focalUid, sliceUid]
+    {
+        if (controller == nullptr)
+            return;
+        // Looked up now: a rebuild since the button was made replaces the focal objects.
+        if (auto* current = findFocal (*controller, focalUid))
+            toggleCoverage (current, button, sliceUid);
+    };
+    return button;
+}
+
+void FocalStageItem::onFocalChange (FocalSlice* focal)
+{
+    if (focal == nullptr || uidText (focal->uid) != getComponentID())
+        return;
+
+    flip = focal->flip;
+    removeButtonsNotIn (focal->covered);
+
+    if (! hasArea() || controller == nullptr)
+    {
+        coveredButtons.clear (true);
+        repaint();
+        return;
+    }
+
+    // From stage units into the item's own units: take the focal's rotation out
+    // about its centre, then scale its unrotated extent onto its own outline.
+    const auto placed = transformedPath (shape, getTransform());
+    const auto centre = placed.getBounds().getCentre();
+    const auto unrotate = juce::AffineTransform::rotation (-(rotation + pendingRotation), centre.x, centre.y);
+    const auto unrotatedBounds = transformedPath (placed, unrotate).getBounds();
+    const auto ownBounds = shape.getBounds();
+
+    if (unrotatedBounds.getWidth() <= 0.0f || unrotatedBounds.getHeight() <= 0.0f)
+    {
+        coveredButtons.clear (true);
+        repaint();
+        return;
+    }
+
+    const auto toFocalFrame = unrotate.translated (-unrotatedBounds.getX(), -unrotatedBounds.getY());
+    const auto toOwnUnits = juce::AffineTransform::scale (ownBounds.getWidth() / unrotatedBounds.getWidth(),
+                                                          ownBounds.getHeight() / unrotatedBounds.getHeight())
+                                .translated (ownBounds.getX(), ownBounds.getY());
+
+    // Clipped in stage-sized units, so that a small focal of a large look keeps its
+    // coordinates within the clipper's range; scaled into the item's units after.
+    const auto focalInFrame = transformedPath (placed, toFocalFrame);
+    const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
+                                            (float) (StageController::stageCentre - controller->compositionHeight / 2));
+
+    for (auto uid : focal->covered)
+    {
+        for (auto* screen : controller->screens)
+        {
+            for (auto* slice : screen->slices)
+            {
+                if (slice->uid != uid)
+                    continue;
+
+                const auto sliceInFrame = transformedPath (slice->shape,
+                    slice->transform.affine.translated (offset).followedBy (toFocalFrame));
+                auto outline = intersectPaths (sliceInFrame, focalInFrame);
+                outline.applyTransform (toOwnUnits);
+
+                auto* button = buttonFor (uid);
+                if (button == nullptr)
+                    button = addButton (focal, *slice);
+
+                const auto b = outline.getBounds();
+                const auto local = juce::Rectangle<int> (juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
+                                                         juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()))
+                                       - getPosition();
+                button->setBounds (local);
+
+                button->path.clear();
+                if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
+                {
+                    button->path = outline;
+                    button->path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
+                                                     .scaled ((float) local.getWidth() / b.getWidth(),
+                                                              (float) local.getHeight() / b.getHeight()));
+                }
+
+                button->repaint();
+                button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
+            }
+        }
+    }
+
+    sortButtons();
+    updateButtonVisibility();
+    repaint();
+}
+
+void FocalStageItem::sortButtons()
+{
+    SmallestFirst order;
+    coveredButtons.sort (order, true);
+
+    for (auto* button : coveredButtons)
+        button->toBack();
+}
+
+void FocalStageItem::toggleCoverage (FocalSlice* focal, CoveredButton* button, juce::int64 uid)
+{
+    if (! controller->selected.contains (focal->uid))
+    {
+        // The click only selects the focal; the button goes back to the focal's coverage.
+        juce::Component::SafePointer<CoveredButton> safeButton (button);
+        if (controller->select ({ focal->uid }, true, true))
+            controller->updateState();
+
+        if (safeButton != nullptr)
+            safeButton->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
+        return;
+    }
+
+    if (button->getToggleState())
+        focal->excluded.removeAllInstancesOf (uid);
+    else
+        focal->excluded.addIfNotAlreadyThere (uid);
+
+    controller->setFocalCoverage ({ focal });
+}

@@ -1,0 +1,8 @@
+#include "stage/Seperator.h"
+
+#include "look/Palette.h"
+
+void Seperator::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::accent);
+}

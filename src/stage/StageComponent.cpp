@@ -1,0 +1,807 @@
+#include "stage/StageComponent.h"
+
+#include "look/Palette.h"
+
+namespace
+{
+juce::Path transformedPath (juce::Path path, const juce::AffineTransform& t)
+{
+    path.applyTransform (t);
+    return path;
+}
+
+juce::Array<TransformableComponent*> asTransformables (const juce::Array<StageItem*>& items)
+{
+    juce::Array<TransformableComponent*> result;
+    result.ensureStorageAllocated (items.size());
+    for (auto* item : items)
+        result.add (item);
+    return result;
+}
+
+float unrotatedArea (const TransformableComponent& item)
+{
+    const auto bounds = item.getUnrotatedShape().getBounds();
+    return bounds.getWidth() * bounds.getHeight();
+}
+
+// Smallest first, each moved to the back: the largest ends furthest back.
+template <typename Item>
+void sendToBackByArea (const juce::Array<Item*>& toSort)
+{
+    std::vector<std::pair<float, Item*>> byArea;
+    byArea.reserve ((size_t) toSort.size());
+    for (auto* item : toSort)
+        byArea.emplace_back (unrotatedArea (*item), item);
+
+    std::stable_sort (byArea.begin(), byArea.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (auto& entry : byArea)
+        entry.second->toBack();
+}
+
+juce::Rectangle<int> roundedBounds (juce::Rectangle<float> b)
+{
+    return { juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
+             juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()) };
+}
+
+bool isImageFile (const juce::String& path)
+{
+    const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
+    return extension.equalsIgnoreCase (".jpeg") || extension.equalsIgnoreCase (".jpg")
+           || extension.equalsIgnoreCase (".png");
+}
+}
+
+//==============================================================================
+StageComponent::StageComponent()
+    : transformer (std::make_unique<TransformerManager>())
+{
+    auto& widget = transformer->widget;
+    addChildComponent (widget);
+    addChildComponent (rubberBand);
+
+    setBounds (getX(), getY(), side, side);
+
+    transformer->onTransformEnd = [this] { transformEnded(); };
+    transformer->onTransforming = [this] { transforming(); };
+    transformer->onSnapChange = [this] (bool on) { snapChanged (on); };
+    widget.handleColour = Palette::text;
+
+    // A click on the handles is the widget's; a press the stage handled is no such click.
+    auto clickOnHandles = widget.onClick;
+    widget.onClick = [this, clickOnHandles] (const juce::MouseEvent& e)
+    {
+        if (! stageGesture && clickOnHandles)
+            clickOnHandles (e);
+    };
+
+    widget.moveHandle.listeners.remove (&widget);
+    widget.moveHandle.listeners.add (&moveHandleFilter);
+
+    addChildComponent (flipPlayer);
+}
+
+StageComponent::~StageComponent()
+{
+    transformer->widget.moveHandle.listeners.remove (&moveHandleFilter);
+    clearItems();
+    flipPlayer.stopTimer();
+
+    if (controller != nullptr && controller->transformerManager == transformer.get())
+        controller->transformerManager = nullptr;
+}
+
+//==============================================================================
+juce::Point<int> StageComponent::compositionOffset() const
+{
+    return { StageController::stageCentre - controller->compositionWidth / 2,
+             StageController::stageCentre - controller->compositionHeight / 2 };
+}
+
+juce::int64 StageComponent::uidOf (const juce::Component& item) const
+{
+    return item.getComponentID().getLargeIntValue();
+}
+
+ArenaSlice* StageComponent::findSlice (juce::int64 uid) const
+{
+    for (auto* screen : controller->screens)
+        for (auto* slice : screen->slices)
+            if (slice->uid == uid)
+                return slice;
+    return nullptr;
+}
+
+bool StageComponent::isFocalOfFoldedLook (juce::int64 uid) const
+{
+    for (auto* look : controller->looks)
+        for (auto* focal : look->focals)
+            if (focal->uid == uid)
+                return controller->folded.contains (look->uid);
+    return false;
+}
+
+juce::Path StageComponent::placedOutline (const TransformableComponent& item) const
+{
+    return transformedPath (item.shape, item.getTransform());
+}
+
+//==============================================================================
+void StageComponent::onReset()
+{
+    controller->transformerManager = transformer.get();
+
+    clearItems();
+    addCentreItem();
+    addGuideItem();
+    addSliceItems();
+    addRemoveFocals();
+
+    onStageSelectionChange();
+    onStageItemsChange();
+    sortItemsByArea();
+    resized();
+}
+
+void StageComponent::addCentreItem()
+{
+    centreItem = new StageItem();
+    centreItem->setRectangle ((float) StageController::stageCentre, (float) StageController::stageCentre, 0.0f, 0.0f);
+    addAndMakeVisible (centreItem);
+    centreItem->locked = true;
+    items.add (centreItem);
+}
+
+void StageComponent::addGuideItem()
+{
+    auto* guide = controller->guide.get();
+    if (guide == nullptr)
+        return;
+
+    guideItem = new ImageStageItem();
+    guideItem->scalable = guideItem->rotatable = true;
+    guideItem->setComponentID (juce::String (guide->uid));
+    controller->addListener (guideItem);
+    guideItem->image.setImage (guide->image);
+    guideItem->setShape (guide->shape, guide->transform);
+    guideItem->onTransformChange = [this] (Transform placement)
+    {
+        if (controller->guide != nullptr)
+            controller->guide->transform = placement;
+    };
+    addAndMakeVisible (guideItem);
+    items.add (guideItem);
+}
+
+void StageComponent::placeSliceItem (StageItem& item, const ArenaSlice& slice)
+{
+    const auto offset = compositionOffset().toFloat();
+    item.setShape (slice.shape, slice.transform);
+    item.translate (offset.x, offset.y);
+    item.commitPlacement();
+}
+
+void StageComponent::addSliceItems()
+{
+    for (auto* screen : controller->screens)
+    {
+        for (auto* slice : screen->slices)
+        {
+            auto* item = new SliceStageItem();
+            item->scalable = item->rotatable = true;
+            item->setName (slice->name);
+            item->setComponentID (juce::String (slice->uid));
+            placeSliceItem (*item, *slice);
+
+            const auto uid = slice->uid;
+            item->onTransformChange = [this, uid] (Transform placement)
+            {
+                if (auto* target = findSlice (uid))
+                {
+                    const auto offset = compositionOffset().toFloat();
+                    placement.affine = placement.affine.translated (-offset.x, -offset.y);
+                    target->transform = placement;
+                }
+            };
+
+            addAndMakeVisible (item);
+            items.add (item);
+        }
+    }
+}
+
+void StageComponent::addRemoveFocals()
+{
+    juce::Array<juce::int64> existing, current;
+    for (auto* item : focalItems)
+        existing.add (uidOf (*item));
+
+    for (auto* look : controller->looks)
+    {
+        for (auto* focal : look->focals)
+        {
+            current.add (focal->uid);
+            if (existing.contains (focal->uid))
+                continue;
+
+            auto* item = new FocalStageItem();
+            item->scalable = item->rotatable = true;
+            item->setName (focal->name);
+            item->setComponentID (juce::String (focal->uid));
+            item->setShape (focal->shape, focal->transform);
+
+            const auto uid = focal->uid;
+            item->onTransformChange = [this, uid] (Transform placement)
+            {
+                for (auto* l : controller->looks)
+                    for (auto* f : l->focals)
+                        if (f->uid == uid)
+                            f->transform = placement;
+            };
+
+            item->setVisible (! controller->folded.contains (look->uid));
+            addChildComponent (item);
+            items.add (item);
+            focalItems.add (item);
+            controller->addListener (item);
+            item->onFocalChange (focal);
+        }
+    }
+
+    for (int i = focalItems.size(); --i >= 0;)
+        if (! current.contains (uidOf (*focalItems[i])))
+            removeFocalItem (focalItems[i]);
+
+    sortItemsByArea();
+    resized();
+}
+
+void StageComponent::removeFocalItem (FocalStageItem* item)
+{
+    controller->removeListener (item);
+    items.removeFirstMatchingValue (item);
+    item->setSelected (false);
+    transformer->selection.removeFirstMatchingValue (item);
+    transformer->items.removeFirstMatchingValue (item);
+    refreshTransformer();
+    item->onSelectionChange = nullptr;
+    focalItems.removeFirstMatchingValue (item);
+    delete item;
+}
+
+void StageComponent::refreshTransformer()
+{
+    transformer->updateFrame();
+    transformer->commitPlacement();
+    transformer->updateWidget();
+}
+
+void StageComponent::clearItems()
+{
+    for (auto* item : items)
+        item->onSelectionChange = nullptr;
+
+    transformer->clearSelection();
+
+    if (controller != nullptr)
+    {
+        if (guideItem != nullptr)
+            controller->removeListener (guideItem);
+        for (auto* item : focalItems)
+            controller->removeListener (item);
+    }
+
+    // A locked guide is not in the list; it goes by itself.
+    if (guideItem != nullptr && ! items.contains (guideItem))
+        delete guideItem;
+
+    for (int i = items.size(); --i >= 0;)
+        delete items[i];
+
+    items.clear();
+    focalItems.clear();
+    guideItem = nullptr;
+    centreItem = nullptr;
+}
+
+//==============================================================================
+void StageComponent::onStageSelectionChange()
+{
+    juce::Array<TransformableComponent*> newSelection;
+
+    for (auto* item : items)
+    {
+        if (item == centreItem)
+            continue;
+
+        const auto uid = uidOf (*item);
+        bool inFoldedScreen = false;
+
+        for (auto* screen : controller->screens)
+        {
+            for (auto* slice : screen->slices)
+            {
+                if (slice->uid != uid)
+                    continue;
+                placeSliceItem (*item, *slice);
+                inFoldedScreen = inFoldedScreen || controller->folded.contains (screen->uid);
+            }
+        }
+
+        const bool visible = ! inFoldedScreen && ! controller->hidden.contains (uid) && ! isFocalOfFoldedLook (uid);
+        item->setVisible (visible);
+
+        if (visible && controller->selected.contains (uid))
+            newSelection.add (item);
+
+        item->locked = controller->locked.contains (uid);
+    }
+
+    if (guideItem != nullptr)
+    {
+        const auto uid = uidOf (*guideItem);
+        guideItem->locked = controller->locked.contains (uid);
+        guideItem->setVisible (! controller->hidden.contains (uid));
+
+        // A locked guide stays on screen but is never hit, caught or transformed.
+        if (guideItem->locked)
+        {
+            newSelection.removeFirstMatchingValue (guideItem);
+            items.removeFirstMatchingValue (guideItem);
+            guideItem->setInterceptsMouseClicks (false, false);
+        }
+        else
+        {
+            items.addIfNotAlreadyThere (guideItem);
+            guideItem->setInterceptsMouseClicks (true, true);
+        }
+    }
+
+    transformer->setSelection (asTransformables (items), newSelection);
+    sortItemsByArea();
+}
+
+void StageComponent::onStageItemsChange()
+{
+    if (guideItem == nullptr || controller->guide == nullptr)
+        return;
+
+    const auto alpha = juce::jlimit (0, 255, juce::roundToInt (controller->guide->opacity * 255.0f));
+    if (juce::roundToInt (guideItem->getAlpha() * 255.0f) != alpha)
+        guideItem->setAlpha ((float) alpha / 255.0f);
+}
+
+void StageComponent::onLookFocalsChange (Look* look, bool modified)
+{
+    addRemoveFocals();
+
+    if (! modified || look == nullptr)
+        return;
+
+    // Every focal item of the look takes its new outline first, so that the
+    // coverage buttons and the selection frame below are built from it.
+    for (auto* focal : look->focals)
+    {
+        for (auto* item : focalItems)
+        {
+            if (uidOf (*item) != focal->uid)
+                continue;
+            item->setShape (focal->shape, focal->transform);
+            item->flip = focal->flip;
+        }
+    }
+
+    juce::Array<FocalSlice*> focals;
+    for (auto* focal : look->focals)
+        focals.add (focal);
+    controller->setFocalCoverage (focals);
+
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageSelectionChange(); });
+}
+
+void StageComponent::onZoomChange()
+{
+    transformer->widget.layoutHandles();
+}
+
+void StageComponent::onToolChange()
+{
+    const auto mods = juce::ModifierKeys::currentModifiers;
+    const bool snapping = controller->snapping != mods.isCtrlDown();
+
+    if (snapping != transformer->snapping)
+    {
+        transformer->snapping = snapping;
+        if (! snapping)
+        {
+            transformer->snapLinesX.clear();
+            transformer->snapLinesY.clear();
+        }
+        if (transformer->onSnapChange)
+            transformer->onSnapChange (snapping);
+    }
+
+    transformer->keepAspect = controller->keepAspectRatio != mods.isShiftDown();
+}
+
+void StageComponent::modifierKeysChanged (const juce::ModifierKeys&)
+{
+    if (controller != nullptr && controller->toolsChanged)
+        controller->toolsChanged();
+}
+
+//==============================================================================
+void StageComponent::sortItemsByArea()
+{
+    juce::Array<StageItem*> others;
+    for (auto* item : items)
+        if (! focalItems.contains (static_cast<FocalStageItem*> (item)))
+            others.add (item);
+
+    sendToBackByArea (focalItems);
+    sendToBackByArea (others);
+
+    if (guideItem != nullptr)
+        guideItem->toFront (false);
+    for (auto* item : transformer->selection)
+        item->toFront (false);
+    transformer->widget.toFront (false);
+}
+
+void StageComponent::commitSelection()
+{
+    juce::Array<juce::int64> uids;
+    for (auto* item : transformer->selection)
+        uids.add (uidOf (*item));
+    controller->select (uids, true, true);
+}
+
+//==============================================================================
+StageItem* StageComponent::frontItemAt (juce::Point<float> p) const
+{
+    // The centre marker is never hit: it is locked and would freeze every gesture.
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = getChildComponent (i);
+        auto* item = dynamic_cast<StageItem*> (child);
+
+        if (item == nullptr || item == centreItem || ! item->isVisible() || ! items.contains (item))
+            continue;
+
+        if (placedOutline (*item).contains (p, 1.0f))
+            return item;
+    }
+    return nullptr;
+}
+
+bool StageComponent::pressBelongsToStage (const juce::MouseEvent& e)
+{
+    if (e.mods.isMiddleButtonDown())
+        return false;
+
+    auto* hit = frontItemAt (e.getEventRelativeTo (this).position);
+    if (hit == nullptr)
+        return false;
+
+    return e.mods.isShiftDown() || ! transformer->selection.contains (hit);
+}
+
+void StageComponent::mouseDown (const juce::MouseEvent& e)
+{
+    stageGesture = true;
+    moveStarted = false;
+    panGesture = e.mods.isMiddleButtonDown();
+
+    if (panGesture)
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseDown (e);
+        return;
+    }
+
+    const auto ev = e.getEventRelativeTo (this);
+    pressPosition = ev.position.roundToInt();
+    selectionAtPress = controller->selected;
+
+    transformer->snapLinesX.clear();
+    transformer->snapLinesY.clear();
+
+    if (auto* hit = frontItemAt (ev.position))
+    {
+        auto& selection = transformer->selection;
+        bool changed = true;
+
+        if (! e.mods.isShiftDown())
+        {
+            if (selection.contains (hit))
+            {
+                changed = false;
+            }
+            else
+            {
+                for (auto* item : selection)
+                    item->setSelected (false);
+                hit->setSelected (true);
+                selection = { hit };
+            }
+        }
+        else if (selection.contains (hit))
+        {
+            hit->setSelected (false);
+            selection.removeFirstMatchingValue (hit);
+        }
+        else
+        {
+            hit->setSelected (true);
+            selection.add (hit);
+        }
+
+        if (changed)
+        {
+            transformer->items = asTransformables (items);
+            refreshTransformer();
+        }
+    }
+    else
+    {
+        transformer->clearSelection();
+    }
+
+    if (transformer->selection.isEmpty())
+    {
+        rubberBand.setBounds (pressPosition.x, pressPosition.y, 0, 0);
+        rubberBand.setVisible (true);
+    }
+    else
+    {
+        auto& handle = transformer->widget.moveHandle;
+        moveStarted = true;
+        transformer->widget.onDragStart (&handle, e.getEventRelativeTo (&handle));
+    }
+
+    commitSelection();
+}
+
+void StageComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (panGesture)
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseDrag (e);
+        return;
+    }
+
+    if (rubberBand.isVisible() || transformer->selection.isEmpty())
+    {
+        selectByBand (e);
+        return;
+    }
+
+    if (moveStarted)
+    {
+        auto& handle = transformer->widget.moveHandle;
+        transformer->widget.onDrag (&handle, e.getEventRelativeTo (&handle));
+    }
+}
+
+void StageComponent::selectByBand (const juce::MouseEvent& e)
+{
+    const auto now = e.getEventRelativeTo (this).position;
+    const auto start = pressPosition.toFloat();
+    const juce::Rectangle<float> band (juce::jmin (start.x, now.x), juce::jmin (start.y, now.y),
+                                       std::abs (now.x - start.x), std::abs (now.y - start.y));
+    rubberBand.setBounds (band.toNearestInt());
+
+    const juce::Line<float> edges[] = {
+        { band.getTopLeft(), band.getTopRight() },
+        { band.getTopRight(), band.getBottomRight() },
+        { band.getBottomLeft(), band.getBottomRight() },
+        { band.getTopLeft(), band.getBottomLeft() },
+    };
+
+    juce::Array<TransformableComponent*> caught;
+
+    for (auto* item : items)
+    {
+        if (item == centreItem || ! item->isVisible())
+            continue;
+
+        const auto outline = placedOutline (*item);
+        const bool crossesEdge = std::any_of (std::begin (edges), std::end (edges),
+                                              [&outline] (const juce::Line<float>& edge)
+                                              { return outline.intersectsLine (edge, 1.0f); });
+
+        if (crossesEdge || band.contains (roundedBounds (outline.getBounds()).toFloat()))
+            caught.add (item);
+    }
+
+    transformer->setSelection (asTransformables (items), caught);
+    commitSelection();
+}
+
+void StageComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (panGesture)
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseUp (e);
+
+        if (controller->panning)
+        {
+            controller->panning = false;
+            if (controller->toolsChanged)
+                controller->toolsChanged();
+        }
+
+        panGesture = stageGesture = false;
+        return;
+    }
+
+    // Only a press that started a move ends one; a rubber band never does.
+    if (moveStarted && ! transformer->selection.isEmpty() && e.mouseWasDraggedSinceMouseDown())
+    {
+        auto& handle = transformer->widget.moveHandle;
+        transformer->widget.onDragEnd (e.getEventRelativeTo (&handle));
+    }
+
+    if (rubberBand.isVisible())
+        rubberBand.setVisible (false);
+
+    sortItemsByArea();
+    commitSelection();
+
+    // A release that changed nothing writes nothing.
+    if (controller->selected != selectionAtPress)
+        controller->updateState();
+
+    moveStarted = stageGesture = false;
+}
+
+//==============================================================================
+void StageComponent::MoveHandleFilter::onDragStart (Dragger* source, const juce::MouseEvent& e)
+{
+    toStage = stage.pressBelongsToStage (e);
+
+    if (toStage)
+        stage.mouseDown (e);
+    else
+        stage.transformer->widget.onDragStart (source, e);
+}
+
+void StageComponent::MoveHandleFilter::onDrag (Dragger* source, const juce::MouseEvent& e)
+{
+    if (toStage)
+        stage.mouseDrag (e);
+    else
+        stage.transformer->widget.onDrag (source, e);
+}
+
+void StageComponent::MoveHandleFilter::onDragEnd (const juce::MouseEvent& e)
+{
+    if (toStage)
+    {
+        toStage = false;
+        stage.mouseUp (e);
+    }
+    else
+    {
+        stage.transformer->widget.onDragEnd (e);
+    }
+}
+
+//==============================================================================
+void StageComponent::transforming()
+{
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageItemsChange(); });
+    controller->updateCoverage();
+}
+
+void StageComponent::transformEnded()
+{
+    sortItemsByArea();
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageItemsChange(); });
+    controller->updateCoverage();
+
+    if (controller->undoManager != nullptr)
+        controller->undoManager->beginNewTransaction ("Move Stage Items");
+    controller->storeStage();
+
+    if (controller->guide != nullptr && controller->selected.contains (controller->guide->uid))
+        controller->storeBackgroundGuide();
+}
+
+void StageComponent::snapChanged (bool on)
+{
+    const bool inEffect = controller->snapping != juce::ModifierKeys::currentModifiers.isCtrlDown();
+    if (inEffect == on)
+        return;
+
+    controller->snapping = on;
+    if (controller->toolsChanged)
+        controller->toolsChanged();
+}
+
+//==============================================================================
+void StageComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setColour (Palette::accent);
+    g.drawRect (getLocalBounds(), 1);
+
+    g.setColour (Palette::text);
+    const auto midX = (float) (getWidth() / 2);
+    const auto midY = (float) (getHeight() / 2);
+    g.drawLine (midX, 0.0f, midX, h, 1.0f);
+    g.drawLine (0.0f, midY, w, midY, 1.0f);
+}
+
+void StageComponent::resized()
+{
+    transformer->widget.setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+    transformer->widget.layoutHandles();
+    flipPlayer.setCentreRelative (0.5f, 0.5f);
+}
+
+juce::Rectangle<int> StageComponent::getContentSize()
+{
+    juce::Rectangle<int> area;
+
+    for (auto* item : items)
+    {
+        const auto bounds = roundedBounds (placedOutline (*item).getBounds());
+        if (bounds.getWidth() < 1 || bounds.getHeight() < 1)
+            continue;
+        area = area.isEmpty() ? bounds : area.getUnion (bounds);
+    }
+
+    if (! area.isEmpty())
+    {
+        flipPlayer.setVisible (false);
+        flipPlayer.stopTimer();
+        return area;
+    }
+
+    flipPlayer.setVisible (true);
+    flipPlayer.startTimer (33);
+    return flipPlayer.getBounds().expanded (3000);
+}
+
+//==============================================================================
+bool StageComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && isImageFile (files[0]);
+}
+
+void StageComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (controller != nullptr)
+        controller->setBackgroundGuideImage (files.isEmpty() ? juce::File() : juce::File (files[0]));
+}
+
+juce::StringArray StageComponent::filesFromText (const juce::String& text)
+{
+    juce::StringArray files;
+
+    for (auto line : juce::StringArray::fromLines (text))
+    {
+        line = line.trim();
+        if (line.startsWithIgnoreCase ("file://"))
+            files.add (juce::URL (line).getLocalFile().getFullPathName());
+    }
+    return files;
+}
+
+bool StageComponent::isInterestedInTextDrag (const juce::String& text)
+{
+    return isInterestedInFileDrag (filesFromText (text));
+}
+
+void StageComponent::textDropped (const juce::String& text, int x, int y)
+{
+    filesDropped (filesFromText (text), x, y);
+}

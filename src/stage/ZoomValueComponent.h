@@ -1,0 +1,37 @@
+#pragma once
+
+#include "look/FlatTextEditor.h"
+#include "look/SvgButton.h"
+
+#include <functional>
+#include <optional>
+
+/** The zoom box: shows the zoom as a percentage and reads a typed one. */
+class ZoomValueComponent : public juce::Component
+{
+public:
+    ZoomValueComponent();
+    ~ZoomValueComponent() override;
+
+    /** Shows zoom as a whole percentage, e.g. 0.0155 as "1%". */
+    void setValue (float zoom);
+
+    /** The zoom that a typed text asks for ("250%" gives 2.5, "%%50" 0.5), or
+        nothing when it asks for none that is positive. */
+    static std::optional<float> parseZoom (const juce::String& text);
+
+    /** The text shown for a zoom. */
+    static juce::String zoomText (float zoom);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::function<void (float)> onValue;
+    FlatTextEditor editor;
+    SvgButton searchIcon;
+
+private:
+    void handleCommit (const juce::String& text);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomValueComponent)
+};
