@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../controllers/ControllerTestSupport.h"
+#include "inspector/InspectorComponent.h"
 
 namespace inspector_tests
 {
@@ -59,5 +60,53 @@ struct ControllerFixture : ::testing::Test
     }
 
     std::unique_ptr<TavrelController> controller;
+};
+
+/** Types text into a number field as the user would, then presses Return. */
+inline void typeInto (NumberComponent& field, const juce::String& text)
+{
+    field.editor.selectAll();
+    field.editor.insertTextAtCaret (text);
+    field.editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_support::pumpFor (10);   // the editor posts its Return to itself
+}
+
+/** The inspector in a desktop window, registered with the controller as the main
+    component does; mouse events go through the window's peer. */
+struct InspectorWindow : juce::Component
+{
+    explicit InspectorWindow (TavrelController& c)
+    {
+        addAndMakeVisible (inspector);
+        setBounds (100, 100, 350, 800);
+        inspector.setBounds (0, 0, 350, 800);
+        addToDesktop (0);
+        setVisible (true);
+        c.addListener (&inspector);
+    }
+
+    ~InspectorWindow() override { removeFromDesktop(); }
+
+    void send (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        time += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    /** A left click in the middle of a component, with keyboard modifiers held. */
+    void click (juce::Component& target, juce::ModifierKeys keys = {})
+    {
+        const auto at = getLocalPoint (&target, target.getLocalBounds().getCentre());
+        send (at, keys);
+        send (at, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+        send (at, keys);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    InspectorComponent inspector;
+    juce::int64 time = juce::Time::currentTimeMillis();
 };
 }
