@@ -114,11 +114,20 @@ TEST_F (LookPanel, WithoutACurrentLookNothingIsShownOrWritten)
         EXPECT_EQ (look->x, 1920);
 }
 
-// The look the field was showing is deleted by an undo while text is pending.
-TEST_F (LookPanel, FocusedContentSizeNeverResizesALookThatAnUndoDeleted)
+// A redo or undo rebuilds the model, and a listener before the inspector (the stage,
+// whose handles take the focus) moves the focus away before the look panel hears of it.
+TEST_F (LookPanel, FocusLostDuringARebuildNeverResizesADeletedLook)
 {
     testing_support::DisplayFocusLock focusLock;
-    start();
+    startController();
+    struct FocusThief : TavrelController::Listener
+    {
+        void onReset() override { if (action) action(); }
+        std::function<void()> action;
+    } thief;
+    controller->addListener (&thief);
+    window = std::make_unique<InspectorWindow> (*controller);
+
     window->click (panel().nextButton, juce::ModifierKeys::altModifier);   // a second look, current
     ASSERT_EQ (controller->looks.size(), 2);
 
@@ -126,17 +135,17 @@ TEST_F (LookPanel, FocusedContentSizeNeverResizesALookThatAnUndoDeleted)
     editor.grabKeyboardFocus();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
     editor.insertTextAtCaret ("640");
+    thief.action = [&] { editor.giveAwayKeyboardFocus(); };
 
+    const auto steps = controller_tests::undoStepCount (*controller);
     ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
     ASSERT_EQ (controller->looks.size(), 1);
-    const auto steps = controller_tests::undoStepCount (*controller);
-
-    editor.giveAwayKeyboardFocus();
-    testing_support::pumpFor (50);
+    EXPECT_FALSE (editor.hasKeyboardFocus (true));
 
     EXPECT_EQ (controller->looks[0]->x, 1920);
-    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps - 1);
     EXPECT_EQ (editor.getText(), "1920");
+    controller->removeListener (&thief);
 }
 
 TEST_F (LookPanel, RenamingIsOneStep)
