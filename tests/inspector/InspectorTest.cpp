@@ -1,4 +1,5 @@
 #include "InspectorTestSupport.h"
+#include "look/Palette.h"
 
 using namespace inspector_tests;
 
@@ -145,4 +146,18 @@ TEST_F (Inspector, TabFocusSkipsTheHiddenContentSize)
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), focusOf (position.rotationField));
     ASSERT_TRUE (pressTab());
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), focusOf (position.centreRow.firstField));
+}
+
+TEST_F (Inspector, PaintsItsPanelsAndNothingBetweenOrBelow)
+{
+    start();
+    selectUids ({ sliceA });
+    ASSERT_EQ (inspector().getHeight(), 380);
+
+    const auto image = testing_support::paintToImage (inspector());
+    const auto shade = Palette::backgroundShades[1];
+    EXPECT_EQ (image.getPixelAt (175, 50), shade) << "look panel";
+    EXPECT_EQ (image.getPixelAt (345, 200), shade) << "position panel";
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+    EXPECT_EQ (image.getPixelAt (175, 375).getAlpha(), 0) << "the gap below the last panel";
 }
