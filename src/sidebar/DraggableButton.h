@@ -6,7 +6,7 @@
 
 /** A text button that reports presses, drags and releases instead of clicking:
     it never goes down, never toggles itself and never fires onClick. Hovering
-    still highlights it. */
+    still highlights it. While disabled it reports nothing. */
 class DraggableButton : public juce::TextButton
 {
 public:

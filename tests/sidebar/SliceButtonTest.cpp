@@ -17,6 +17,8 @@ namespace
 // system's would, with event times we choose (a hold of 300 ms counts as a drag).
 struct RowWindow : juce::Component
 {
+    DisplayFocusLock focusLock; // clicked buttons take the keyboard focus
+
     explicit RowWindow (std::unique_ptr<juce::Component> content) : row (std::move (content))
     {
         addAndMakeVisible (*row);
@@ -181,6 +183,13 @@ TEST (SliceButtonComponent, NameReleases)
 
         window.click (c.button, { 100, 20 }, { 100 + c.moveBy, 20 });
         EXPECT_EQ (log, c.log);
+        EXPECT_EQ (row.nameButton.getToggleState(), c.highlightAfter);
+
+        // A disabled name (a screen's header) reports nothing and keeps its highlight.
+        log.clear();
+        row.nameButton.setEnabled (false);
+        window.click (c.button, { 100, 20 }, { 100 + c.moveBy, 20 });
+        EXPECT_TRUE (log.empty());
         EXPECT_EQ (row.nameButton.getToggleState(), c.highlightAfter);
     }
 }
