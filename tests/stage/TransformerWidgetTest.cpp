@@ -245,3 +245,34 @@ TEST (TransformerWidget, ArrowKeysNudgeWithKeyboardFocus)
     EXPECT_FALSE (host.pw.key (juce::KeyPress ('a')));
     EXPECT_TRUE (host.stage.log.isEmpty());
 }
+
+TEST (Dragger, StopsCallingListenersOnceOneDeletesIt)
+{
+    struct Deleting : Dragger::Listener
+    {
+        void onDragStart (Dragger*, const juce::MouseEvent&) override { ++(*calls); owner->reset(); }
+        void onDrag (Dragger*, const juce::MouseEvent&) override {}
+        void onDragEnd (const juce::MouseEvent&) override {}
+        std::unique_ptr<Dragger>* owner = nullptr;
+        int* calls = nullptr;
+    };
+
+    PeerWindow pw (100, 100);
+    auto dragger = std::make_unique<Dragger>();
+    pw.window.addAndMakeVisible (*dragger);
+    dragger->setBounds (10, 10, 30, 30);
+
+    int calls = 0;
+    Deleting first, second;
+    for (auto* l : { &first, &second })
+    {
+        l->owner = &dragger;
+        l->calls = &calls;
+        dragger->listeners.add (l);
+    }
+
+    pw.press ({ 20.0f, 20.0f }, 1000);
+    EXPECT_EQ (dragger, nullptr);
+    EXPECT_EQ (calls, 1);
+    pw.release ({ 20.0f, 20.0f }, 1010);
+}

@@ -184,6 +184,20 @@ TEST (Zoomport, MiddleButtonPansWithThePointerAndEndsPanMode)
     EXPECT_EQ (view.panModes, juce::Array<bool> ({ true, false }));
     EXPECT_FALSE (view.zoomport.lasso.isVisible());
     EXPECT_TRUE (view.canvas->areas.isEmpty());
+
+    // Made while the hand tool holds pan mode on, it still ends with pan mode off,
+    // and the owner hears so.
+    view.zoomport.setPanMode (true, &pw.window);
+    view.panModes.clear();
+    pw.press ({ 50.0f, 300.0f }, 2000, juce::ModifierKeys::middleButtonModifier);
+    pw.drag ({ 60.0f, 300.0f }, 2010);
+    pw.release ({ 60.0f, 300.0f }, 2020);
+    EXPECT_FALSE (view.zoomport.panMode);
+    EXPECT_EQ (view.panModes, juce::Array<bool> ({ true, false }));
+    bool clicksSelf = false, clicksChildren = true;
+    view.canvas->getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    EXPECT_TRUE (clicksSelf);
+    EXPECT_EQ (clicksChildren, view.zoomport.contentChildrenTakeClicks);
 }
 
 TEST (Zoomport, DragOutsideTheCanvasDrawsARubberBand)
