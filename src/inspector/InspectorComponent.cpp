@@ -19,8 +19,16 @@ int InspectorComponent::lookPanelHeight() const
         return 110;
 
     auto* look = controller->currentLook;
-    const bool bothRows = ! controller->presets.isEmpty() && look != nullptr && look->roifile.isEmpty();
-    return bothRows ? 140 : 110;
+
+    if (look == nullptr || controller->presets.isEmpty())
+        return 110;
+
+    // Both rows show while the look's preset is none of those found (Manual included).
+    for (auto* preset : controller->presets)
+        if (preset->name == look->roifile)
+            return 110;
+
+    return 140;
 }
 
 int InspectorComponent::focalPanelHeight() const

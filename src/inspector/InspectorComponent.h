@@ -25,7 +25,7 @@ public:
     void onLookSelectionChange() override;
     void onToolChange() override;
 
-    /** 140 while presets exist and the current look uses none (room for both rows), else 110. */
+    /** 140 while presets exist and the current look uses none of them (room for both rows), else 110. */
     int lookPanelHeight() const;
     /** 200 when every selected focal's look has a preset (room for the input area), else 170. */
     int focalPanelHeight() const;

@@ -90,6 +90,12 @@ TEST_F (Inspector, HeightsWithPresets)
     selectUids ({ a->uid, b->uid });
     expectPanels ("two focals of a preset look", 580, true, true, false);
     EXPECT_EQ (inspector().focalPanel.getBounds(), juce::Rectangle<int> (0, 370, 350, 200));
+
+    // A preset that is gone: the look shows "Manual" and its content size, with room for both.
+    withPreset.roifile = "Gone";
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+    EXPECT_EQ (inspector().lookPanel.getHeight(), 140);
+    EXPECT_EQ (inspector().lookPanel.contentSizeRow.getBounds(), juce::Rectangle<int> (10, 100, 330, 30));
 }
 
 TEST_F (Inspector, InfoToolOffFreezesThePanels)
