@@ -38,3 +38,23 @@ TEST_F (InspectorInMainWindow, TypedPositionMovesTheSliceOnTheStageAsOneStep)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+TEST_F (InspectorInMainWindow, AddFocalButtonShowsWithASelectionAndAddsOneFocal)
+{
+    startController();
+    {
+        MainComponent main (controller.get());
+        main.setSize (1200, 800);
+        auto& button = main.inspector.lookPanel.addFocalButton;
+        EXPECT_FALSE (button.isVisible());
+
+        selectUids ({ 2001 });
+        ASSERT_TRUE (button.isVisible());
+        button.onClick();
+
+        ASSERT_EQ (controller->currentLook->focals.size(), 1);
+        EXPECT_EQ (lastStepName(), "Add Focal");
+        EXPECT_TRUE (main.inspector.focalPanel.isVisible()) << "the new focal is the selection";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

@@ -209,3 +209,20 @@ TEST_F (PositionPanel, ASingleFocalIsRenamedInOneStep)
     selectUids ({ 2001 });
     EXPECT_FALSE (panel().nameField.isEditableOnSingleClick());
 }
+
+TEST_F (PositionPanel, LinkButtonSwitchesTheKeepAspectTool)
+{
+    selectUids ({ 2001 });
+    ASSERT_TRUE (panel().linkButton.getToggleState());
+    window->click (panel().linkButton);
+    EXPECT_FALSE (controller->keepAspectRatio);
+    EXPECT_FALSE (panel().sizeRow.linked);
+    EXPECT_FALSE (panel().scaleRow.linked);
+
+    // Shift held while the tools change shows the tool inverted; the rows keep their link.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::shiftModifier;
+    controller->toolsChanged();
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_TRUE (panel().linkButton.getToggleState());
+    EXPECT_FALSE (panel().sizeRow.linked);
+}
