@@ -23,8 +23,7 @@ juce::Colour SliceStageItem::fillColour() const
 
 void SliceStageItem::paint (juce::Graphics& g)
 {
-    auto outline = shape;
-    outline.applyTransform (outlineToLocal());
+    const auto outline = getLocalShape();
 
     g.setColour (fillColour());
     g.fillPath (outline);

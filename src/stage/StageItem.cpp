@@ -28,8 +28,3 @@ void StageItem::mouseUp (const juce::MouseEvent& e)
     if (auto* parent = getParentComponent())
         parent->mouseUp (e);
 }
-
-juce::AffineTransform StageItem::outlineToLocal() const
-{
-    return juce::AffineTransform::translation ((float) -getX(), (float) -getY());
-}

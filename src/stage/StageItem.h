@@ -19,10 +19,6 @@ public:
     /** The pointer is over the item. */
     bool hovered = false;
 
-protected:
-    /** Maps the item's own outline coordinates into its local drawing space. */
-    juce::AffineTransform outlineToLocal() const;
-
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageItem)
 };

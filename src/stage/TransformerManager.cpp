@@ -28,9 +28,7 @@ void showRotated (TransformableComponent& c, const juce::AffineTransform& shown,
 {
     c.setTransform (shown);
     c.pendingRotation = pending;
-
-    const auto b = placedBounds (c);
-    c.centre = b.getPosition() + juce::Point<float> (b.getWidth(), b.getHeight()) * 0.5f;
+    c.updateCentre();
 }
 
 juce::Point<float> integerCentre (juce::Rectangle<int> b)

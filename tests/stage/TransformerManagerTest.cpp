@@ -1,3 +1,4 @@
+#include "PeerEvents.h"
 #include "TestHelpers.h"
 
 #include "stage/TransformerManager.h"
@@ -33,6 +34,13 @@ bool allFinite (const TransformableComponent& c)
         && std::isfinite (c.pendingRotation) && std::isfinite (c.centre.x) && std::isfinite (c.centre.y);
 }
 
+/** A stage item that counts the clicks handed to it. */
+struct Item : public TransformableComponent
+{
+    void handleClick (const juce::MouseEvent&) override { ++clicks; }
+    int clicks = 0;
+};
+
 /** The magnet tool as the stage keeps it: the transformer snaps with the tool
     inverted while Control is held, and a gesture's snap change writes the tool
     only when the two disagree. */
@@ -48,13 +56,21 @@ class TransformerManagerTest : public ::testing::Test
 protected:
     void TearDown() override { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
 
-    TransformableComponent& addItem (float x, float y, float w, float h)
+    Item& addItem (float x, float y, float w, float h)
     {
-        auto* item = items.add (new TransformableComponent());
+        auto* item = new Item();
+        items.add (item);
         item->setRectangle (x, y, w, h);
         item->scalable = item->rotatable = true;
         stage.addAndMakeVisible (item);
         return *item;
+    }
+
+    /** As the stage does: the selection lets go of the items before they are deleted. */
+    void removeItems()
+    {
+        manager.clearSelection();
+        items.clear();
     }
 
     juce::Array<TransformableComponent*> allItems() const
@@ -134,7 +150,7 @@ TEST_F (TransformerManagerTest, SideHandleScalesAgainstTheOppositeSideOrTheCentr
 
     for (auto& c : cases)
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -158,7 +174,7 @@ TEST_F (TransformerManagerTest, CornerDragKeepsTheAspectOnlyWhenAsked)
 {
     for (bool keep : { true, false })
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -189,7 +205,7 @@ TEST_F (TransformerManagerTest, HandleDraggedPastItsAnchorChangesNothing)
 {
     for (bool keep : { true, false })
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 400, 200);
         select ({ &item });
         manager.snapping = false;
@@ -259,7 +275,7 @@ TEST_F (TransformerManagerTest, ShiftRotatesInFifteenDegreeSteps)
 
     for (auto& c : cases)
     {
-        items.clear();
+        removeItems();
         auto& item = addItem (0, 0, 100, 50);
         select ({ &item });
         hold (juce::ModifierKeys::shiftModifier);
@@ -427,6 +443,25 @@ TEST_F (TransformerManagerTest, RefusedScalesChangeNothingButStillEnd)
         EXPECT_EQ (placedBounds (item), juce::Rectangle<float> (0, 0, 100, 50)) << c.sx << " " << c.sy;
         EXPECT_EQ (ends, 1);
     }
+
+    // A frame without width has no finite factor to reach any size, by value or by handle.
+    removeItems();
+    auto& line = addItem (10, 0, 0, 50);
+    select ({ &line });
+    for (bool keep : { true, false })
+    {
+        ends = steps = 0;
+        manager.keepAspect = keep;
+        manager.setScale (2.0f, 2.0f);
+        manager.widget.onStart();
+        dragScaleHandle (5, { 30.0f, 0.0f });
+        manager.widget.onFinish();
+
+        EXPECT_EQ (steps, 0) << keep;
+        EXPECT_EQ (ends, 2) << keep;
+        EXPECT_TRUE (line.transform.isIdentity()) << keep;
+        EXPECT_TRUE (manager.transform.isIdentity()) << keep;
+    }
 }
 
 TEST_F (TransformerManagerTest, LockedItemBlocksEveryGestureAndAbsoluteOperation)
@@ -527,4 +562,41 @@ TEST_F (TransformerManagerTest, SelectionFlagsFollowTheSelection)
     EXPECT_FALSE (a.selected || b.selected);
     EXPECT_TRUE (manager.selection.isEmpty() && manager.items.isEmpty());
     EXPECT_FALSE (manager.widget.isVisible());
+}
+
+TEST_F (TransformerManagerTest, PointerDragOnTheFrameMovesTheSelectionAndAClickReachesTheItems)
+{
+    // The widget takes the keyboard focus once it shows.
+    testing_support::DisplayFocusLock lock;
+    PeerWindow window (400, 400);
+    window.window.addAndMakeVisible (stage);
+    stage.setBounds (0, 0, 400, 400);
+    stage.addChildComponent (manager.widget);
+    manager.widget.setBounds (stage.getLocalBounds());
+
+    auto& a = addItem (20, 20, 60, 60);
+    auto& b = addItem (100, 20, 60, 60);
+    select ({ &a, &b });
+    manager.snapping = false;
+    countCallbacks();
+    ASSERT_TRUE (manager.widget.isShowing());
+
+    window.press ({ 50, 50 }, 1000);
+    window.drag ({ 65, 55 }, 1100);
+    window.drag ({ 80, 60 }, 1200);
+    window.release ({ 80, 60 }, 1300);
+
+    EXPECT_EQ (a.transform, juce::AffineTransform::translation (30, 10));
+    EXPECT_EQ (b.transform, juce::AffineTransform::translation (30, 10));
+    EXPECT_EQ (steps, 2);
+    EXPECT_EQ (ends, 1);
+    EXPECT_EQ (a.clicks + b.clicks, 0);
+
+    window.press ({ 60, 40 }, 2000);
+    window.release ({ 60, 40 }, 2100);
+    EXPECT_EQ (a.clicks, 1);
+    EXPECT_EQ (b.clicks, 1);
+    EXPECT_EQ (ends, 1);
+
+    stage.removeChildComponent (&manager.widget);
 }
