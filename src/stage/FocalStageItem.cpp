@@ -31,6 +31,29 @@ struct SmallestFirst
     }
 };
 
+// Whether the outline is exactly its own bounds: one closed sub-path through the
+// four corners. Clipping to such an outline is clipping to its bounds.
+bool isItsBounds (const juce::Path& path)
+{
+    const auto b = path.getBounds();
+    int corners = 0;
+
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        using Type = juce::Path::Iterator::PathElementType;
+        if (it.elementType == Type::closePath)
+            continue;
+        if (it.elementType != Type::startNewSubPath && it.elementType != Type::lineTo)
+            return false;
+        if ((it.x1 != b.getX() && it.x1 != b.getRight()) || (it.y1 != b.getY() && it.y1 != b.getBottom()))
+            return false;
+        if (it.elementType == Type::startNewSubPath && corners > 0)
+            return false;
+        ++corners;
+    }
+    return corners >= 4 && corners <= 5;
+}
+
 juce::String uidText (juce::int64 uid) { return juce::String (uid); }
 
 FocalSlice* findFocal (TavrelController& controller, juce::int64 uid)
@@ -82,7 +105,9 @@ void FocalStageItem::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.reduceClipRegion (transformedPath (shape, outlineToLocal()));
+    // A clip path costs every fill below dearly; a rectangular focal needs none.
+    if (! isItsBounds (shape))
+        g.reduceClipRegion (getLocalShape());
 
     const auto alpha = (juce::uint8) (selected ? 0x33 : 0x1A);
     const auto cells = checkerCells (w, h);

@@ -47,6 +47,16 @@ juce::Rectangle<int> roundedBounds (juce::Rectangle<float> b)
              juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()) };
 }
 
+bool sameUids (const juce::Array<juce::int64>& a, const juce::Array<juce::int64>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto uid : a)
+        if (! b.contains (uid))
+            return false;
+    return true;
+}
+
 bool isImageFile (const juce::String& path)
 {
     const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension();
@@ -438,7 +448,7 @@ void StageComponent::sortItemsByArea()
 {
     juce::Array<StageItem*> others;
     for (auto* item : items)
-        if (! focalItems.contains (static_cast<FocalStageItem*> (item)))
+        if (dynamic_cast<FocalStageItem*> (item) == nullptr)
             others.add (item);
 
     sendToBackByArea (focalItems);
@@ -654,7 +664,7 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
     commitSelection();
 
     // A release that changed nothing writes nothing.
-    if (controller->selected != selectionAtPress)
+    if (! sameUids (controller->selected, selectionAtPress))
         controller->updateState();
 
     moveStarted = stageGesture = false;
@@ -729,15 +739,28 @@ void StageComponent::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-
-    g.setColour (Palette::accent);
-    g.drawRect (getLocalBounds(), 1);
-
-    g.setColour (Palette::text);
     const auto midX = (float) (getWidth() / 2);
     const auto midY = (float) (getHeight() / 2);
-    g.drawLine (midX, 0.0f, midX, h, 1.0f);
-    g.drawLine (0.0f, midY, w, midY, 1.0f);
+
+    // Each line is a thin rectangle cut to the part in view: the canvas is far larger
+    // than the window, and a shape of its full size costs the renderer dearly.
+    const auto view = g.getClipBounds().toFloat();
+    const auto fillInView = [&g, &view] (juce::Rectangle<float> r)
+    {
+        r = r.getIntersection (view);
+        if (! r.isEmpty())
+            g.fillRect (r);
+    };
+
+    g.setColour (Palette::accent);
+    fillInView ({ 0.0f, 0.0f, w, 1.0f });
+    fillInView ({ 0.0f, h - 1.0f, w, 1.0f });
+    fillInView ({ 0.0f, 0.0f, 1.0f, h });
+    fillInView ({ w - 1.0f, 0.0f, 1.0f, h });
+
+    g.setColour (Palette::text);
+    fillInView ({ midX - 0.5f, 0.0f, 1.0f, h });
+    fillInView ({ 0.0f, midY - 0.5f, w, 1.0f });
 }
 
 void StageComponent::resized()

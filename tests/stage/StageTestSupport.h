@@ -50,6 +50,9 @@ public:
         release (to, mods);
     }
 
+    /** Lets time pass between two events, as a hold without movement does. */
+    void pause (int milliseconds) { time += milliseconds; }
+
     /** Lets the modifier keys stand as if the user held them. */
     static void hold (juce::ModifierKeys mods)
     {
@@ -76,4 +79,109 @@ private:
     juce::ModifierKeys buttons;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+}
+
+#include "app/MainComponent.h"
+#include "controllers/TavrelController.h"
+#include "look/OrvaneLookAndFeel.h"
+#include "stage/StageComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace stage_tests
+{
+/** Puts the hand-written Resolume setup (screen 1001: Left 2001, Gap 2002, Right 2003,
+    Bottom 2004 and Patch 2005 inside Bottom, on a 1920 x 1080 composition) where the
+    program looks for it. */
+inline void installStageSetup()
+{
+    auto target = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                      .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (testing_support::dataFile ("stage/AdvancedOutput.xml").copyFileTo (target));
+}
+
+/** The whole main window on the display, with the stage at zoom 0.5 and snapping off,
+    driven through the window's peer. */
+struct MainWindowTest : ::testing::Test
+{
+    // The window takes the display's focus; tests that rely on it take turns.
+    testing_support::DisplayFocusLock focusLock;
+
+    void SetUp() override
+    {
+        installStageSetup();
+        controller = std::make_unique<TavrelController>();
+        main = std::make_unique<MainComponent> (controller.get());
+        main->setTopLeftPosition (0, 0);
+        pointer = std::make_unique<Pointer> (*main);
+        stage = dynamic_cast<StageComponent*> (main->zoomport.content.get());
+        ASSERT_NE (stage, nullptr);
+
+        controller->snapping = false;
+        controller->toolsChanged();
+        controller->zoom = 0.5f;
+        controller->zoomChanged();
+        testing_support::pumpFor (20);
+    }
+
+    void TearDown() override
+    {
+        Pointer::hold ({});
+        pointer = nullptr;
+        if (main != nullptr)
+            main->removeFromDesktop();
+        main = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        controller = nullptr;
+    }
+
+    /** A point of the stage in the window's coordinates. */
+    juce::Point<int> at (float stageX, float stageY) const
+    {
+        return main->getLocalPoint (stage, juce::Point<float> (stageX, stageY)).roundToInt();
+    }
+
+    /** A point of the composition (as Resolume gives it) in the window's coordinates. */
+    juce::Point<int> atComposition (float x, float y) const
+    {
+        return at (x + (float) (StageController::stageCentre - 960), y + (float) (StageController::stageCentre - 540));
+    }
+
+    /** The selected uids as text, smallest first. */
+    juce::String selected() const
+    {
+        auto sorted = controller->selected;
+        sorted.sort();
+        juce::StringArray text;
+        for (auto uid : sorted)
+            text.add (juce::String (uid));
+        return text.joinIntoString (" ");
+    }
+
+    int undoSteps() const { return controller->undoManager->getUndoDescriptions().size(); }
+
+    juce::String undoName() const { return controller->undoManager->getUndoDescription(); }
+
+    StageItem* itemFor (juce::int64 uid) const
+    {
+        for (auto* item : stage->items)
+            if (item->getComponentID() == juce::String (uid))
+                return item;
+        return nullptr;
+    }
+
+    std::unique_ptr<TavrelController> controller;
+    std::unique_ptr<MainComponent> main;
+    std::unique_ptr<Pointer> pointer;
+    StageComponent* stage = nullptr;
+};
+
+inline juce::String uids (std::initializer_list<juce::int64> list)
+{
+    juce::StringArray text;
+    for (auto uid : list)
+        text.add (juce::String (uid));
+    return text.joinIntoString (" ");
+}
 }

@@ -1,0 +1,219 @@
+#include "StageTestSupport.h"
+
+using namespace testing_support;
+using namespace stage_tests;
+
+namespace
+{
+const auto command = juce::ModifierKeys::commandModifier;
+
+struct FocalTest : MainWindowTest
+{
+    Look& look() { return *controller->looks[0]; }
+
+    /** A partial-cover focal of a look of the given content size, laid over a
+        composition rectangle. */
+    FocalSlice* addFocal (juce::Rectangle<float> composition, juce::Point<float> content = { 1400.0f, 800.0f })
+    {
+        auto* focal = look().focals.add (new FocalSlice());
+        focal->name = "Focal " + juce::String (look().focals.size());
+        focal->cover = 1;
+        focal->shape.addRectangle (0.0f, 0.0f, content.x, content.y);
+        const auto stageX = composition.getX() + (float) (StageController::stageCentre - 960);
+        const auto stageY = composition.getY() + (float) (StageController::stageCentre - 540);
+        focal->transform.affine = juce::AffineTransform::scale (composition.getWidth() / content.x,
+                                                                composition.getHeight() / content.y)
+                                      .translated (stageX, stageY);
+        controller->updateCoverage();
+        controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (&look(), false); });
+        return focal;
+    }
+
+    FocalStageItem* itemOf (const FocalSlice* focal)
+    {
+        return dynamic_cast<FocalStageItem*> (itemFor (focal->uid));
+    }
+
+    static CoveredButton* button (FocalStageItem& item, juce::int64 uid)
+    {
+        for (auto* b : item.coveredButtons)
+            if (b->getComponentID() == juce::String (uid))
+                return b;
+        return nullptr;
+    }
+};
+}
+
+TEST_F (FocalTest, CoveredSliceButtonsFollowTheFocalsCoverage)
+{
+    // Over Left (whole) and Gap (its left three quarters); items units are stage units x 2.
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    auto* item = itemOf (focal);
+    ASSERT_NE (item, nullptr);
+    ASSERT_EQ (item->coveredButtons.size(), 2);
+    EXPECT_EQ (button (*item, 2001)->getBounds(), juce::Rectangle<int> (100, 100, 800, 600));
+    EXPECT_EQ (button (*item, 2002)->getBounds(), juce::Rectangle<int> (1100, 200, 300, 400)) << "clipped at the focal's edge";
+
+    // A click on a button of the unselected focal selects the focal only.
+    const auto onLeft = atComposition (300, 250);
+    pointer->click (onLeft);
+    EXPECT_EQ (selected(), juce::String (focal->uid));
+    EXPECT_TRUE (focal->excluded.isEmpty());
+    EXPECT_TRUE (button (*item, 2001)->getToggleState());
+
+    // On the selected focal the click reaches the button under it.
+    const auto steps = undoSteps();
+    pointer->click (onLeft);
+    ASSERT_TRUE (pumpUntil ([focal] { return ! focal->excluded.isEmpty(); }, 2000));
+    EXPECT_EQ (focal->excluded, juce::Array<juce::int64> ({ 2001 }));
+    EXPECT_EQ (undoName(), "Change Focal Coverage");
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_FALSE (button (*item, 2001)->getToggleState());
+    EXPECT_TRUE (button (*item, 2001)->isVisible()) << "a selected focal shows its excluded slices";
+
+    // Unselected, then rebuilt from the document: the excluded slice has no visible button.
+    pointer->click (atComposition (1600, 250));
+    EXPECT_FALSE (button (*item, 2001)->isVisible());
+    controller->resetFromDocument();
+    item = itemOf (look().focals[0]);
+    ASSERT_NE (item, nullptr);
+    EXPECT_FALSE (button (*item, 2001)->isVisible());
+    EXPECT_TRUE (button (*item, 2002)->isVisible());
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+    item = itemOf (look().focals[0]);
+    EXPECT_TRUE (look().focals[0]->excluded.isEmpty());
+    EXPECT_TRUE (button (*item, 2001)->isVisible());
+}
+
+TEST_F (FocalTest, HeldPressThatSelectsAFocalTogglesNoButton)
+{
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    focal->excluded.add (2001);
+    controller->setFocalCoverage ({ focal });
+    ASSERT_FALSE (button (*itemOf (focal), 2001)->isVisible());
+
+    // The hidden button lets the press through to the focal; a long hold counts as a
+    // drag to the framework, yet the press only selects.
+    const auto steps = undoSteps();
+    pointer->press (atComposition (300, 250));
+    pointer->pause (400);
+    pointer->release (atComposition (300, 250));
+    pumpFor (50);
+
+    EXPECT_EQ (selected(), juce::String (focal->uid));
+    EXPECT_EQ (focal->excluded, juce::Array<juce::int64> ({ 2001 }));
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+TEST_F (FocalTest, SmallerButtonLiesInFrontAndTakesTheClick)
+{
+    // Over Bottom and Patch, which lies inside Bottom.
+    auto* focal = addFocal ({ 50.0f, 550.0f, 1800.0f, 500.0f });
+    auto* item = itemOf (focal);
+    ASSERT_EQ (item->coveredButtons.size(), 2);
+    EXPECT_EQ (item->coveredButtons[0]->getComponentID(), "2005");
+    EXPECT_GT (item->getIndexOfChildComponent (button (*item, 2005)),
+               item->getIndexOfChildComponent (button (*item, 2004)));
+
+    controller->select ({ focal->uid }, true, true);
+    pointer->click (atComposition (900, 800));
+    ASSERT_TRUE (pumpUntil ([focal] { return ! focal->excluded.isEmpty(); }, 2000));
+    EXPECT_EQ (focal->excluded, juce::Array<juce::int64> ({ 2005 }));
+}
+
+TEST_F (FocalTest, FarReachingSliceInATinyFocalOfALargeLookGetsItsButton)
+{
+    // One stage unit square of a 40000-wide look, at Bottom's left end: Bottom reaches
+    // 1650 stage units on, 66 million of the item's own units.
+    auto* focal = addFocal ({ 150.0f, 700.0f, 1.0f, 1.0f }, { 40000.0f, 40000.0f });
+    ASSERT_TRUE (focal->covered.contains (2004));
+    auto* item = itemOf (focal);
+    auto* bottom = button (*item, 2004);
+    ASSERT_NE (bottom, nullptr);
+    EXPECT_EQ (bottom->getBounds(), juce::Rectangle<int> (0, 0, 40000, 40000));
+    EXPECT_FALSE (bottom->path.isEmpty());
+}
+
+TEST_F (FocalTest, ZeroSizedFocalHasNoButtonsAndDrawsNothing)
+{
+    auto* focal = addFocal ({ 150.0f, 150.0f, 200.0f, 200.0f });
+    auto* item = itemOf (focal);
+    ASSERT_FALSE (item->coveredButtons.isEmpty());
+
+    focal->shape.clear();
+    focal->shape.addRectangle (0.0f, 0.0f, 1400.0f, 0.0f);
+    focal->covered = { 2001 };
+    item->setShape (focal->shape, focal->transform);
+    item->onFocalChange (focal);
+    EXPECT_TRUE (item->coveredButtons.isEmpty());
+
+    item->setSize (0, 10);
+    auto image = paintToImage (*item);
+    EXPECT_TRUE (image.isNull() || image.getPixelAt (0, 0).getAlpha() == 0);
+}
+
+TEST_F (FocalTest, OneOptionChangeIsOneUndoStep)
+{
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    controller->select ({ focal->uid }, true, true);
+    controller->updateState();
+    const auto steps = undoSteps();
+
+    focal->flip = 3;
+    controller->updateFocalOptions();
+
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoName(), "Change Focal Options");
+    EXPECT_EQ (itemOf (focal)->flip, 3);
+}
+
+TEST_F (FocalTest, NewContentSizeReachesItemAndFrameTogether)
+{
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    pointer->click (atComposition (300, 250));
+    ASSERT_EQ (selected(), juce::String (focal->uid));
+
+    look().x = 1400;
+    look().y = 800;
+    look().setSize ({ 700, 400 });
+    controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (&look(), true); });
+
+    auto* item = itemOf (focal);
+    auto& frame = *stage->transformer;
+    EXPECT_EQ (item->shape.getBounds(), focal->shape.getBounds());
+    EXPECT_EQ (frame.shape.getBounds(), item->shape.getBounds());
+    const auto placedFrame = frame.shape.getBounds().transformedBy (frame.getTransform());
+    const auto placedItem = item->shape.getBounds().transformedBy (item->getTransform());
+    EXPECT_NEAR (placedFrame.getX(), placedItem.getX(), 0.01f);
+    EXPECT_NEAR (placedFrame.getWidth(), placedItem.getWidth(), 0.01f);
+    EXPECT_EQ (button (*item, 2001)->getBounds(), juce::Rectangle<int> (50, 50, 400, 300));
+}
+
+TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
+{
+    EXPECT_EQ (FocalStageItem::checkerCells (1000.0f, 300.0f), juce::Point<int> (5, 2));
+    EXPECT_EQ (FocalStageItem::checkerCells (100.0f, 100.0f), juce::Point<int> (1, 1));
+
+    struct Case { int flip; bool right, up; };
+    const Case cases[] = { { 0, true, true }, { 1, false, true }, { 2, true, false }, { 3, false, false } };
+    for (auto& c : cases)
+    {
+        const auto arrows = FocalStageItem::flipArrows (c.flip, 1000.0f, 300.0f);
+        EXPECT_EQ (arrows.first.getEndX() > arrows.first.getStartX(), c.right) << c.flip;
+        EXPECT_EQ (arrows.second.getEndY() < arrows.second.getStartY(), c.up) << c.flip;
+        EXPECT_EQ (arrows.first.getStartY(), 150.0f);
+        EXPECT_EQ (juce::jmin (arrows.first.getStartX(), arrows.first.getEndX()), 50.0f);
+        EXPECT_EQ (juce::jmax (arrows.second.getStartY(), arrows.second.getEndY()), 250.0f);
+    }
+
+    // The cells alternate every 200 by 150 units.
+    FocalStageItem item;
+    juce::Path outline;
+    outline.addRectangle (0.0f, 0.0f, 1000.0f, 300.0f);
+    item.setShape (outline, {});
+    const auto image = paintToImage (item);
+    EXPECT_EQ (image.getPixelAt (100, 75), image.getPixelAt (900, 75));
+    EXPECT_NE (image.getPixelAt (100, 75), image.getPixelAt (300, 75));
+    EXPECT_NE (image.getPixelAt (100, 75), image.getPixelAt (100, 225));
+}

@@ -1,0 +1,290 @@
+#include "StageTestSupport.h"
+
+#include "model/DocumentIds.h"
+
+using namespace testing_support;
+using namespace stage_tests;
+
+namespace
+{
+const auto command = juce::ModifierKeys::commandModifier;
+const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+
+// The "t" text of a slice as the document stores it.
+juce::String storedPlacement (TavrelController& c, juce::int64 uid)
+{
+    for (const auto& screen : c.document.getChildWithName (DocumentIds::arenaScreens))
+        for (const auto& slice : screen)
+            if ((juce::int64) slice["uid"] == uid)
+                return slice.getChildWithName ("shape").getChildWithName ("transform")["t"].toString();
+    return {};
+}
+
+float storedX (TavrelController& c, juce::int64 uid)
+{
+    return juce::StringArray::fromTokens (storedPlacement (c, uid), ",", {})[2].getFloatValue();
+}
+
+juce::File writePng (const juce::String& name, int w, int h)
+{
+    juce::Image image (juce::Image::RGB, w, h, true);
+    image.clear (image.getBounds(), juce::Colours::orange);
+    auto file = testHome().getChildFile (name);
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    return file;
+}
+
+struct StageTest : MainWindowTest {};
+}
+
+TEST_F (StageTest, BuildsOneItemPerSliceAfterTheCentreMarker)
+{
+    ASSERT_EQ (stage->items.size(), 6);
+    EXPECT_EQ (stage->items[0], stage->centreItem);
+    EXPECT_TRUE (stage->centreItem->getComponentID().isEmpty());
+    EXPECT_EQ (controller->transformerManager, stage->transformer.get());
+
+    // Composition offset (45380, 45800): Left starts at composition (100, 100).
+    auto* left = itemFor (2001);
+    ASSERT_NE (left, nullptr);
+    const auto placed = left->shape.getBounds().transformedBy (left->getTransform());
+    EXPECT_EQ (placed, juce::Rectangle<float> (45480.0f, 45900.0f, 400.0f, 300.0f));
+    EXPECT_EQ (stage->getContentSize().getWidth(), 1700);
+    EXPECT_FALSE (stage->flipPlayer.isVisible());
+}
+
+TEST_F (StageTest, DragMovesBySceenPixelsOverZoomAsOneUndoStep)
+{
+    const auto xBefore = storedX (*controller, 2001);
+    const auto steps = undoSteps();
+    const auto zoom = main->zoomport.getZoom();
+    ASSERT_NEAR (zoom, 0.5f, 1.0e-4f);
+
+    const auto from = atComposition (300, 250);
+    pointer->drag (from, from + juce::Point<int> (40, 0));
+
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoName(), "Move Stage Items");
+    EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore + 40.0f / 0.5f);
+    EXPECT_EQ (selected(), uids ({ 2001 }));
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore);
+    EXPECT_FLOAT_EQ (itemFor (2001)->getTransform().getTranslationX(), xBefore + 45380.0f);
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', command, 0)));
+    EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore + 80.0f);
+}
+
+TEST_F (StageTest, RubberBandCatchesTouchedAndEnclosedItemsButNeverTheCentreMarker)
+{
+    // From empty canvas above Left, over the composition centre, ending above Bottom.
+    const auto steps = undoSteps();
+    pointer->drag (atComposition (50, 50), atComposition (1450, 550));
+
+    EXPECT_EQ (selected(), uids ({ 2001, 2002, 2003 }));
+    EXPECT_FALSE (stage->transformer->anyLocked);
+    EXPECT_FALSE (stage->rubberBand.isVisible());
+    EXPECT_EQ (undoSteps(), steps) << "a band never ends a transform";
+
+    // The selection moves afterwards: nothing locked joined it.
+    const auto xBefore = storedX (*controller, 2003);
+    const auto from = atComposition (1200, 250);
+    pointer->drag (from, from + juce::Point<int> (10, 0));
+    EXPECT_FLOAT_EQ (storedX (*controller, 2003), xBefore + 20.0f);
+    EXPECT_EQ (selected(), uids ({ 2001, 2002, 2003 }));
+}
+
+TEST_F (StageTest, ShiftClickTogglesAndPressesInsideTheFramePickItems)
+{
+    pointer->click (atComposition (300, 250));
+    EXPECT_EQ (selected(), uids ({ 2001 }));
+
+    pointer->click (atComposition (1200, 250), shift);
+    EXPECT_EQ (selected(), uids ({ 2001, 2003 }));
+
+    // Left lies inside the frame of the selection: Shift-press still reaches the stage.
+    pointer->click (atComposition (300, 250), shift);
+    EXPECT_EQ (selected(), uids ({ 2003 }));
+
+    pointer->click (atComposition (300, 250), shift);
+    EXPECT_EQ (selected(), uids ({ 2001, 2003 }));
+
+    // Gap lies inside the frame, unselected: a plain press picks it.
+    pointer->click (atComposition (700, 250));
+    EXPECT_EQ (selected(), uids ({ 2002 }));
+
+    // Bare canvas clears.
+    pointer->click (atComposition (50, 50));
+    EXPECT_EQ (selected(), "");
+}
+
+TEST_F (StageTest, OverlappingItemsGiveTheFrontOne)
+{
+    // Patch lies inside Bottom and is smaller, so in front of it.
+    pointer->click (atComposition (900, 800));
+    EXPECT_EQ (selected(), uids ({ 2005 }));
+    pointer->click (atComposition (300, 800));
+    EXPECT_EQ (selected(), uids ({ 2004 }));
+}
+
+TEST_F (StageTest, ReleaseThatChangedNothingWritesNothing)
+{
+    pointer->drag (atComposition (300, 250), atComposition (320, 250));
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+    ASSERT_TRUE (controller->undoManager->canRedo());
+
+    ASSERT_TRUE (pumpUntil ([this] { return controller->saved; }, 4000));
+
+    pointer->click (atComposition (50, 50));          // empty canvas, nothing selected
+    pointer->click (atComposition (300, 250));        // selects Left: stored
+    EXPECT_FALSE (controller->saved);
+    ASSERT_TRUE (pumpUntil ([this] { return controller->saved; }, 4000));
+
+    pointer->click (atComposition (300, 250));        // already selected
+    pointer->click (atComposition (1200, 800));       // Bottom, not selected... selects it
+    EXPECT_FALSE (controller->saved);
+    ASSERT_TRUE (pumpUntil ([this] { return controller->saved; }, 4000));
+    pointer->click (atComposition (1200, 800));
+    EXPECT_TRUE (controller->saved);
+    EXPECT_TRUE (controller->undoManager->canRedo());
+}
+
+TEST_F (StageTest, PanModeSwitchedOnDuringADragStillCommitsTheMove)
+{
+    const auto xBefore = storedX (*controller, 2001);
+    const auto from = atComposition (300, 250);
+
+    pointer->press (from);
+    pointer->move (from + juce::Point<int> (10, 0));
+    controller->panning = true;                       // Space or the hand tool, mid-drag
+    controller->toolsChanged();
+    pointer->move (from + juce::Point<int> (20, 0));
+    pointer->release (from + juce::Point<int> (20, 0));
+
+    EXPECT_EQ (undoName(), "Move Stage Items");
+    EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore + 40.0f);
+    EXPECT_TRUE (controller->panning) << "pan mode follows the key, not the release";
+    EXPECT_TRUE (main->zoomport.panMode);
+}
+
+TEST_F (StageTest, MiddleButtonPansAndNeverEndsATransform)
+{
+    pointer->click (atComposition (300, 250));
+    ASSERT_EQ (selected(), uids ({ 2001 }));
+    const auto steps = undoSteps();
+    const auto xBefore = storedX (*controller, 2001);
+    const auto panBefore = stage->getTransform().getTranslationX();
+
+    for (auto start : { atComposition (300, 250), atComposition (1200, 800), atComposition (50, 50) })
+    {
+        pointer->drag (start, start + juce::Point<int> (30, 0), {}, juce::ModifierKeys::middleButtonModifier);
+        pointer->click (start, {});                  // keeps the selection where it lands
+        pointer->press (start, {}, juce::ModifierKeys::middleButtonModifier);
+        pointer->release (start);
+    }
+
+    EXPECT_FALSE (controller->panning);
+    EXPECT_FALSE (controller->snapping) << "the magnet is untouched";
+    EXPECT_NE (stage->getTransform().getTranslationX(), panBefore);
+    EXPECT_FLOAT_EQ (storedX (*controller, 2001), xBefore);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+TEST_F (StageTest, LockedGuideIsNeverHit)
+{
+    EXPECT_FALSE (stage->isInterestedInFileDrag ({ writePng ("a.gif", 10, 10).getFullPathName() }));
+    EXPECT_FALSE (stage->isInterestedInFileDrag ({ writePng ("a.png", 10, 10).getFullPathName(),
+                                                   writePng ("b.png", 10, 10).getFullPathName() }));
+    const auto guideFile = writePng ("Guide.PNG", 400, 400);
+    ASSERT_TRUE (stage->isInterestedInFileDrag ({ guideFile.getFullPathName() }));
+    stage->filesDropped ({ guideFile.getFullPathName() }, 0, 0);
+
+    ASSERT_NE (controller->guide, nullptr);
+    ASSERT_NE (stage->guideItem, nullptr);
+    EXPECT_EQ (undoName(), "Background Guide Added");
+    const auto guideUid = controller->guide->uid;
+
+    // Stage centre is composition (960, 540): the guide covers (760..1160, 340..740).
+    pointer->click (atComposition (1100, 700));
+    EXPECT_EQ (selected(), uids ({ guideUid })) << "an unlocked guide lies in front";
+
+    controller->setLocked ({ guideUid }, true);
+    pointer->click (atComposition (1100, 700));
+    EXPECT_EQ (selected(), uids ({ 2004 })) << "the press reaches Bottom behind the guide";
+    pointer->click (atComposition (1100, 500));
+    EXPECT_EQ (selected(), "");
+    pointer->drag (atComposition (700, 450), atComposition (1200, 560));
+    EXPECT_FALSE (selected().contains (juce::String (guideUid)));
+    EXPECT_TRUE (stage->guideItem->isVisible());
+}
+
+TEST_F (StageTest, DropsReadTheFileLinesOfAText)
+{
+    const auto png = writePng ("Drop Me.png", 20, 20);
+    const auto text = "Drop Me.png\r\n" + juce::URL (png).toString (false) + "\r\n";
+
+    EXPECT_EQ (StageComponent::filesFromText (text), juce::StringArray (png.getFullPathName()));
+    EXPECT_TRUE (stage->isInterestedInTextDrag (text));
+    EXPECT_FALSE (stage->isInterestedInTextDrag ("just words"));
+
+    stage->textDropped (text, 0, 0);
+    ASSERT_NE (controller->guide, nullptr);
+    EXPECT_EQ (controller->guide->file, png);
+}
+
+TEST_F (StageTest, RefusedZoomLeavesTheZoomInEffect)
+{
+    const auto before = main->zoomport.getZoom();
+    controller->zoom = 15.0f;
+    controller->zoomChanged();
+
+    EXPECT_FLOAT_EQ (main->zoomport.getZoom(), before);
+    EXPECT_FLOAT_EQ (controller->zoom, before);
+    EXPECT_EQ (main->toolBar.zoomControl.zoomValue.editor.editor.getText(), ZoomValueComponent::zoomText (before));
+}
+
+TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
+{
+    controller->snapping = true;
+    controller->toolsChanged();
+    ASSERT_TRUE (stage->transformer->snapping);
+
+    Pointer::hold (juce::ModifierKeys::ctrlModifier);
+    stage->modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+    EXPECT_FALSE (stage->transformer->snapping);
+    EXPECT_TRUE (controller->snapping);
+    EXPECT_FALSE (main->toolBar.magnetButton.getToggleState());
+
+    Pointer::hold (shift);
+    stage->modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+    EXPECT_TRUE (stage->transformer->snapping);
+    EXPECT_FALSE (stage->transformer->keepAspect);
+}
+
+TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
+{
+    TavrelController controller;
+    StageComponent stage;
+    controller.addListener (&stage);
+
+    ASSERT_EQ (stage.items.size(), 1) << "only the centre marker";
+    const auto size = stage.getContentSize();
+    EXPECT_EQ (size, stage.flipPlayer.getBounds().expanded (3000));
+    EXPECT_EQ (stage.flipPlayer.getBounds().getCentre(), juce::Point<int> (46340, 46340));
+    EXPECT_TRUE (stage.flipPlayer.isVisible());
+    EXPECT_TRUE (stage.flipPlayer.isTimerRunning());
+
+    // A hidden focal still counts as content.
+    auto* focal = controller.looks[0]->focals.add (new FocalSlice());
+    focal->shape.addRectangle (0.0f, 0.0f, 800.0f, 600.0f);
+    focal->transform.affine = juce::AffineTransform::translation (46000.0f, 46000.0f);
+    controller.hidden.add (focal->uid);
+    controller.listeners.call ([&] (TavrelController::Listener& l) { l.onReset(); });
+
+    EXPECT_EQ (stage.getContentSize(), juce::Rectangle<int> (46000, 46000, 800, 600));
+    EXPECT_FALSE (stage.flipPlayer.isVisible());
+    EXPECT_FALSE (stage.flipPlayer.isTimerRunning());
+    controller.removeListener (&stage);
+}
