@@ -1,0 +1,248 @@
+#include "inspector/LookComponent.h"
+
+#include "look/Icons.h"
+#include "look/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+Icons::Data icon (const char* name) { return Icons::get (name); }
+
+void colourIconButton (SvgButton& button)
+{
+    button.normalColour = Palette::accentLight;
+    button.overColour = Palette::accentLight.brighter (0.1f);
+    button.onColour = Palette::text;
+    button.disabledColour = Palette::shade2;
+}
+
+bool isContentSize (float v)
+{
+    return std::isfinite (v) && v >= 1.0f && v < (float) LookComponent::largestContentSize + 1.0f;
+}
+}
+
+LookComponent::LookComponent()
+    : nextButton (icon ("chevron-circle-right").data, icon ("chevron-circle-right").size),
+      previousButton (icon ("chevron-circle-left").data, icon ("chevron-circle-left").size),
+      addFocalButton (icon ("plus-circle").data, icon ("plus-circle").size),
+      contentSizeRow ("Content Size", { "x", "y" })
+{
+    nameField.setEditable (true, false, false);
+    nameField.setMinimumHorizontalScale (1.0f);
+    nameField.setLookAndFeel (&labelLookAndFeel);
+    nameField.onTextChange = [this] { rename(); };
+
+    inputSelectionRow.setLookAndFeel (&rowLookAndFeel);
+    inputSelectionRow.onChange = [this] (int) { switchInputSelection(); };
+
+    for (auto* button : { &nextButton, &previousButton, &addFocalButton })
+        colourIconButton (*button);
+
+    nextButton.onClick = [this] { showNextLook(); };
+    previousButton.onClick = [this] { showPreviousLook(); };
+    addFocalButton.onClick = [this]
+    {
+        if (controller != nullptr)
+            controller->addFocal();
+    };
+
+    addAndMakeVisible (nameField);
+    addAndMakeVisible (contentSizeRow);
+    addChildComponent (inputSelectionRow);
+    addAndMakeVisible (nextButton);
+    addAndMakeVisible (previousButton);
+    addChildComponent (addFocalButton);
+}
+
+LookComponent::~LookComponent()
+{
+    if (controller != nullptr)
+        controller->removeListener (this);
+
+    nameField.setLookAndFeel (nullptr);
+    inputSelectionRow.setLookAndFeel (nullptr);
+}
+
+void LookComponent::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::backgroundShades.size() > 1 ? Palette::backgroundShades[1] : juce::Colours::transparentBlack);
+    g.fillRoundedRectangle (1.0f, 1.0f, (float) juce::jmax (getWidth() - 2, 0),
+                            (float) juce::jmax (getHeight() - 2, 0), 5.0f);
+}
+
+void LookComponent::resized()
+{
+    juce::Rectangle<int> area (10, 10, juce::jmax (getWidth() - 20, 0), juce::jmax (getHeight() - 20, 0));
+
+    auto nameRow = area.removeFromTop (60);
+    for (auto* button : { &nextButton, &previousButton, &addFocalButton })
+        button->setBounds (nameRow.removeFromRight (30).reduced (2, 0));
+    nameField.setBounds (nameRow);
+
+    if (inputSelectionRow.isVisible())
+        inputSelectionRow.setBounds (area.removeFromTop (30));
+
+    contentSizeRow.setBounds (area.removeFromTop (30));
+}
+
+void LookComponent::onReset()
+{
+    onStageSelectionChange();
+    onLookSelectionChange();
+}
+
+void LookComponent::onStageSelectionChange()
+{
+    addFocalButton.setVisible (controller != nullptr && ! controller->selected.isEmpty());
+}
+
+void LookComponent::onLookSelectionChange()
+{
+    auto* look = controller != nullptr ? controller->currentLook : nullptr;
+
+    // Without a current look there is nothing to show or to edit.
+    if (look == nullptr)
+    {
+        nameField.setText ({}, juce::dontSendNotification);
+        contentSizeRow.setVisible (false);
+        contentSizeRow.onChange = nullptr;
+        return;
+    }
+
+    nameField.setText (look->name, juce::dontSendNotification);
+    contentSizeRow.setValues ({ (float) look->x, (float) look->y });
+
+    // Bound by uid: an undo or redo may delete the look before the row commits.
+    contentSizeRow.onChange = [this, uid = look->uid] { resizeContent (uid); };
+
+    juce::StringArray presetNames;
+    for (auto* preset : controller->presets)
+        presetNames.add (preset->name);
+
+    if (! presetNames.isEmpty())
+    {
+        const bool wasVisible = inputSelectionRow.isVisible();
+        inputSelectionRow.setVisible (true);
+
+        auto items = presetNames;
+        items.insert (0, "Manual");
+        inputSelectionRow.setItems ("Input Selection", items);
+
+        if (! wasVisible)
+            resized();
+    }
+
+    const int presetIndex = presetNames.indexOf (look->roifile);
+
+    if (! presetNames.isEmpty())
+        inputSelectionRow.comboBox.setSelectedItemIndex (presetIndex + 1, juce::dontSendNotification);
+
+    contentSizeRow.setVisible (presetIndex == -1);
+}
+
+Look* LookComponent::findLook (juce::int64 uid) const
+{
+    if (controller != nullptr)
+        for (auto* look : controller->looks)
+            if (look->uid == uid)
+                return look;
+
+    return nullptr;
+}
+
+void LookComponent::showNextLook()
+{
+    if (controller == nullptr)
+        return;
+
+    if (juce::ModifierKeys::currentModifiers.isAltDown())
+    {
+        controller->addNewLook();
+        return;
+    }
+
+    const int count = controller->looks.size();
+    int k = controller->looks.indexOf (controller->currentLook) + 1;
+
+    if (k >= count)
+        k = 0;
+
+    makeCurrent (k);
+}
+
+void LookComponent::showPreviousLook()
+{
+    if (controller == nullptr)
+        return;
+
+    const int count = controller->looks.size();
+    int k = controller->looks.indexOf (controller->currentLook);
+
+    if (k < 0)
+        k = count;
+    if (k == 0)
+        k = count;
+
+    makeCurrent (k - 1);
+}
+
+void LookComponent::makeCurrent (int index)
+{
+    controller->currentLook = controller->looks[index];
+
+    if (controller->currentLookChanged)
+        controller->currentLookChanged (true);
+}
+
+void LookComponent::rename()
+{
+    auto* look = controller != nullptr ? controller->currentLook : nullptr;
+
+    if (look == nullptr)
+        return;
+
+    look->name = nameField.getText();
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+    controller->undoManager->beginNewTransaction ("Changed Look Name");
+    controller->updateState();
+}
+
+void LookComponent::switchInputSelection()
+{
+    auto* look = controller != nullptr ? controller->currentLook : nullptr;
+
+    if (look == nullptr)
+        return;
+
+    const auto chosen = inputSelectionRow.comboBox.getText();
+    look->roifile = chosen == "Manual" ? juce::String() : chosen;
+
+    for (int i = look->focals.size(); --i >= 0;)
+        look->focals.remove (i, true);
+
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+    controller->select ({}, false, true);
+    controller->undoManager->beginNewTransaction ("Changed Look Region Of Interest");
+    controller->updateState();
+}
+
+void LookComponent::resizeContent (juce::int64 lookUid)
+{
+    auto* look = findLook (lookUid);
+    const auto typed = contentSizeRow.getValues();
+
+    // A size the stage can't hold, or none at all, is refused: the look keeps its size.
+    if (look == nullptr || look != controller->currentLook || ! isContentSize (typed.x) || ! isContentSize (typed.y))
+    {
+        if (auto* current = controller != nullptr ? controller->currentLook : nullptr)
+            contentSizeRow.setValues ({ (float) current->x, (float) current->y });
+        return;
+    }
+
+    look->setSize ({ (int) typed.x, (int) typed.y });
+    controller->listeners.call ([look] (TavrelController::Listener& l) { l.onLookFocalsChange (look, true); });
+    controller->undoManager->beginNewTransaction ("Look Resolution Changed");
+    controller->updateState();
+}

@@ -1,0 +1,60 @@
+#include "InspectorTestSupport.h"
+
+#include "app/MainComponent.h"
+
+using namespace inspector_tests;
+
+namespace
+{
+// The inspector in the main component, working on the real stage's selection.
+struct InspectorInMainWindow : ControllerFixture {};
+}
+
+TEST_F (InspectorInMainWindow, TypedPositionMovesTheSliceOnTheStageAsOneStep)
+{
+    startController();
+    {
+        MainComponent main (controller.get());
+        main.setSize (1200, 800);
+        auto& position = main.inspector.positionPanel;
+
+        selectUids ({ 2001 });
+        ASSERT_TRUE (position.isVisible());
+        EXPECT_EQ (position.nameField.getText(), "Wall A");
+        EXPECT_EQ (position.topLeftRow.firstField.editor.value, -960.0f);
+
+        typeInto (position.topLeftRow.firstField, "0");
+
+        auto* slice = controller->screens[0]->slices[0];
+        auto placed = slice->shape;
+        placed.applyTransform (slice->transform.affine);
+        EXPECT_EQ (placed.getBounds().getX(), 960.0f);   // composition coordinates
+        EXPECT_EQ (lastStepName(), "Move Stage Items");
+        EXPECT_EQ (position.topLeftRow.firstField.editor.value, 0.0f);
+
+        ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+        selectUids ({ 2001 });
+        EXPECT_EQ (position.topLeftRow.firstField.editor.value, -960.0f);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST_F (InspectorInMainWindow, AddFocalButtonShowsWithASelectionAndAddsOneFocal)
+{
+    startController();
+    {
+        MainComponent main (controller.get());
+        main.setSize (1200, 800);
+        auto& button = main.inspector.lookPanel.addFocalButton;
+        EXPECT_FALSE (button.isVisible());
+
+        selectUids ({ 2001 });
+        ASSERT_TRUE (button.isVisible());
+        button.onClick();
+
+        ASSERT_EQ (controller->currentLook->focals.size(), 1);
+        EXPECT_EQ (lastStepName(), "Add Focal");
+        EXPECT_TRUE (main.inspector.focalPanel.isVisible()) << "the new focal is the selection";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

@@ -1,0 +1,157 @@
+#include "InspectorTestSupport.h"
+
+using namespace inspector_tests;
+
+namespace
+{
+struct LookPanel : ControllerFixture
+{
+    void start()
+    {
+        startController();
+        window = std::make_unique<InspectorWindow> (*controller);
+    }
+
+    void TearDown() override { window = nullptr; }
+
+    LookComponent& panel() { return window->inspector.lookPanel; }
+    NumberComponent& widthField() { return panel().contentSizeRow.firstField; }
+
+    std::unique_ptr<InspectorWindow> window;
+};
+}
+
+TEST_F (LookPanel, NextAndPreviousWrapAndAltNextAddsOneLook)
+{
+    start();
+    controller->addNewLook();
+    controller->addNewLook();   // the third look is current
+    ASSERT_EQ (controller->currentLook, controller->looks[2]);
+    EXPECT_EQ (panel().nameField.getText(), controller->looks[2]->name);
+
+    window->click (panel().nextButton);
+    EXPECT_EQ (controller->currentLook, controller->looks[0]);
+    EXPECT_EQ (panel().nameField.getText(), controller->looks[0]->name);
+
+    window->click (panel().previousButton);
+    EXPECT_EQ (controller->currentLook, controller->looks[2]);
+
+    const auto steps = controller_tests::undoStepCount (*controller);
+    window->click (panel().nextButton, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (controller->looks.size(), 4);
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps + 1);
+    EXPECT_EQ (lastStepName(), "Added New Look");
+}
+
+TEST_F (LookPanel, SwitchingToManualRemovesTheFocalsInOneUndoableStep)
+{
+    installStagePreset();
+    start();
+    auto& look = *controller->looks[0];
+    look.roifile = "Stage";
+    auto* focal = addFocalAt (look, "A", 46000.0f, 46000.0f);
+    addFocalAt (look, "B", 46200.0f, 46000.0f);
+    controller->updateState();
+    selectUids ({ focal->uid });
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    auto& row = panel().inputSelectionRow;
+    ASSERT_TRUE (row.isVisible());
+    EXPECT_EQ (row.comboBox.getText(), "Stage");
+    EXPECT_FALSE (panel().contentSizeRow.isVisible());
+    EXPECT_EQ (window->inspector.lookPanel.getHeight(), 110);
+
+    row.comboBox.setSelectedItemIndex (0, juce::sendNotificationSync);   // "Manual"
+    EXPECT_TRUE (controller->looks[0]->focals.isEmpty());
+    EXPECT_TRUE (controller->looks[0]->roifile.isEmpty());
+    EXPECT_TRUE (controller->selected.isEmpty());
+    EXPECT_TRUE (panel().contentSizeRow.isVisible());
+    EXPECT_EQ (lastStepName(), "Changed Look Region Of Interest");
+
+    ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+    EXPECT_EQ (controller->looks[0]->focals.size(), 2);
+    EXPECT_EQ (controller->looks[0]->roifile, "Stage");
+    EXPECT_EQ (row.comboBox.getText(), "Stage");
+}
+
+TEST_F (LookPanel, ContentSizeTakesWholeNumbersAndRefusesWhatTheStageCannotHold)
+{
+    start();
+    auto& look = *controller->looks[0];
+
+    typeInto (widthField(), "1280.9");
+    EXPECT_EQ (look.x, 1280);
+    EXPECT_EQ (look.y, 1080);
+    EXPECT_EQ (lastStepName(), "Look Resolution Changed");
+
+    for (auto* typed : { "0", "-5", "1/0", "0.5", "92681" })
+    {
+        const auto steps = controller_tests::undoStepCount (*controller);
+        typeInto (widthField(), typed);
+        EXPECT_EQ (look.x, 1280) << typed;
+        EXPECT_EQ (widthField().editor.getText(), "1280") << typed;
+        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps) << typed;
+    }
+
+    typeInto (widthField(), "92680");
+    EXPECT_EQ (look.x, 92680);
+}
+
+TEST_F (LookPanel, WithoutACurrentLookNothingIsShownOrWritten)
+{
+    start();
+    controller->currentLook = nullptr;
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    EXPECT_TRUE (panel().nameField.getText().isEmpty());
+    EXPECT_FALSE (panel().contentSizeRow.isVisible());
+
+    const auto steps = controller_tests::undoStepCount (*controller);
+    panel().nameField.setText ("Renamed", juce::sendNotificationSync);
+    typeInto (widthField(), "640");
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+    for (auto* look : controller->looks)
+        EXPECT_EQ (look->x, 1920);
+}
+
+// A redo or undo rebuilds the model, and a listener before the inspector (the stage,
+// whose handles take the focus) moves the focus away before the look panel hears of it.
+TEST_F (LookPanel, FocusLostDuringARebuildNeverResizesADeletedLook)
+{
+    testing_support::DisplayFocusLock focusLock;
+    startController();
+    struct FocusThief : TavrelController::Listener
+    {
+        void onReset() override { if (action) action(); }
+        std::function<void()> action;
+    } thief;
+    controller->addListener (&thief);
+    window = std::make_unique<InspectorWindow> (*controller);
+
+    window->click (panel().nextButton, juce::ModifierKeys::altModifier);   // a second look, current
+    ASSERT_EQ (controller->looks.size(), 2);
+
+    auto& editor = widthField().editor;
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    editor.insertTextAtCaret ("640");
+    thief.action = [&] { editor.giveAwayKeyboardFocus(); };
+
+    const auto steps = controller_tests::undoStepCount (*controller);
+    ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+    ASSERT_EQ (controller->looks.size(), 1);
+    EXPECT_FALSE (editor.hasKeyboardFocus (true));
+
+    EXPECT_EQ (controller->looks[0]->x, 1920);
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps - 1);
+    EXPECT_EQ (editor.getText(), "1920");
+    controller->removeListener (&thief);
+}
+
+TEST_F (LookPanel, RenamingIsOneStep)
+{
+    start();
+    panel().nameField.setText ("", juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, "");
+    EXPECT_EQ (lastStepName(), "Changed Look Name");
+}

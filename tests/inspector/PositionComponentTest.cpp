@@ -1,0 +1,228 @@
+#include "InspectorTestSupport.h"
+
+#include "stage/TransformerManager.h"
+
+#include <cmath>
+
+using namespace inspector_tests;
+
+namespace
+{
+constexpr float centre = 46340.0f;
+constexpr float degree = 0.017453292f;
+
+/** Plain stage items under a selection transformer that answers the end of a
+    transform as the stage does. */
+struct PositionPanel : ControllerFixture
+{
+    void SetUp() override
+    {
+        startController();
+        window = std::make_unique<InspectorWindow> (*controller);
+        stage.addChildComponent (manager.widget);
+        controller->transformerManager = &manager;
+
+        manager.onTransformEnd = [this]
+        {
+            ++transformEnds;
+            controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageItemsChange(); });
+            controller->undoManager->beginNewTransaction ("Move Stage Items");
+            controller->storeStage();
+        };
+    }
+
+    void TearDown() override
+    {
+        controller->transformerManager = nullptr;
+        window = nullptr;
+    }
+
+    TransformableComponent& addItem (juce::Rectangle<float> outline, float x, float y, float degrees = 0.0f)
+    {
+        auto* item = items.add (new TransformableComponent());
+        juce::Path path;
+        path.addRectangle (outline);
+        const auto c = outline.getCentre();
+        item->setShape (path, { juce::AffineTransform::rotation (degrees * degree, c.x, c.y).translated (x, y),
+                                degrees * degree });
+        stage.addAndMakeVisible (item);
+        return *item;
+    }
+
+    void selectItems (juce::Array<TransformableComponent*> selected)
+    {
+        juce::Array<TransformableComponent*> all;
+        for (auto* item : items)
+            all.add (item);
+
+        manager.setSelection (all, selected);
+        selectUids ({ 2001 });   // the panel shows while anything is selected
+        controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageItemsChange(); });
+    }
+
+    static juce::Rectangle<float> placedBounds (const TransformableComponent& item)
+    {
+        auto path = item.shape;
+        path.applyTransform (item.getTransform());
+        return path.getBounds();
+    }
+
+    PositionComponent& panel() { return window->inspector.positionPanel; }
+
+    juce::Component stage;
+    juce::OwnedArray<TransformableComponent> items;
+    TransformerManager manager;
+    std::unique_ptr<InspectorWindow> window;
+    int transformEnds = 0;
+};
+
+void expectValues (PointComponent& row, float a, float b, const char* what)
+{
+    EXPECT_NEAR (row.firstField.editor.value, a, 0.01f) << what;
+    EXPECT_NEAR (row.secondField.editor.value, b, 0.01f) << what;
+}
+}
+
+TEST_F (PositionPanel, ShowsTheFrameRelativeToTheStageCentreAndMovesIt)
+{
+    auto& item = addItem ({ 0, 0, 200, 100 }, 46240.0f, 46290.0f);
+    selectItems ({ &item });
+
+    expectValues (panel().centreRow, 0, 0, "centre");
+    expectValues (panel().topLeftRow, -100, -50, "top-left");
+    expectValues (panel().sizeRow, 200, 100, "size");
+    expectValues (panel().scaleRow, 100, 100, "scale");
+
+    typeInto (panel().topLeftRow.firstField, "0");
+    EXPECT_EQ (placedBounds (item).getTopLeft(), juce::Point<float> (centre, 46290.0f));
+    EXPECT_EQ (transformEnds, 1);
+
+    typeInto (panel().centreRow.secondField, "10");
+    EXPECT_FLOAT_EQ (placedBounds (item).getCentreY(), centre + 10.0f);
+    expectValues (panel().centreRow, 100, 10, "centre after the moves");
+}
+
+TEST_F (PositionPanel, LinkedSizeAndScale)
+{
+    auto& item = addItem ({ 0, 0, 100, 40 }, 46000.0f, 46000.0f);
+    selectItems ({ &item });
+
+    typeInto (panel().sizeRow.firstField, "150");
+    expectValues (panel().sizeRow, 150, 60, "size");
+    EXPECT_NEAR (placedBounds (item).getWidth(), 150.0f, 0.01f);
+    EXPECT_NEAR (placedBounds (item).getHeight(), 60.0f, 0.01f);
+
+    typeInto (panel().scaleRow.firstField, "50");
+    expectValues (panel().sizeRow, 50, 20, "half the untransformed size");
+    expectValues (panel().scaleRow, 50, 50, "scale");
+}
+
+TEST_F (PositionPanel, UnusableFactorsAreRefusedAndTheOldValuesShown)
+{
+    auto& item = addItem ({ 0, 0, 100, 40 }, 46000.0f, 46000.0f);
+    selectItems ({ &item });
+    const auto placement = item.getTransform();
+    const auto steps = controller_tests::undoStepCount (*controller);
+
+    for (auto* typed : { "0", "0.0001" })
+    {
+        typeInto (panel().scaleRow.firstField, typed);
+        expectValues (panel().scaleRow, 100, 100, typed);
+    }
+
+    // A frame without width: no size edit divides by it.
+    auto& line = addItem ({ 0, 0, 0, 50 }, 46000.0f, 46000.0f);
+    selectItems ({ &line });
+    const auto linePlacement = line.getTransform();
+    typeInto (panel().sizeRow.firstField, "0");
+    typeInto (panel().sizeRow.secondField, "80");
+    expectValues (panel().sizeRow, 100, 40, "the values shown before");
+
+    EXPECT_EQ (transformEnds, 0);
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+    EXPECT_EQ (item.getTransform(), placement);
+    EXPECT_EQ (line.getTransform(), linePlacement);
+    EXPECT_TRUE (std::isfinite (line.getTransform().mat00));
+}
+
+TEST_F (PositionPanel, RotationIsAbsoluteForOneItemAndAddsForSeveral)
+{
+    auto& turned = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f, 30.0f);
+    selectItems ({ &turned });
+    EXPECT_NEAR (panel().rotationField.editor.value, 30.0f, 0.01f);
+    const auto before = placedBounds (turned).getCentre();
+
+    typeInto (panel().rotationField, "90");
+    EXPECT_NEAR (turned.rotation, 90.0f * degree, 1e-5f);
+    EXPECT_NEAR (placedBounds (turned).getCentreX(), before.x, 1.0f);
+    EXPECT_EQ (transformEnds, 1);
+
+    auto& a = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f);
+    auto& b = addItem ({ 0, 0, 100, 100 }, 46300.0f, 46000.0f, 10.0f);
+    auto& c = addItem ({ 0, 0, 100, 100 }, 46600.0f, 46000.0f);
+    selectItems ({ &a, &b, &c });
+    controller->select ({ 2001, 2002 }, true, true);
+    EXPECT_EQ (panel().nameField.getText(), "Multiple Items");
+
+    typeInto (panel().rotationField, "45");
+    EXPECT_NEAR (a.rotation, 45.0f * degree, 1e-5f);
+    EXPECT_NEAR (b.rotation, 55.0f * degree, 1e-5f);
+    EXPECT_NEAR (panel().rotationField.editor.value, 0.0f, 0.01f) << "the frame of several stays upright";
+
+    typeInto (panel().rotationField, "45");
+    EXPECT_NEAR (a.rotation, 90.0f * degree, 1e-5f);
+    EXPECT_NEAR (c.rotation, 90.0f * degree, 1e-5f);
+}
+
+TEST_F (PositionPanel, ResetSlicesIsOneStep)
+{
+    auto& screen = *controller->screens[0];
+    for (auto* slice : screen.slices)
+        slice->transform.affine = juce::AffineTransform::translation (500.0f, 20.0f);
+    controller->storeStage();
+
+    selectUids ({ 2001, 2002 });
+    ASSERT_TRUE (panel().resetButton.isVisible());
+    const auto steps = controller_tests::undoStepCount (*controller);
+    window->click (panel().resetButton);
+
+    for (auto* slice : screen.slices)
+        EXPECT_EQ (slice->transform.affine, slice->inputTransform.affine) << slice->name;
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps + 1);
+    EXPECT_EQ (lastStepName(), "Reset Slices");
+}
+
+TEST_F (PositionPanel, ASingleFocalIsRenamedInOneStep)
+{
+    auto* focal = addFocalAt (*controller->looks[0], "Old", 46000.0f, 46000.0f);
+    auto& item = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f);
+    selectItems ({ &item });
+    selectUids ({ focal->uid });
+    EXPECT_EQ (panel().nameField.getText(), "Old");
+    EXPECT_EQ (panel().kindCaption.getText(), "focal");
+    ASSERT_TRUE (panel().nameField.isEditableOnSingleClick());
+
+    panel().nameField.setText ("New", juce::sendNotificationSync);
+    EXPECT_EQ (focal->name, "New");
+    EXPECT_EQ (lastStepName(), "Focal Name Changed");
+
+    selectUids ({ 2001 });
+    EXPECT_FALSE (panel().nameField.isEditableOnSingleClick());
+}
+
+TEST_F (PositionPanel, LinkButtonSwitchesTheKeepAspectTool)
+{
+    selectUids ({ 2001 });
+    ASSERT_TRUE (panel().linkButton.getToggleState());
+    window->click (panel().linkButton);
+    EXPECT_FALSE (controller->keepAspectRatio);
+    EXPECT_FALSE (panel().sizeRow.linked);
+    EXPECT_FALSE (panel().scaleRow.linked);
+
+    // Shift held while the tools change shows the tool inverted; the rows keep their link.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::shiftModifier;
+    controller->toolsChanged();
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_TRUE (panel().linkButton.getToggleState());
+    EXPECT_FALSE (panel().sizeRow.linked);
+}
