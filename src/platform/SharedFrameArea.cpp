@@ -212,52 +212,58 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& fold
     return area;
 }
 
+namespace
+{
+int openEntry (const juce::File& entry)
+{
+    return ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+enum class EntryState { live, stale, unusable };
+
+// An opened entry is used only when it is a regular file of ours whose server
+// still holds its lock and whose header is sound.
+EntryState inspectEntry (int fd, std::optional<SharedFrameArea::Names>& names, juce::uint64& capacity)
+{
+    struct stat info {};
+    if (::fstat (fd, &info) != 0 || ! isOursAndRegular (info))
+        return EntryState::unusable;
+
+    if (lockIsFree (fd))
+        return EntryState::stale;
+
+    char bytes[sizeof (SharedFrameArea::Header)];
+    if (::pread (fd, bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
+        return EntryState::unusable;
+
+    names = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
+    return names ? EntryState::live : EntryState::unusable;
+}
+}
+
 std::optional<SharedFrameArea::Names> SharedFrameArea::peek (const juce::File& entry)
 {
-    const int fd = ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = openEntry (entry);
     if (fd < 0)
         return std::nullopt;
 
-    std::optional<Names> result;
-    struct stat info {};
-    if (::fstat (fd, &info) == 0 && isOursAndRegular (info))
-    {
-        if (lockIsFree (fd))
-        {
-            ::unlink (entry.getFullPathName().toRawUTF8());
-        }
-        else
-        {
-            char bytes[sizeof (Header)];
-            juce::uint64 capacity = 0;
-            if (::pread (fd, bytes, sizeof (bytes), 0) == (ssize_t) sizeof (bytes))
-                result = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
-        }
-    }
+    std::optional<Names> names;
+    juce::uint64 capacity = 0;
+    if (inspectEntry (fd, names, capacity) == EntryState::stale)
+        ::unlink (entry.getFullPathName().toRawUTF8());
 
     ::close (fd);
-    return result;
+    return names;
 }
 
 std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const juce::File& entry)
 {
     std::unique_ptr<SharedFrameArea> area (new SharedFrameArea());
     area->file = entry;
-    area->fd = ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (area->fd < 0)
-        return {};
-
-    struct stat info {};
-    if (::fstat (area->fd, &info) != 0 || ! isOursAndRegular (info) || lockIsFree (area->fd))
-        return {};
-
-    char bytes[sizeof (Header)];
+    area->fd = openEntry (entry);
+    std::optional<Names> names;
     juce::uint64 capacity = 0;
-    if (::pread (area->fd, bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
-        return {};
-
-    auto names = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
-    if (! names)
+    if (area->fd < 0 || inspectEntry (area->fd, names, capacity) != EntryState::live)
         return {};
 
     area->entryNames = *names;
