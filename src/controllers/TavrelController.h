@@ -145,6 +145,10 @@ public:
     OutputSetupWatcher outputSetupWatcher;
     AutoUpdater autoUpdater;
 
+    /** Set while an edit that opened its own undo step runs (a focal option change,
+        a look's new size): the coverage it causes to be recomputed joins that step. */
+    bool coverageJoinsOpenStep = false;
+
 private:
     /** Runs its action once, some time after start; stops with its owner. */
     struct DelayedAction : private juce::Timer
@@ -164,9 +168,6 @@ private:
 
         std::function<void()> action;
     };
-
-    // Set while a focal option change runs: the coverage it recomputes opens no step of its own.
-    bool changingFocalOptions = false;
 
     // The start-up update check waits for the message loop; declared after the
     // updater so that it goes first.

@@ -154,8 +154,8 @@ void TavrelController::setFocalCoverage (const juce::Array<FocalSlice*>& focals)
     for (auto* focal : focals)
         listeners.call ([focal] (Listener& l) { l.onFocalChange (focal); });
 
-    // Inside an option change the coverage is part of that one step.
-    if (changingFocalOptions)
+    // Inside an edit with its own step the coverage is part of that step.
+    if (coverageJoinsOpenStep)
     {
         updateState();
         return;
@@ -171,7 +171,7 @@ void TavrelController::updateFocalOptions()
     beginUndoStep ("Change Focal Options");
 
     {
-        const juce::ScopedValueSetter<bool> oneStep (changingFocalOptions, true);
+        const juce::ScopedValueSetter<bool> oneStep (coverageJoinsOpenStep, true);
         updateCoverage();
 
         auto* look = currentLook;

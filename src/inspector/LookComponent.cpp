@@ -242,7 +242,11 @@ void LookComponent::resizeContent (juce::int64 lookUid)
     }
 
     look->setSize ({ (int) typed.x, (int) typed.y });
-    controller->listeners.call ([look] (TavrelController::Listener& l) { l.onLookFocalsChange (look, true); });
     controller->undoManager->beginNewTransaction ("Look Resolution Changed");
+    {
+        // The focals' new outlines change their coverage: one step for the whole resize.
+        const juce::ScopedValueSetter<bool> oneStep (controller->coverageJoinsOpenStep, true);
+        controller->listeners.call ([look] (TavrelController::Listener& l) { l.onLookFocalsChange (look, true); });
+    }
     controller->updateState();
 }

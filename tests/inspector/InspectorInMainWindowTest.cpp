@@ -58,3 +58,27 @@ TEST_F (InspectorInMainWindow, AddFocalButtonShowsWithASelectionAndAddsOneFocal)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+TEST_F (InspectorInMainWindow, ResizingALookWithItsFocalSelectedIsOneStep)
+{
+    startController();
+    {
+        MainComponent main (controller.get());
+        main.setSize (1200, 800);
+        selectUids ({ 2001 });
+        main.inspector.lookPanel.addFocalButton.onClick();
+        ASSERT_EQ (controller->currentLook->focals.size(), 1);
+
+        // The stage hears of the new size and refreshes the focal's coverage: part of the same step.
+        const auto steps = controller_tests::undoStepCount (*controller);
+        auto& widthField = main.inspector.lookPanel.contentSizeRow.firstField;
+        typeInto (widthField, "960");
+        EXPECT_EQ (controller->currentLook->x, 960);
+        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps + 1);
+        EXPECT_EQ (lastStepName(), "Look Resolution Changed");
+
+        ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+        EXPECT_EQ (controller->currentLook->x, 1920);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
