@@ -8,6 +8,7 @@
 #include "controllers/ToolController.h"
 #include "document/FileLess.h"
 #include "document/OutputSetupWatcher.h"
+#include "mapping/VertexDataCache.h"
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
@@ -139,6 +140,9 @@ public:
     Listeners listeners;
     OutputSetupWatcher outputSetupWatcher;
     AutoUpdater autoUpdater;
+
+    /** The mapping data, kept look by look; what the mapping file is written from. */
+    VertexDataCache mappingData;
 
 private:
     /** Runs its action once, some time after start; stops with its owner. */

@@ -1,16 +1,15 @@
 // Moving state between the model and the document tree.
 //
 // Writes go through FileLess::setSubtree, which records only what differs, so
-// a write that changes nothing makes no undo step. Two parts of the tree are
-// derived rather than edited and never go through the undo manager: the
-// mapping data and the selection. Reading never writes through the undo
+// a write that changes nothing makes no undo step. The selection is derived
+// rather than edited and never goes through the undo manager; the mapping data
+// is kept apart from the tree, look by look, and only its file is written. Reading never writes through the undo
 // manager (except the first reading of the output setup and the look a
 // document without looks receives), so a rebuild after undo keeps the redo
 // history.
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
-#include "mapping/VertexData.h"
 #include "model/DocumentIds.h"
 
 namespace
@@ -131,8 +130,11 @@ bool TavrelController::recordDerivedState()
     if (state.isValid())
         writeWithoutUndo (state, uidsToValueTree (juce::ValueTree (selectedType), selected));
 
-    const auto data = buildVertexData (*this);
-    return data.isValid() && writeWithoutUndo (document, data);
+    if (! mappingData.update (mappingSourceOf (*this)))
+        return false;
+
+    setMappingData (mappingData.getBlocks());
+    return true;
 }
 
 //==============================================================================
