@@ -61,7 +61,7 @@ void QuillmereApplication::startPreviewOnly()
 
     // Only switching the window off ends this mode; other preview updates (an output
     // setup changed on disk) must not quit it.
-    controller->quitWhenPreviewCloses ([] { juce::JUCEApplicationBase::quit(); });
+    controller->quitWhenPreviewCloses ([this] { quitAfterSaving(); });
 }
 
 void QuillmereApplication::shutdown()
@@ -73,6 +73,12 @@ void QuillmereApplication::shutdown()
 void QuillmereApplication::anotherInstanceStarted (const juce::String&) {}
 
 void QuillmereApplication::systemRequestedQuit()
+{
+    quitAfterSaving();
+}
+
+// Every way out goes through here.
+void QuillmereApplication::quitAfterSaving()
 {
     // The autosave waits a second after an edit; write what is pending before leaving.
     if (controller != nullptr)

@@ -38,6 +38,7 @@ public:
 private:
     void openMainWindow();
     void startPreviewOnly();
+    void quitAfterSaving();
 
     // Outlives the windows that draw with it (preview-only mode).
     std::unique_ptr<OrvaneLookAndFeel> previewLookAndFeel;

@@ -108,7 +108,8 @@ public:
     void storeStage();
     /** Records the background guide (or its removal). */
     void storeBackgroundGuide();
-    /** Rebuilds the whole model from the document. */
+    /** Rebuilds the whole model from the document. The listeners hear onReset before
+        any other notification, so none of them is handed, or still holds, a deleted object. */
     void resetFromDocument();
 
     //==============================================================================
@@ -186,6 +187,10 @@ private:
     juce::ValueTree itemStatesToValueTree() const;
     void recordItemStates();
     bool recordDerivedState();
+
+    /** Recomputes every focal's covered list without telling anyone; returns the
+        focals that need redrawing. */
+    juce::Array<FocalSlice*> recomputeCoverage();
 
     void readStage();
     void readLooks();

@@ -160,11 +160,13 @@ void TavrelController::handleOutputSetupChange()
     compositionHeight = newSize.y;
     assFilePath = setupFile.getFullPathName();
 
+    // The old slices are deleted here: the listeners rebuild from the new ones before
+    // anything else reaches them.
     mergeOutputSetup (parsed, newSize - oldSize);
     outputSetupWatcher.watch (setupFile);
 
     // The mapping data stored next is computed from the coverage, which the new slices change.
-    updateCoverage();
-    storeStage();
+    recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
+    storeStage();
 }

@@ -140,28 +140,30 @@ bool TavrelController::recordDerivedState()
 //==============================================================================
 void TavrelController::resetFromDocument()
 {
+    // Every screen, slice, look, focal and the guide are replaced here; until the
+    // listeners have had onReset they may still hold the deleted ones, so nothing
+    // else reaches them before it.
     readStage();
     reloadInputSlices();
     readLooks();
-
-    // Before a new look is added, which records the item states.
-    readItemStates();
-
-    if (looks.isEmpty())
-        addNewLook();
+    readItemStates();   // before a new look is added, which records the item states
+    readBackgroundGuide();
 
     if (currentLook == nullptr)
         currentLook = looks.getFirst();
 
-    readBackgroundGuide();
-    updateCoverage();
+    recomputeCoverage();
+    listeners.call ([] (Listener& l) { l.onReset(); });
+
+    // Its notifications name only the rebuilt model.
+    if (looks.isEmpty())
+        addNewLook();
 
     // verts.dat always belongs to the open document.
     if (recordDerivedState())
         markUnsaved();
 
     updatePreview();
-    listeners.call ([] (Listener& l) { l.onReset(); });
     outputSetupWatcher.watch (juce::File (assFilePath));
 }
 
@@ -172,7 +174,12 @@ void TavrelController::readStage()
     compositionWidth = (int) assFile["x"];
     compositionHeight = (int) assFile["y"];
 
-    if (compositionWidth == 0 && compositionHeight == 0)
+    // Only a document that never recorded a stage takes the setup as it stands. A
+    // recorded size of 0 x 0 (a setup without a composition size) is a stage like any
+    // other: reading the setup again would clear the undo history on every rebuild.
+    const bool neverStaged = ! assFile.hasProperty ("x") && ! assFile.hasProperty ("y");
+
+    if (neverStaged)
     {
         // A document that never had a stage takes Resolume's setup as it stands;
         // this first reading is not an undo step.

@@ -81,19 +81,25 @@ bool updateFocalCoverage (FocalSlice& focal, const std::vector<SliceOutline>& sl
 
 void TavrelController::updateCoverage()
 {
+    for (auto* focal : recomputeCoverage())
+        listeners.call ([focal] (Listener& l) { l.onFocalChange (focal); });
+}
+
+juce::Array<FocalSlice*> TavrelController::recomputeCoverage()
+{
+    juce::Array<FocalSlice*> changed;
+
     if (looks.isEmpty())
-        return;
+        return changed;
 
     const auto toComposition = juce::AffineTransform::translation ((float) (compositionWidth / 2 - stageCentre),
                                                                    (float) (compositionHeight / 2 - stageCentre));
     const auto slices = visibleSlices (*this);
-    juce::Array<FocalSlice*> reported;
 
     for (auto* look : looks)
         for (auto* focal : look->focals)
             if (updateFocalCoverage (*focal, slices, toComposition, selected))
-                reported.add (focal);
+                changed.add (focal);
 
-    for (auto* focal : reported)
-        listeners.call ([focal] (Listener& l) { l.onFocalChange (focal); });
+    return changed;
 }

@@ -3,11 +3,12 @@
 #include "mapping/FlattenedOutline.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
 constexpr float flatteningTolerance = 0.6f;
-constexpr double clipperScale = 20.0;
+constexpr float clipperScale = 20.0f;
 
 // Clipper switches to slow 128-bit arithmetic above 0x3FFFFFFF; 5e7 units stay
 // below that at our scale while leaving the whole stage (and far beyond) usable.
@@ -18,14 +19,16 @@ bool isUsable (float value)
     return std::isfinite (value) && std::abs (value) <= maxCoordinate;
 }
 
+// The product is rounded to a float before it is truncated: 0.35 gives 7 steps, not 6.
 ClipperLib::cInt toFixed (float value)
 {
-    return static_cast<ClipperLib::cInt> (std::trunc (static_cast<double> (value) * clipperScale));
+    const float scaled = value * clipperScale;
+    return static_cast<ClipperLib::cInt> (static_cast<std::int32_t> (scaled));
 }
 
 float fromFixed (ClipperLib::cInt value)
 {
-    return static_cast<float> (static_cast<double> (value) / clipperScale);
+    return static_cast<float> (value) / clipperScale;
 }
 
 void appendPolygon (juce::Path& result, const ClipperLib::Path& polygon)

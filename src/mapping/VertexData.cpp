@@ -345,7 +345,8 @@ void VertexDataBuilder::fill (const Look& look, juce::ValueTree& node, Mesh& mes
 
 bool VertexDataBuilder::isScaler (const Look& look) const
 {
-    return screenUids.contains (look.scaler);
+    // Scaler 0 means unbound, also when a screen came without a uid.
+    return look.scaler != 0 && screenUids.contains (look.scaler);
 }
 
 const ArenaSlice* VertexDataBuilder::findSlice (juce::int64 uid) const
@@ -415,10 +416,12 @@ void VertexDataBuilder::addPair (const Look& look, const FocalSlice& focal, cons
 
         if (focal.distribution == 0)
         {
+            // One step at a time: each step rounds the points to floats where the reader expects it.
             focalPath = focal.shape;
-            focalPath.applyTransform (focal.transform.affine
-                                          .translated ((float) (size.x / 2 - stageCentre), (float) (size.y / 2 - stageCentre))
-                                          .followedBy (slice.transform.affine.inverted()));
+            focalPath.applyTransform (focal.transform.affine);
+            focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - stageCentre),
+                                                                          (float) (size.y / 2 - stageCentre)));
+            focalPath.applyTransform (slice.transform.affine.inverted());
             rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
         }
         else if (duplicated)

@@ -184,7 +184,10 @@ juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& stage
     // From here on a cancellation would come too late to be honoured.
     if (! commit())
     {
-        staged.rollBack();
+        // The cancellation is reported already; an old version left aside is worth a second word.
+        if (auto back = staged.rollBack(); back.failed())
+            postFinished (false, back.getErrorMessage());
+
         return juce::Result::ok();
     }
 
@@ -192,10 +195,12 @@ juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& stage
 
     if (! RestartWaiter::launch (processToOutlive, location.executable()))
     {
-        staged.rollBack();
-        return juce::Result::fail (restartFailedMessage);
+        auto back = staged.rollBack();
+        return juce::Result::fail (back.failed() ? restartFailedMessage + ". " + back.getErrorMessage()
+                                                 : restartFailedMessage);
     }
 
+    staged.confirm();
     postFinished (true, {});
     requestQuit();
     return juce::Result::ok();

@@ -33,7 +33,10 @@ StagedInstall::StagedInstall (InstallLocation where) : location (std::move (wher
 StagedInstall::~StagedInstall()
 {
     staging.deleteRecursively();
-    previous.deleteRecursively();
+
+    // Until the new installation is confirmed, the old one is the only one known to work.
+    if (confirmed || movedAside.isEmpty())
+        previous.deleteRecursively();
 }
 
 juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
@@ -136,19 +139,13 @@ juce::Result StagedInstall::moveIn()
         if (installed.exists() || installed.isSymbolicLink())
         {
             if (! renameTo (installed, previous.getChildFile (name)))
-            {
-                rollBack();
-                return failure;
-            }
+                return withRollBack (failure);
 
             movedAside.add (name);
         }
 
         if (! renameTo (staging.getChildFile (name), installed))
-        {
-            rollBack();
-            return failure;
-        }
+            return withRollBack (failure);
 
         movedIn.add (name);
     }
@@ -156,14 +153,26 @@ juce::Result StagedInstall::moveIn()
     return juce::Result::ok();
 }
 
-void StagedInstall::rollBack()
+juce::Result StagedInstall::withRollBack (const juce::Result& failure)
 {
+    auto back = rollBack();
+    return back.failed() ? juce::Result::fail (failure.getErrorMessage() + " " + back.getErrorMessage()) : failure;
+}
+
+juce::Result StagedInstall::rollBack()
+{
+    // Each list keeps what could not be moved, so that nothing still needed is deleted.
     for (int i = movedIn.size(); --i >= 0;)
-        renameTo (location.folder.getChildFile (movedIn[i]), staging.getChildFile (movedIn[i]));
+        if (renameTo (location.folder.getChildFile (movedIn[i]), staging.getChildFile (movedIn[i])))
+            movedIn.remove (i);
 
     for (int i = movedAside.size(); --i >= 0;)
-        renameTo (previous.getChildFile (movedAside[i]), location.folder.getChildFile (movedAside[i]));
+        if (renameTo (previous.getChildFile (movedAside[i]), location.folder.getChildFile (movedAside[i])))
+            movedAside.remove (i);
 
-    movedIn.clear();
-    movedAside.clear();
+    if (movedAside.isEmpty())
+        return juce::Result::ok();
+
+    return juce::Result::fail ("The previous version could not be put back; it is kept in "
+                               + previous.getFullPathName() + ".");
 }

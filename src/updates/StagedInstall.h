@@ -5,8 +5,9 @@
 /** Installs an update archive so that a failure never leaves a half-updated program:
     the archive is first extracted into a staging folder inside the install folder;
     only then are the entries it replaces moved aside and the new ones moved in, and
-    on any failure the old ones are put back. Whatever is left over is removed when
-    the object goes. */
+    on any failure the old ones are put back. The staging folder is removed when the
+    object goes; the old installation only once the new one is confirmed in place, or
+    once all of it is back where it was. */
 class StagedInstall
 {
 public:
@@ -23,8 +24,12 @@ public:
     /** Replaces the installed entries with the staged ones; on failure puts the old ones back. */
     juce::Result moveIn();
 
-    /** Puts the entries that moveIn replaced back. */
-    void rollBack();
+    /** Puts the entries that moveIn replaced back. Fails, naming the folder that keeps
+        the old installation, when any of them could not be put back. */
+    juce::Result rollBack();
+
+    /** The new installation is in place for good: the old one goes with this object. */
+    void confirm() { confirmed = true; }
 
     static inline const juce::String notValidMessage = "The downloaded file was not a valid Quillmere file.";
 
@@ -32,10 +37,12 @@ private:
     juce::Result checkEntries (const juce::ZipFile& zip) const;
     juce::Result setExecutePermissions (const juce::ZipFile& zip) const;
     juce::StringArray stagedNames() const;
+    juce::Result withRollBack (const juce::Result& failure);
 
     InstallLocation location;
     juce::File staging, previous;
     juce::StringArray movedAside, movedIn;
+    bool confirmed = false;
 
     JUCE_DECLARE_NON_COPYABLE (StagedInstall)
 };

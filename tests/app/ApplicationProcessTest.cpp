@@ -308,6 +308,8 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     XDisplay x;
     ASSERT_NE (x.display, nullptr);
 
+    installResolume();
+
     RunningApp app ("-preview");
     // The window may be made again and is mapped before it takes its size: look it up afresh.
     Window preview = 0;
@@ -318,6 +320,13 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     };
     ASSERT_TRUE (waitFor (findSizedPreview, 20000));
     EXPECT_EQ (x.findWindow (app.pid, "Quillmere"), 0u);
+    ASSERT_TRUE (waitFor ([&] { return documentNames ("arenaScreens"); }, 20000)) << "no autosave";
+
+    // A merge less than a second old when the window closes still reaches the document.
+    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
+    ASSERT_TRUE (setupFile().replaceWithText (text));
+    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
+    juce::Thread::sleep (1050); // one poll of the watcher; the autosave waits a second more
 
     int exitCode = -1;
     for (int attempt = 0; attempt < 3 && exitCode == -1 && findSizedPreview(); ++attempt)
@@ -327,6 +336,7 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
         exitCode = app.waitForExit (4000);
     }
     EXPECT_EQ (exitCode, 0);
+    EXPECT_TRUE (documentNames ("Renamed Left"));
 }
 
 TEST (ApplicationProcess, OtherCaseOfPreviewOpensTheMainWindow)

@@ -143,3 +143,45 @@ TEST_F (MainComponentTest, TakesTheFocusBackWhenAFocusedChildGoesAway)
     EXPECT_TRUE (pumpUntil ([&] { return main->hasKeyboardFocus (false); }, 3000));
     window.clearContentComponent();
 }
+
+TEST_F (MainComponentTest, RedoKeysAndDeleteOfTheSelectedFocals)
+{
+    struct RemovalLog : TavrelController::Listener
+    {
+        void onFocalRemove (FocalSlice* focal) override { names.add (focal->name); }
+        juce::StringArray names;
+    } log;
+
+    // Two looks with two focals each, recorded as one step.
+    controller.addNewLook();
+    for (auto* look : controller.looks)
+        for (auto name : { "First", "Second" })
+        {
+            auto* focal = look->focals.add (new FocalSlice());
+            focal->name = look->name + " " + name;
+        }
+    controller.undoManager->beginNewTransaction ("Focals");
+    controller.updateState();
+
+    // Selected against the look order.
+    auto& looks = controller.looks;
+    controller.select ({ looks[1]->focals[1]->uid, looks[0]->focals[1]->uid, looks[1]->focals[0]->uid }, true, true);
+    controller.addListener (&log);
+
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (log.names, juce::StringArray ({ "Look 1 Second", "Look 2 First", "Look 2 Second" }));
+    EXPECT_EQ (controller.undoManager->getUndoDescription(), "Remove Focal(s)");
+    EXPECT_EQ (looks[0]->focals.size() + looks[1]->focals.size(), 1);
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_EQ (looks[0]->focals.size() + looks[1]->focals.size(), 4);
+
+    for (auto redo : { juce::KeyPress ('y', command, 0), juce::KeyPress ('z', command | shift, 0) })
+    {
+        ASSERT_TRUE (main->keyPressed (redo)) << redo.getTextDescription();
+        EXPECT_EQ (looks[0]->focals.size() + looks[1]->focals.size(), 1) << redo.getTextDescription();
+        ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+    }
+
+    controller.removeListener (&log);
+}

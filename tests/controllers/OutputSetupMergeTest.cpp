@@ -173,3 +173,26 @@ TEST (OutputSetupMerge, AnEmptySetupLeavesNoScreens)
     EXPECT_EQ (0, controller.mergeOutputSetup ({}, {}));
     EXPECT_TRUE (controller.screens.isEmpty());
 }
+
+TEST (OutputSetupMerge, WhenOldSlicesTieTheLastOneWins)
+{
+    const juce::Rectangle<float> a { 0, 0, 100, 100 }, b { 200, 0, 100, 100 }, c { 400, 0, 100, 100 };
+
+    struct Case { const char* label; juce::Array<AdvancedOutputSlice> before; AdvancedOutputSlice after; };
+    const Case cases[] = {
+        { "same uid", { sliceRecord (7, "A", a), sliceRecord (7, "B", b) }, sliceRecord (7, "C", c) },
+        { "same name", { sliceRecord (1, "A", a), sliceRecord (2, "A", b) }, sliceRecord (3, "A", c) },
+    };
+
+    for (auto& test : cases)
+    {
+        TavrelController controller;
+        controller.buildScreens (setup (test.before));
+        sliceAt (controller, 0).transform.affine = sliceAt (controller, 0).transform.affine.translated (userMove);
+        sliceAt (controller, 1).transform.affine = sliceAt (controller, 1).transform.affine.translated (userMove * 2.0f);
+        const auto lastPlace = placedBounds (sliceAt (controller, 1));
+
+        EXPECT_EQ (1, controller.mergeOutputSetup (setup ({ test.after }), {})) << test.label;
+        expectNear (lastPlace, placedBounds (sliceAt (controller, 0)), test.label);
+    }
+}

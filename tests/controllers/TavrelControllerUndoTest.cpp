@@ -263,3 +263,74 @@ TEST (TavrelControllerUndo, CurrentLookWithFoldOthersFoldsAndDeselects)
     EXPECT_TRUE (c->selected.isEmpty());
     EXPECT_EQ (c->anchor, first->focals[0]->uid);
 }
+
+TEST (TavrelControllerUndo, ASetupWithoutCompositionSizeKeepsTheHistoryAndTheStage)
+{
+    auto setup = installResolumeSetup();
+    ASSERT_TRUE (setup.replaceWithText (setup.loadFileAsString()
+                                            .replace ("width=\"1920\" height=\"1080\"", "width=\"0\" height=\"0\"")));
+    TavrelController controller;
+    ASSERT_EQ (controller.compositionWidth, 0);
+    ASSERT_EQ (controller.screens.size(), 1);
+
+    // The user moves a slice: the stage now differs from the setup on disk.
+    controller.screens[0]->slices[0]->transform.affine = juce::AffineTransform::translation (30, 40);
+    controller.undoManager->beginNewTransaction ("Move Stage Items");
+    controller.storeStage();
+    controller.addNewLook();
+
+    ASSERT_TRUE (undoAndRebuild (controller));
+    EXPECT_TRUE (controller.undoManager->canRedo());
+    EXPECT_TRUE (controller.undoManager->canUndo());
+    EXPECT_FLOAT_EQ (controller.screens[0]->slices[0]->transform.affine.getTranslationX(), 30.0f);
+
+    ASSERT_TRUE (undoAndRebuild (controller, true));
+    EXPECT_EQ (controller.looks.size(), 2);
+    EXPECT_EQ (controller.undoManager->getUndoDescription(), "Added New Look");
+}
+
+TEST (TavrelControllerUndo, StoredStateListsEachSetLastEntryFirst)
+{
+    PreparedController c;
+    c->folded = { 1, 2 };
+    c->hidden = { 3 };
+    c->locked = { 4, 5, 6 };
+    c->selected = { 7, 8 };
+    c->updateState();
+
+    const auto state = c->document.getChildWithName ("state");
+    const auto expected = juce::ValueTree::fromXml ("<state><folded><item id=\"2\"/><item id=\"1\"/></folded>"
+                                                    "<hidden><item id=\"3\"/></hidden>"
+                                                    "<locked><item id=\"6\"/><item id=\"5\"/><item id=\"4\"/></locked>"
+                                                    "<selected><item id=\"8\"/><item id=\"7\"/></selected></state>");
+    ASSERT_EQ (state.getNumChildren(), expected.getNumChildren());
+    for (int i = 0; i < expected.getNumChildren(); ++i)
+    {
+        const auto list = state.getChild (i), wanted = expected.getChild (i);
+        EXPECT_EQ (list.getType(), wanted.getType()) << i;
+        ASSERT_EQ (list.getNumChildren(), wanted.getNumChildren()) << list.getType().toString();
+        for (int j = 0; j < wanted.getNumChildren(); ++j)
+            EXPECT_EQ ((juce::int64) list.getChild (j)["id"], (juce::int64) wanted.getChild (j)["id"].toString().getLargeIntValue())
+                << list.getType().toString() << " " << j;
+    }
+}
+
+TEST (TavrelControllerUndo, AGuideWhoseImageIsMissingReturnsWithTheFile)
+{
+    PreparedController c;
+    const auto image = writeGuideImage();
+    c->setBackgroundGuideImage (image);
+    ASSERT_NE (c->guide, nullptr);
+    const auto uid = c->guide->uid;
+
+    const auto aside = image.getSiblingFile ("aside.png");
+    ASSERT_TRUE (image.moveFileTo (aside));
+    c->resetFromDocument();
+    EXPECT_EQ (c->guide, nullptr);
+    EXPECT_TRUE (c->document.getChildWithName ("bgImage").isValid());
+
+    ASSERT_TRUE (aside.moveFileTo (image));
+    c->resetFromDocument();
+    ASSERT_NE (c->guide, nullptr);
+    EXPECT_EQ (c->guide->uid, uid);
+}

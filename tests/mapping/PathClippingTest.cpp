@@ -71,6 +71,12 @@ TEST (ToClipperPath, ScalesByTwentyAndTruncatesTowardZero)
     EXPECT_EQ (polygons[0][0].Y, -1);
     EXPECT_EQ (polygons[0][1].X, 200);
     EXPECT_EQ (polygons[0][2].Y, 200);
+
+    // The product is a float: 0.35f * 20 rounds to 7 before the truncation (6 in double).
+    const auto single = toClipperPath (polygon ({ { 0.35f, -0.35f }, { 10, 0 }, { 10, 10 } }));
+    ASSERT_EQ (single.size(), 1u);
+    EXPECT_EQ (single[0][0].X, 7);
+    EXPECT_EQ (single[0][0].Y, -7);
 }
 
 TEST (ToClipperPath, GivesOnePolygonPerSubPath)

@@ -385,6 +385,90 @@ TEST (VertexData, ScalerModeMapsEveryVisibleSliceOfTheScreen)
     EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 0 | -1, 0"), joined (show.build().getChild (0), "vertex"));
 }
 
+TEST (VertexData, ScalerZeroIsUnboundEvenWithAScreenOfUidZero)
+{
+    Show show;
+    show.screens[0]->uid = 0;   // a screen stored without its uid
+    show.addSlice (7, { 0, 0, 960, 540 }).outputPath = rectangle (0, 0, 1920, 1080);
+
+    auto& look = show.addLook();
+    Show::addFocal (look, { 0, 0, 960, 540 }, { 7 });
+
+    // The focal maps the slice: its own input placement, the focal's texture.
+    auto node = show.build().getChild (0);
+    EXPECT_EQ (juce::String ("-1, -1 | 0, -1 | 0, 0 | -1, 0"), joined (node, "vertex"));
+    EXPECT_EQ (juce::String ("0, 0 | 1, 0 | 1, 1 | 0, 1"), joined (node, "uv"));
+}
+
+// Rotated slices and focals, with the slice taking its picture from elsewhere in the
+// composition than where it stands: the placement finds the focal in the slice, the
+// input placement gives the positions.
+TEST (VertexData, RotatedPairsUseBothPlacementsOfTheSlice)
+{
+    constexpr float quarter = juce::MathConstants<float>::halfPi;
+    const juce::Point<float> stageOrigin (46340.0f - 100.0f, 46340.0f - 50.0f);   // composition 200 x 100
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<float> sliceSize, focalSize;
+        float sliceTurn, focalTurn;
+        juce::Point<float> inputShift;
+        std::vector<juce::Point<float>> positions, uvs;
+    };
+
+    // Both stand on the composition area (80, 20)-(100, 60).
+    const Case cases[] = {
+        { "turned slice, upright focal", { 40, 20 }, { 20, 40 }, quarter, 0.0f, { 10, 10 },
+          { { -0.9f, -0.8f }, { -0.5f, -0.8f }, { -0.5f, -0.4f }, { -0.9f, -0.4f } },
+          { { 1, 0 }, { 1, 1 }, { 0, 1 }, { 0, 0 } } },
+        { "upright slice, turned focal", { 20, 40 }, { 40, 20 }, 0.0f, quarter, { 5, 7 },
+          { { -0.95f, -0.86f }, { -0.75f, -0.86f }, { -0.75f, -0.06f }, { -0.95f, -0.06f } },
+          { { 0, 1 }, { 0, 0 }, { 1, 0 }, { 1, 1 } } },
+    };
+
+    auto placement = [] (float turn, juce::Point<float> at)
+    {
+        // A quarter turn about the origin, then the top-right corner moved to (100, 20).
+        Transform t;
+        t.affine = turn != 0.0f ? juce::AffineTransform::rotation (turn).translated (at + juce::Point<float> (100, 20))
+                                : juce::AffineTransform::translation (at + juce::Point<float> (80, 20));
+        t.rotation = turn;
+        return t;
+    };
+
+    for (auto& c : cases)
+    {
+        Show show;
+        show.size = { 200, 100 };
+        auto& slice = show.addSlice (7, { 0, 0, c.sliceSize.getWidth(), c.sliceSize.getHeight() });
+        slice.transform = placement (c.sliceTurn, {});
+        slice.inputTransform.affine = juce::AffineTransform::translation (c.inputShift);
+
+        auto& focal = Show::addFocal (show.addLook(), { 0, 0, c.focalSize.getWidth(), c.focalSize.getHeight() }, { 7 });
+        focal.transform = placement (c.focalTurn, stageOrigin);
+
+        auto node = show.build().getChild (0);
+        auto positions = texts (node, "vertex"), uvs = texts (node, "uv");
+        ASSERT_EQ (positions.size(), 4) << c.name;
+        ASSERT_EQ (uvs.size(), 4) << c.name;
+
+        auto near = [] (const juce::String& text, juce::Point<float> expected)
+        {
+            auto x = text.upToFirstOccurrenceOf (",", false, false).getFloatValue();
+            auto y = text.fromFirstOccurrenceOf (",", false, false).getFloatValue();
+            return std::abs (x - expected.x) < 1.0e-4f && std::abs (y - expected.y) < 1.0e-4f;
+        };
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE (near (positions[i], c.positions[(size_t) i])) << c.name << " vertex " << i << ": " << positions[i];
+            EXPECT_TRUE (near (uvs[i], c.uvs[(size_t) i])) << c.name << " uv " << i << ": " << uvs[i];
+        }
+        EXPECT_EQ (6, texts (node, "index").size()) << c.name;
+    }
+}
+
 TEST (VertexData, ResolutionTextsAreCheckedNumbers)
 {
     struct Case { const char* text; juce::Point<int> size; };

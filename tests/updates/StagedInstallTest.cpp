@@ -1,0 +1,95 @@
+#include "updates/StagedInstall.h"
+#include "UpdateTestSupport.h"
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Installation
+{
+    Installation()
+    {
+        testing_support::writeFixture (folder.getChildFile ("Quillmere"), "old program");
+        testing_support::writeFixture (folder.getChildFile ("notes.txt"), "old notes");
+    }
+
+    juce::MemoryBlock archive() const
+    {
+        return update_tests::makeZip ({ { "Quillmere", "new program", 0100755 },
+                                        { "notes.txt", "new notes", 0100644 } });
+    }
+
+    juce::String program() const { return folder.getChildFile ("Quillmere").loadFileAsString(); }
+
+    /** The work folders of the installer that are still there. */
+    juce::Array<juce::File> leftOvers (const juce::String& kind) const
+    {
+        return folder.findChildFiles (juce::File::findDirectories, false, ".quillmere-update-" + kind + "*");
+    }
+
+    juce::File folder = testing_support::testHome().getChildFile ("Programs/Quillmere");
+};
+}
+
+TEST (StagedInstall, TheOldInstallationGoesOnlyOnceTheNewOneIsConfirmed)
+{
+    for (bool confirmed : { false, true })
+    {
+        Installation installation;
+        {
+            StagedInstall staged ({ installation.folder });
+            ASSERT_TRUE (staged.extract (installation.archive()).wasOk());
+            ASSERT_TRUE (staged.moveIn().wasOk());
+            EXPECT_EQ (installation.program(), "new program");
+
+            if (confirmed)
+                staged.confirm();
+        }
+
+        EXPECT_EQ (installation.program(), "new program");
+        EXPECT_TRUE (installation.leftOvers ("new").isEmpty());
+        EXPECT_EQ (installation.leftOvers ("old").size(), confirmed ? 0 : 1) << confirmed;
+        installation.folder.deleteRecursively();
+    }
+}
+
+TEST (StagedInstall, RollingBackPutsTheOldInstallationBack)
+{
+    Installation installation;
+    {
+        StagedInstall staged ({ installation.folder });
+        ASSERT_TRUE (staged.extract (installation.archive()).wasOk());
+        ASSERT_TRUE (staged.moveIn().wasOk());
+        EXPECT_TRUE (staged.rollBack().wasOk());
+    }
+
+    EXPECT_EQ (installation.program(), "old program");
+    EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "old notes");
+    EXPECT_TRUE (installation.leftOvers ("").isEmpty());
+}
+
+TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationAndSaysWhere)
+{
+    Installation installation;
+    juce::String message;
+    {
+        StagedInstall staged ({ installation.folder });
+        ASSERT_TRUE (staged.extract (installation.archive()).wasOk());
+        ASSERT_TRUE (staged.moveIn().wasOk());
+
+        // The new entries can't leave: their way back into staging is gone.
+        ASSERT_EQ (installation.leftOvers ("new").size(), 1);
+        ASSERT_TRUE (installation.leftOvers ("new")[0].deleteRecursively());
+
+        auto back = staged.rollBack();
+        EXPECT_TRUE (back.failed());
+        message = back.getErrorMessage();
+    }
+
+    auto kept = installation.leftOvers ("old");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_TRUE (message.contains (kept[0].getFullPathName())) << message;
+    EXPECT_EQ (kept[0].getChildFile ("Quillmere").loadFileAsString(), "old program");
+    EXPECT_EQ (kept[0].getChildFile ("notes.txt").loadFileAsString(), "old notes");
+}
