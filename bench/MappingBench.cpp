@@ -5,6 +5,7 @@
 #include "mapping/EarClipper.h"
 #include "mapping/PathClipping.h"
 #include "mapping/VertexData.h"
+#include "mapping/VertexDataCache.h"
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 
@@ -207,8 +208,8 @@ public:
     // What recording an edit costs against a full rebuild of the mapping data.
     void printEditCosts (const std::vector<ShowSize>& shows) const
     {
-        std::printf ("\n%-22s %10s %10s %8s %10s %8s %12s\n", "show", "rebuild ms", "select ms", "ratio",
-                     "move ms", "ratio", "autosave ms");
+        std::printf ("\n%-22s %10s %10s %10s %8s %10s %8s %12s %9s\n", "show", "rebuild ms", "kernels ms", "select ms", "ratio",
+                     "move ms", "ratio", "autosave ms", "save ms");
 
         for (auto& show : shows)
         {
@@ -219,11 +220,12 @@ public:
                 continue;
 
             auto selection = find ("updateState/selection/" + name), move = find ("updateState/moveFocal/" + name);
-            std::printf ("%-22s %10.3f %10.3f %7.2f%% %10.3f %7.2f%% %12.3f\n", name.toRawUTF8(), rebuild, selection,
-                         100.0 * selection / rebuild, move, 100.0 * move / rebuild, find ("autosave/" + name));
+            std::printf ("%-22s %10.3f %10.3f %10.3f %7.2f%% %10.3f %7.2f%% %12.3f %9.3f\n", name.toRawUTF8(), rebuild,
+                         find ("kernels/" + name), selection, 100.0 * selection / rebuild, move, 100.0 * move / rebuild,
+                         find ("autosave/" + name), find ("save/" + name));
         }
-        std::printf ("Targets: selection within 1 %% of a rebuild, one focal moved within 15 %%; "
-                     "the autosave's message-thread share within 50 ms.\n");
+        std::printf ("Targets: rebuild within 2.5 x its kernels; selection within 1 %% of a rebuild, one focal moved "
+                     "within 15 %%; the autosave's message-thread share within 50 ms.\n");
     }
 
 private:
@@ -276,11 +278,21 @@ void registerEditCosts (TavrelController& c, ShowSize size)
 {
     auto name = size.name().toStdString();
 
+    // Every look built afresh into the mapping file's bytes.
     benchmark::RegisterBenchmark (("fullRebuild/" + name).c_str(), [&c, size] (benchmark::State& state)
     {
         generateShow (c, size);
+        const auto source = mappingSourceOf (c);
+
         for (auto _ : state)
-            benchmark::DoNotOptimize (buildVertexData (c));
+        {
+            VertexDataCache cache;
+            benchmark::DoNotOptimize (cache.update (source));
+        }
+
+        VertexDataCache cache;
+        cache.update (source);
+        state.counters["MB"] = (double) cache.getBytes().getSize() / 1.0e6;
     })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
     // A click that only changes the selection, then records the state.
@@ -319,26 +331,37 @@ void registerEditCosts (TavrelController& c, ShowSize size)
         }
     })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
-    // The message thread's share of one autosave after a focal moved.
-    benchmark::RegisterBenchmark (("autosave/" + name).c_str(), [&c, size] (benchmark::State& state)
+    // One autosave after a focal moved: the message thread's share (taking what is
+    // to be written), and the whole save with its writes.
+    for (bool whole : { false, true })
     {
-        generateShow (c, size);
-        c.updateState();
-        c.save();
-        auto* focal = c.looks[3]->focals[2];
-        float step = 10.0f;
-
-        for (auto _ : state)
+        benchmark::RegisterBenchmark (((whole ? "save/" : "autosave/") + name).c_str(), [&c, size, whole] (benchmark::State& state)
         {
-            state.PauseTiming();
-            step = -step;
-            focal->transform.affine = focal->transform.affine.translated (step, 0.0f);
-            c.updateCoverage();
+            generateShow (c, size);
             c.updateState();
-            state.ResumeTiming();
             c.save();
-        }
-    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+            auto* focal = c.looks[3]->focals[2];
+            float step = 10.0f;
+
+            for (auto _ : state)
+            {
+                state.PauseTiming();
+                c.waitForWrites();
+                step = -step;
+                focal->transform.affine = focal->transform.affine.translated (step, 0.0f);
+                c.updateCoverage();
+                c.updateState();
+                state.ResumeTiming();
+
+                if (whole)
+                    c.save();
+                else
+                    c.saveInBackground();
+            }
+
+            c.waitForWrites();
+        })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+    }
 }
 
 // The bench must never touch the real home folder: the controller reads and writes there.
