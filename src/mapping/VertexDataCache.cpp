@@ -2,87 +2,17 @@
 
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
+#include "model/StateKey.h"
 
 #include <cstring>
 #include <unordered_map>
 
 namespace
 {
-// Raw bytes of the values a mesh is made from: equal bytes, equal mesh. Floats go
-// in bit for bit, so -0 and 0 (written differently) never compare equal.
-struct KeyWriter
-{
-    std::string& out;
-
-    template <typename Value>
-    void value (Value v)
-    {
-        out.append (reinterpret_cast<const char*> (&v), sizeof (v));
-    }
-
-    void text (const juce::String& s)
-    {
-        value ((int) s.getNumBytesAsUTF8());
-        out.append (s.toRawUTF8(), s.getNumBytesAsUTF8());
-    }
-
-    void path (const juce::Path& p)
-    {
-        value (p.isUsingNonZeroWinding());
-
-        for (juce::Path::Iterator it (p); it.next();)
-        {
-            value ((int) it.elementType);
-
-            switch (it.elementType)
-            {
-                case juce::Path::Iterator::startNewSubPath:
-                case juce::Path::Iterator::lineTo:
-                    point (it.x1, it.y1);
-                    break;
-                case juce::Path::Iterator::quadraticTo:
-                    point (it.x1, it.y1);
-                    point (it.x2, it.y2);
-                    break;
-                case juce::Path::Iterator::cubicTo:
-                    point (it.x1, it.y1);
-                    point (it.x2, it.y2);
-                    point (it.x3, it.y3);
-                    break;
-                case juce::Path::Iterator::closePath:
-                    break;
-            }
-        }
-
-        value (-1);
-    }
-
-    void point (float x, float y)
-    {
-        value (x);
-        value (y);
-    }
-
-    void transform (const Transform& t)
-    {
-        const auto& a = t.affine;
-
-        for (auto v : { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12, t.rotation })
-            value (v);
-    }
-};
-
 std::string sliceBytes (const ArenaSlice& slice)
 {
     std::string bytes;
-    KeyWriter key { bytes };
-    key.value (slice.uid);
-    key.value (slice.flip);
-    key.path (slice.shape);
-    key.transform (slice.transform);
-    key.transform (slice.inputTransform);
-    key.path (slice.inputPath);
-    key.path (slice.outputPath);
+    StateKey (bytes).slice (slice);
     return bytes;
 }
 
@@ -103,10 +33,21 @@ bool VertexDataCache::update (const MappingSource& source)
     refreshSliceVersions (source);
     const VertexDataBuilder builder (source);
 
+    // Looks are looked up by their key when they moved; most stay where they were.
     std::unordered_map<std::string, Block> built;
 
-    for (auto& entry : looks)
-        built.emplace (entry.key, entry.bytes);
+    auto findBuilt = [&] (const std::string& key, size_t index) -> Block
+    {
+        if (index < looks.size() && looks[index].key == key)
+            return looks[index].bytes;
+
+        if (built.empty())
+            for (auto& entry : looks)
+                built.emplace (entry.key, entry.bytes);
+
+        auto found = built.find (key);
+        return found != built.end() ? found->second : nullptr;
+    };
 
     std::vector<LookEntry> updated;
     updated.reserve ((size_t) source.looks.size());
@@ -118,11 +59,9 @@ bool VertexDataCache::update (const MappingSource& source)
         const auto index = updated.size();
         LookEntry entry { keyOf (*look, builder, source), {} };
 
-        if (auto found = built.find (entry.key); found != built.end())
-        {
-            entry.bytes = found->second;
-        }
-        else
+        entry.bytes = findBuilt (entry.key, index);
+
+        if (entry.bytes == nullptr)
         {
             juce::MemoryOutputStream out;
             builder.writeLook (*look, out);
@@ -200,6 +139,7 @@ void VertexDataCache::clear()
     head.reset();
     looks.clear();
     slices.clear();
+    versionsByUid.clear();
 }
 
 //==============================================================================
@@ -207,7 +147,8 @@ void VertexDataCache::clear()
 // replaced slice takes a new one, which changes the key of every look that uses it.
 void VertexDataCache::refreshSliceVersions (const MappingSource& source)
 {
-    std::map<const ArenaSlice*, SliceRecord> current;
+    std::unordered_map<const ArenaSlice*, SliceRecord> current;
+    versionsByUid.clear();
 
     for (auto* screen : source.screens)
     {
@@ -215,11 +156,12 @@ void VertexDataCache::refreshSliceVersions (const MappingSource& source)
         {
             auto bytes = sliceBytes (*slice);
             auto previous = slices.find (slice);
+            auto& record = previous != slices.end() && previous->second.bytes == bytes
+                             ? current.emplace (slice, std::move (previous->second)).first->second
+                             : current.emplace (slice, SliceRecord { std::move (bytes), nextVersion++ }).first->second;
 
-            if (previous != slices.end() && previous->second.bytes == bytes)
-                current.emplace (slice, std::move (previous->second));
-            else
-                current.emplace (slice, SliceRecord { std::move (bytes), nextVersion++ });
+            // The last slice of a uid is the one a covered uid stands for.
+            versionsByUid[slice->uid] = record.version;
         }
     }
 
@@ -232,11 +174,18 @@ juce::uint64 VertexDataCache::versionOf (const ArenaSlice* slice) const
     return found != slices.end() ? found->second.version : 0;
 }
 
+juce::uint64 VertexDataCache::versionOf (juce::int64 uid) const
+{
+    auto found = versionsByUid.find (uid);
+    return found != versionsByUid.end() ? found->second : 0;
+}
+
 std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& builder,
                                     const MappingSource& source) const
 {
     std::string bytes;
-    KeyWriter key { bytes };
+    bytes.reserve (looks.empty() ? 256 : looks.front().key.size());
+    StateKey key (bytes);
 
     key.value (source.compositionSize.x);
     key.value (source.compositionSize.y);
@@ -294,7 +243,7 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
 
             key.value (true);
             key.value (uid);
-            key.value (versionOf (builder.findSlice (uid)));
+            key.value (versionOf (uid));
         }
 
         key.value (false);

@@ -2,7 +2,7 @@
 
 #include "mapping/VertexData.h"
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +53,13 @@ private:
 
     void refreshSliceVersions (const MappingSource& source);
     juce::uint64 versionOf (const ArenaSlice* slice) const;
+    juce::uint64 versionOf (juce::int64 uid) const;
     std::string keyOf (const Look& look, const VertexDataBuilder& builder, const MappingSource& source) const;
 
     Block head;
     std::vector<LookEntry> looks;
-    std::map<const ArenaSlice*, SliceRecord> slices;
+    std::unordered_map<const ArenaSlice*, SliceRecord> slices;
+    std::unordered_map<juce::int64, juce::uint64> versionsByUid;
     juce::uint64 nextVersion = 1;
     int looksBuilt = 0;
 };
