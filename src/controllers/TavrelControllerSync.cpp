@@ -49,8 +49,7 @@ bool writeWithoutUndo (juce::ValueTree parent, const juce::ValueTree& tree)
 // Everything a look's node is made from.
 std::string lookKey (const Look& look)
 {
-    std::string bytes;
-    StateKey key (bytes);
+    StateKey key (1024);
     key.text (look.name);
     key.value (look.uid);
     key.value (look.x);
@@ -80,7 +79,7 @@ std::string lookKey (const Look& look)
             key.value (uid);
     }
 
-    return bytes;
+    return key.take();
 }
 
 // The lists are written last entry first; reading them from the end gives the

@@ -49,6 +49,14 @@ public:
 
     bool isHidden (juce::int64 uid) const;
 
+    /** Each covered uid with the slice it stands for, by uid. */
+    template <typename Callback>
+    void forEachSlice (Callback&& callback) const
+    {
+        for (auto& [uid, slice] : slicesByUid)
+            callback (uid, *slice);
+    }
+
     /** The input area of the look's preset; (0, 0) without one. */
     juce::Point<int> inputSizeFor (const Look& look) const;
 

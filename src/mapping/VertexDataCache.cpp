@@ -9,13 +9,6 @@
 
 namespace
 {
-std::string sliceBytes (const ArenaSlice& slice)
-{
-    std::string bytes;
-    StateKey (bytes).slice (slice);
-    return bytes;
-}
-
 VertexDataCache::Block blockOf (juce::MemoryOutputStream& out)
 {
     return std::make_shared<const juce::MemoryBlock> (out.getData(), out.getDataSize());
@@ -30,36 +23,21 @@ bool sameBytes (const VertexDataCache::Block& a, const VertexDataCache::Block& b
 //==============================================================================
 bool VertexDataCache::update (const MappingSource& source)
 {
-    refreshSliceVersions (source);
     const VertexDataBuilder builder (source);
-
-    // Looks are looked up by their key when they moved; most stay where they were.
-    std::unordered_map<std::string, Block> built;
-
-    auto findBuilt = [&] (const std::string& key, size_t index) -> Block
-    {
-        if (index < looks.size() && looks[index].key == key)
-            return looks[index].bytes;
-
-        if (built.empty())
-            for (auto& entry : looks)
-                built.emplace (entry.key, entry.bytes);
-
-        auto found = built.find (key);
-        return found != built.end() ? found->second : nullptr;
-    };
+    findChangedSlices (builder);
 
     std::vector<LookEntry> updated;
     updated.reserve ((size_t) source.looks.size());
+    lookedUp.clear();
     looksBuilt = 0;
     bool changed = looks.size() != (size_t) source.looks.size();
 
     for (auto* look : source.looks)
     {
         const auto index = updated.size();
-        LookEntry entry { keyOf (*look, builder, source), {} };
-
-        entry.bytes = findBuilt (entry.key, index);
+        LookEntry entry;
+        entry.key = keyOf (*look, builder, source);
+        entry.bytes = findBuilt (entry.key, index, *look, builder);
 
         if (entry.bytes == nullptr)
         {
@@ -99,7 +77,36 @@ bool VertexDataCache::update (const MappingSource& source)
 
     head = std::move (newHead);
     looks = std::move (updated);
+    lookedUp.clear();
     return changed;
+}
+
+// A look keeps its bytes when what it is made from is the same and none of the
+// slices it covers changed. Most looks stay where they were; a moved one is found
+// by its key.
+VertexDataCache::Block VertexDataCache::findBuilt (const std::string& key, size_t index,
+                                                   const Look& look, const VertexDataBuilder& builder)
+{
+    Block found;
+
+    if (index < looks.size() && looks[index].key == key)
+    {
+        found = looks[index].bytes;
+    }
+    else
+    {
+        if (lookedUp.empty())
+            for (auto& entry : looks)
+                lookedUp.emplace (entry.key, entry.bytes);
+
+        if (auto it = lookedUp.find (key); it != lookedUp.end())
+            found = it->second;
+    }
+
+    if (found != nullptr && ! changedSlices.empty() && usesChangedSlice (look, builder))
+        return nullptr;
+
+    return found;
 }
 
 std::vector<VertexDataCache::Block> VertexDataCache::getBlocks() const
@@ -139,53 +146,66 @@ void VertexDataCache::clear()
     head.reset();
     looks.clear();
     slices.clear();
-    versionsByUid.clear();
+    changedSlices.clear();
 }
 
 //==============================================================================
-// A slice keeps its version while its bytes stay the same; a changed, new or
-// replaced slice takes a new one, which changes the key of every look that uses it.
-void VertexDataCache::refreshSliceVersions (const MappingSource& source)
+// Compares the slice of every uid with its bytes of the last update. The slices are
+// compared by content, so a model rebuilt from the document (after undo) keeps
+// every look whose slices are as they were.
+void VertexDataCache::findChangedSlices (const VertexDataBuilder& builder)
 {
-    std::unordered_map<const ArenaSlice*, SliceRecord> current;
-    versionsByUid.clear();
+    changedSlices.clear();
+    std::unordered_set<juce::int64> present;
 
-    for (auto* screen : source.screens)
+    builder.forEachSlice ([&] (juce::int64 uid, const ArenaSlice& slice)
     {
-        for (auto* slice : screen->slices)
-        {
-            auto bytes = sliceBytes (*slice);
-            auto previous = slices.find (slice);
-            auto& record = previous != slices.end() && previous->second.bytes == bytes
-                             ? current.emplace (slice, std::move (previous->second)).first->second
-                             : current.emplace (slice, SliceRecord { std::move (bytes), nextVersion++ }).first->second;
+        StateKey key (256);
+        key.slice (slice);
+        auto bytes = key.take();
+        present.insert (uid);
 
-            // The last slice of a uid is the one a covered uid stands for.
-            versionsByUid[slice->uid] = record.version;
+        auto [record, added] = slices.try_emplace (uid);
+
+        if (added || record->second != bytes)
+        {
+            record->second = std::move (bytes);
+            changedSlices.insert (uid);
+        }
+    });
+
+    for (auto it = slices.begin(); it != slices.end();)
+    {
+        if (present.count (it->first) == 0)
+        {
+            changedSlices.insert (it->first);
+            it = slices.erase (it);
+        }
+        else
+        {
+            ++it;
         }
     }
-
-    slices = std::move (current);
 }
 
-juce::uint64 VertexDataCache::versionOf (const ArenaSlice* slice) const
+bool VertexDataCache::usesChangedSlice (const Look& look, const VertexDataBuilder& builder) const
 {
-    auto found = slices.find (slice);
-    return found != slices.end() ? found->second.version : 0;
-}
+    if (builder.isScaler (look))
+        return false; // its key holds its slices whole
 
-juce::uint64 VertexDataCache::versionOf (juce::int64 uid) const
-{
-    auto found = versionsByUid.find (uid);
-    return found != versionsByUid.end() ? found->second : 0;
+    for (auto* focal : look.focals)
+        if (! builder.isHidden (focal->uid))
+            for (auto uid : focal->covered)
+                if (changedSlices.count (uid) != 0)
+                    return true;
+
+    return false;
 }
 
 std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& builder,
                                     const MappingSource& source) const
 {
-    std::string bytes;
-    bytes.reserve (looks.empty() ? 256 : looks.front().key.size());
-    StateKey key (bytes);
+    StateKey key (looks.empty() ? 256 : looks.front().key.size() + 64);
 
     key.value (source.compositionSize.x);
     key.value (source.compositionSize.y);
@@ -193,7 +213,6 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
     key.value (look.y);
     key.value (look.uid);
     key.text (look.name);
-
     key.value (builder.isScaler (look));
 
     if (builder.isScaler (look))
@@ -201,11 +220,18 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
         key.value (look.scaler);
 
         for (auto* screen : source.screens)
-            if (screen->uid == look.scaler)
-                for (auto* slice : screen->slices)
-                    key.value (builder.isHidden (slice->uid) ? (juce::uint64) 0 : versionOf (slice));
+        {
+            if (screen->uid != look.scaler)
+                continue;
 
-        return bytes;
+            for (auto* slice : screen->slices)
+            {
+                key.value (builder.isHidden (slice->uid));
+                key.slice (*slice);
+            }
+        }
+
+        return key.take();
     }
 
     const auto inputSize = builder.inputSizeFor (look);
@@ -236,6 +262,7 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
             key.transform (focal->inputSlice->inputTransform);
         }
 
+        // Which slices it maps; whether they changed is asked apart.
         for (auto uid : focal->covered)
         {
             if (focal->excluded.contains (uid))
@@ -243,11 +270,10 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
 
             key.value (true);
             key.value (uid);
-            key.value (versionOf (uid));
         }
 
         key.value (false);
     }
 
-    return bytes;
+    return key.take();
 }

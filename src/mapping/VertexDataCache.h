@@ -3,6 +3,7 @@
 #include "mapping/VertexData.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,27 +40,24 @@ public:
     int getLooksBuiltLastUpdate() const { return looksBuilt; }
 
 private:
-    struct SliceRecord
-    {
-        std::string bytes;
-        juce::uint64 version;
-    };
-
     struct LookEntry
     {
         std::string key;
         Block bytes;
     };
 
-    void refreshSliceVersions (const MappingSource& source);
-    juce::uint64 versionOf (const ArenaSlice* slice) const;
-    juce::uint64 versionOf (juce::int64 uid) const;
+    void findChangedSlices (const VertexDataBuilder& builder);
+    bool usesChangedSlice (const Look& look, const VertexDataBuilder& builder) const;
+    Block findBuilt (const std::string& key, size_t index, const Look& look, const VertexDataBuilder& builder);
     std::string keyOf (const Look& look, const VertexDataBuilder& builder, const MappingSource& source) const;
 
     Block head;
     std::vector<LookEntry> looks;
-    std::unordered_map<const ArenaSlice*, SliceRecord> slices;
-    std::unordered_map<juce::int64, juce::uint64> versionsByUid;
-    juce::uint64 nextVersion = 1;
+    std::unordered_map<std::string, Block> lookedUp;
+
+    // The bytes of the slice each covered uid stands for, as of the last update,
+    // and the uids whose slice changed since.
+    std::unordered_map<juce::int64, std::string> slices;
+    std::unordered_set<juce::int64> changedSlices;
     int looksBuilt = 0;
 };

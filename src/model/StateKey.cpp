@@ -4,7 +4,23 @@ void StateKey::text (const juce::String& s)
 {
     const auto size = s.getNumBytesAsUTF8();
     value (size);
-    out.append (s.toRawUTF8(), size);
+    append (s.toRawUTF8(), size);
+}
+
+void StateKey::append (const char* data, size_t size)
+{
+    if (used + size > bytes.size())
+        bytes.resize (2 * bytes.size() + size);
+
+    std::memcpy (bytes.data() + used, data, size);
+    used += size;
+}
+
+std::string StateKey::take()
+{
+    bytes.resize (used);
+    used = 0;
+    return std::move (bytes);
 }
 
 void StateKey::path (const juce::Path& p)
