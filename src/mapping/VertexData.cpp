@@ -371,184 +371,184 @@ juce::Point<int> VertexDataBuilder::inputSizeFor (const Look& look) const
 }
 
 void VertexDataBuilder::buildFocals (const Look& look, juce::ValueTree& node, Mesh& mesh) const
-    {
-        auto inputSize = inputSizeFor (look);
+{
+    auto inputSize = inputSizeFor (look);
 
-        for (auto* focal : look.focals)
+    for (auto* focal : look.focals)
+    {
+        if (isHidden (focal->uid))
+            continue;
+
+        InputArea inputArea;
+
+        if (focal->inputSlice != nullptr)
         {
-            if (isHidden (focal->uid))
+            node.setProperty ("resolution", inputSize.toString(), nullptr);
+            inputArea = InputArea (*focal->inputSlice, inputSize);
+        }
+
+        for (auto uid : focal->covered)
+        {
+            if (focal->excluded.contains (uid))
                 continue;
 
-            InputArea inputArea;
-
-            if (focal->inputSlice != nullptr)
-            {
-                node.setProperty ("resolution", inputSize.toString(), nullptr);
-                inputArea = InputArea (*focal->inputSlice, inputSize);
-            }
-
-            for (auto uid : focal->covered)
-            {
-                if (focal->excluded.contains (uid))
-                    continue;
-
-                if (auto* slice = findSlice (uid))
-                    addPair (look, *focal, *slice, inputArea, mesh);
-            }
+            if (auto* slice = findSlice (uid))
+                addPair (look, *focal, *slice, inputArea, mesh);
         }
     }
+}
 
 // One slice seen through one focal, added to the look's mesh.
 void VertexDataBuilder::addPair (const Look& look, const FocalSlice& focal, const ArenaSlice& slice,
                                  const InputArea& inputArea, Mesh& mesh) const
+{
+    auto size = source.compositionSize;
+    const bool duplicated = focal.distribution == 1;
+
+    // Sizes that would be divided by: such a pair can't be mapped.
+    if (size.x < 1 || size.y < 1 || (inputArea.used && ! inputArea.isUsable())
+        || (duplicated && (look.x < 1 || look.y < 1)))
+        return;
+
+    auto slicePath = slice.shape;
+    juce::Path focalPath;
+    juce::AffineTransform rotation;
+
+    if (focal.distribution == 0)
     {
-        auto size = source.compositionSize;
-        const bool duplicated = focal.distribution == 1;
-
-        // Sizes that would be divided by: such a pair can't be mapped.
-        if (size.x < 1 || size.y < 1 || (inputArea.used && ! inputArea.isUsable())
-            || (duplicated && (look.x < 1 || look.y < 1)))
-            return;
-
-        auto slicePath = slice.shape;
-        juce::Path focalPath;
-        juce::AffineTransform rotation;
-
-        if (focal.distribution == 0)
-        {
-            // One step at a time: each step rounds the points to floats where the reader expects it.
-            focalPath = focal.shape;
-            focalPath.applyTransform (focal.transform.affine);
-            focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - stageCentre),
-                                                                          (float) (size.y / 2 - stageCentre)));
-            focalPath.applyTransform (slice.transform.affine.inverted());
-            rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
-        }
-        else if (duplicated)
-        {
-            focalPath = lookFittedOver (look, slicePath, focal.transform.rotation);
-        }
-
-        auto rotatedFocal = focalPath;
-        rotatedFocal.applyTransform (rotation);
-        auto rotatedSlice = slicePath;
-        rotatedSlice.applyTransform (rotation);
-
-        if (focal.extend == 0 && ! pathContainsPath (rotatedFocal, rotatedSlice))
-            slicePath = intersectPaths (slicePath, focalPath);
-
-        juce::Point<float> c0, c2;
-        firstAndThirdPoint (rotatedFocal, c0, c2);
-        auto span = c2 - c0;
-        auto middle = slicePath.getBounds().getCentre();
-        auto duplicatedTurn = juce::AffineTransform::rotation (focal.transform.rotation, middle.x, middle.y);
-
-        const auto start = mesh.mark();
-        auto rings = flattenToRings (slicePath);
-
-        for (auto& ring : rings)
-        {
-            for (auto p : ring)
-            {
-                mesh.positions.push_back (toClipSpace (p.transformedBy (slice.inputTransform.affine), size));
-
-                auto q = p.transformedBy (rotation);
-                if (duplicated)
-                    q = q.transformedBy (duplicatedTurn);
-
-                auto t = inputArea.apply ({ (q.x - c0.x) / span.x, (q.y - c0.y) / span.y });
-                mesh.textureCoordinates.push_back (applyFlip (t, focal.flip, inputArea.flipBase));
-                mesh.extendModes.push_back (focal.extend);
-            }
-        }
-
-        mesh.triangulate (rings, start.positions);
-        mesh.keepIfFinite (start);
+        // One step at a time: each step rounds the points to floats where the reader expects it.
+        focalPath = focal.shape;
+        focalPath.applyTransform (focal.transform.affine);
+        focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - stageCentre),
+                                                                      (float) (size.y / 2 - stageCentre)));
+        focalPath.applyTransform (slice.transform.affine.inverted());
+        rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
     }
+    else if (duplicated)
+    {
+        focalPath = lookFittedOver (look, slicePath, focal.transform.rotation);
+    }
+
+    auto rotatedFocal = focalPath;
+    rotatedFocal.applyTransform (rotation);
+    auto rotatedSlice = slicePath;
+    rotatedSlice.applyTransform (rotation);
+
+    if (focal.extend == 0 && ! pathContainsPath (rotatedFocal, rotatedSlice))
+        slicePath = intersectPaths (slicePath, focalPath);
+
+    juce::Point<float> c0, c2;
+    firstAndThirdPoint (rotatedFocal, c0, c2);
+    auto span = c2 - c0;
+    auto middle = slicePath.getBounds().getCentre();
+    auto duplicatedTurn = juce::AffineTransform::rotation (focal.transform.rotation, middle.x, middle.y);
+
+    const auto start = mesh.mark();
+    auto rings = flattenToRings (slicePath);
+
+    for (auto& ring : rings)
+    {
+        for (auto p : ring)
+        {
+            mesh.positions.push_back (toClipSpace (p.transformedBy (slice.inputTransform.affine), size));
+
+            auto q = p.transformedBy (rotation);
+            if (duplicated)
+                q = q.transformedBy (duplicatedTurn);
+
+            auto t = inputArea.apply ({ (q.x - c0.x) / span.x, (q.y - c0.y) / span.y });
+            mesh.textureCoordinates.push_back (applyFlip (t, focal.flip, inputArea.flipBase));
+            mesh.extendModes.push_back (focal.extend);
+        }
+    }
+
+    mesh.triangulate (rings, start.positions);
+    mesh.keepIfFinite (start);
+}
 
 // The look's content rectangle, scaled uniformly to cover the slice's bounds as
 // turned by the focal's rotation, centred on the slice.
 juce::Path VertexDataBuilder::lookFittedOver (const Look& look, const juce::Path& slicePath, float turn)
+{
+    auto lookWidth = (float) look.x, lookHeight = (float) look.y;
+    auto bounds = slicePath.getBounds();
+    auto centre = bounds.getCentre();
+    auto turned = bounds.transformedBy (juce::AffineTransform::rotation (turn, centre.x, centre.y));
+    auto aspect = lookHeight / lookWidth;
+
+    auto newWidth = turned.getWidth(), newHeight = turned.getWidth() * aspect;
+
+    if (aspect < turned.getHeight() / turned.getWidth())
     {
-        auto lookWidth = (float) look.x, lookHeight = (float) look.y;
-        auto bounds = slicePath.getBounds();
-        auto centre = bounds.getCentre();
-        auto turned = bounds.transformedBy (juce::AffineTransform::rotation (turn, centre.x, centre.y));
-        auto aspect = lookHeight / lookWidth;
-
-        auto newWidth = turned.getWidth(), newHeight = turned.getWidth() * aspect;
-
-        if (aspect < turned.getHeight() / turned.getWidth())
-        {
-            newWidth = turned.getHeight() / aspect;
-            newHeight = turned.getHeight();
-        }
-
-        juce::Path rectangle;
-        rectangle.startNewSubPath (0.0f, 0.0f);
-        rectangle.lineTo (lookWidth, 0.0f);
-        rectangle.lineTo (lookWidth, lookHeight);
-        rectangle.lineTo (0.0f, lookHeight);
-        rectangle.closeSubPath();
-        rectangle.applyTransform (juce::AffineTransform::translation (-lookWidth / 2, -lookHeight / 2)
-                                      .scaled (newWidth / lookWidth, newHeight / lookHeight)
-                                      .translated (bounds.getWidth() / 2, bounds.getHeight() / 2));
-        return rectangle;
+        newWidth = turned.getHeight() / aspect;
+        newHeight = turned.getHeight();
     }
+
+    juce::Path rectangle;
+    rectangle.startNewSubPath (0.0f, 0.0f);
+    rectangle.lineTo (lookWidth, 0.0f);
+    rectangle.lineTo (lookWidth, lookHeight);
+    rectangle.lineTo (0.0f, lookHeight);
+    rectangle.closeSubPath();
+    rectangle.applyTransform (juce::AffineTransform::translation (-lookWidth / 2, -lookHeight / 2)
+                                  .scaled (newWidth / lookWidth, newHeight / lookHeight)
+                                  .translated (bounds.getWidth() / 2, bounds.getHeight() / 2));
+    return rectangle;
+}
 
 void VertexDataBuilder::buildScaler (const Look& look, Mesh& mesh) const
+{
+    for (auto* screen : source.screens)
     {
-        for (auto* screen : source.screens)
-        {
-            if (screen->uid != look.scaler)
-                continue;
+        if (screen->uid != look.scaler)
+            continue;
 
-            for (auto* slice : screen->slices)
-                if (! isHidden (slice->uid))
-                    addScaledSlice (*slice, mesh);
-        }
+        for (auto* slice : screen->slices)
+            if (! isHidden (slice->uid))
+                addScaledSlice (*slice, mesh);
     }
+}
 
 // One slice mapped from its input area to its output area; left out when the two
 // outlines don't give the same number of points.
 void VertexDataBuilder::addScaledSlice (const ArenaSlice& slice, Mesh& mesh) const
+{
+    auto size = source.compositionSize;
+
+    if (size.x < 1 || size.y < 1)
+        return;
+
+    auto input = slice.inputPath;
+    auto centre = input.getBounds().getCentre();
+    auto flipX = slice.flip == 1 || slice.flip == 3, flipY = slice.flip == 2 || slice.flip == 3;
+    input.applyTransform (juce::AffineTransform::scale (flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f,
+                                                        centre.x, centre.y));
+
+    auto inputPoints = flatten (input);
+    auto outputRings = flattenToRings (slice.outputPath);
+
+    size_t outputCount = 0;
+    for (auto& ring : outputRings)
+        outputCount += ring.size();
+
+    if (inputPoints.size() != outputCount)
+        return;
+
+    const auto start = mesh.mark();
+
+    for (auto p : inputPoints)
     {
-        auto size = source.compositionSize;
-
-        if (size.x < 1 || size.y < 1)
-            return;
-
-        auto input = slice.inputPath;
-        auto centre = input.getBounds().getCentre();
-        auto flipX = slice.flip == 1 || slice.flip == 3, flipY = slice.flip == 2 || slice.flip == 3;
-        input.applyTransform (juce::AffineTransform::scale (flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f,
-                                                            centre.x, centre.y));
-
-        auto inputPoints = flatten (input);
-        auto outputRings = flattenToRings (slice.outputPath);
-
-        size_t outputCount = 0;
-        for (auto& ring : outputRings)
-            outputCount += ring.size();
-
-        if (inputPoints.size() != outputCount)
-            return;
-
-        const auto start = mesh.mark();
-
-        for (auto p : inputPoints)
-        {
-            mesh.textureCoordinates.push_back ({ p.x / (float) size.x, p.y / (float) size.y });
-            mesh.extendModes.push_back (0);
-        }
-
-        for (auto& ring : outputRings)
-            for (auto p : ring)
-                mesh.positions.push_back (toClipSpace (p, size));
-
-        mesh.triangulate (outputRings, start.positions);
-        mesh.keepIfFinite (start);
+        mesh.textureCoordinates.push_back ({ p.x / (float) size.x, p.y / (float) size.y });
+        mesh.extendModes.push_back (0);
     }
+
+    for (auto& ring : outputRings)
+        for (auto p : ring)
+            mesh.positions.push_back (toClipSpace (p, size));
+
+    mesh.triangulate (outputRings, start.positions);
+    mesh.keepIfFinite (start);
+}
 
 
 
