@@ -85,6 +85,8 @@ public:
 
     /** Adds a listener once and sends it its first onReset. */
     void addListener (Listener* listener);
+    /** Takes a listener off the list and clears its controller: a view that removes
+        itself (in its destructor, say) must not reach the controller through it afterwards. */
     void removeListener (Listener* listener);
 
     //==============================================================================

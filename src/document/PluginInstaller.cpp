@@ -1,5 +1,6 @@
 #include "document/PluginInstaller.h"
 
+#include "document/PluginArchive.h"
 #include "document/PreferencesFile.h"
 #include "look/DialogComponent.h"
 #include "look/DialogManager.h"
@@ -15,32 +16,10 @@ const char* const installFolderName = "Quillmere";
 const char* const stagingFolderName = ".Quillmere-install";
 const char* const archiveFolderName = "MacV7";
 
-// macOS metadata in the archive that has no place in the effects folder.
-bool isMetadata (const juce::String& entryName)
-{
-    return entryName.startsWith ("__MACOSX/") || entryName == "__MACOSX"
-        || entryName.fromLastOccurrenceOf ("/", false, false) == ".DS_Store";
-}
-
 bool unpackArchive (const juce::File& staging)
 {
-    juce::ZipFile zip (new juce::MemoryInputStream (QuillmereAssets::QuillmerePlugins_zip,
-                                                    (size_t) QuillmereAssets::QuillmerePlugins_zipSize, false),
-                       true);
-
-    if (zip.getNumEntries() == 0)
-        return false;
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        if (isMetadata (zip.getEntry (i)->filename))
-            continue;
-
-        if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
-                                 juce::ZipFile::FollowSymlinks::no).failed())
-            return false;
-    }
-    return true;
+    return PluginArchive::unpack (QuillmereAssets::QuillmerePlugins_zip,
+                                  (size_t) QuillmereAssets::QuillmerePlugins_zipSize, staging);
 }
 
 // Moves the unpacked bundles into place; with keepExisting, a bundle already there stays.

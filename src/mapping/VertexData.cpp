@@ -15,7 +15,6 @@
 namespace
 {
 constexpr float flatteningTolerance = 0.6f;
-constexpr int stageCentre = 46340;
 
 using Ring = std::vector<juce::Point<float>>;
 
@@ -419,8 +418,8 @@ void VertexDataBuilder::addPair (const Look& look, const FocalSlice& focal, cons
         // One step at a time: each step rounds the points to floats where the reader expects it.
         focalPath = focal.shape;
         focalPath.applyTransform (focal.transform.affine);
-        focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - stageCentre),
-                                                                      (float) (size.y / 2 - stageCentre)));
+        focalPath.applyTransform (juce::AffineTransform::translation ((float) (size.x / 2 - StageController::stageCentre),
+                                                                      (float) (size.y / 2 - StageController::stageCentre)));
         focalPath.applyTransform (slice.transform.affine.inverted());
         rotation = juce::AffineTransform::rotation (slice.transform.rotation - focal.transform.rotation);
     }

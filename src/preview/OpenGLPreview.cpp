@@ -346,12 +346,23 @@ void OpenGLPreview::prepareNotice()
     }
 }
 
+int OpenGLPreview::frameWaitMs (double nowMs, double lastFrameStartMs, bool lastFramePaced, bool holdsMessageLock)
+{
+    // A frame that paints a child runs with the message thread locked out: waiting here
+    // would stall the whole program. Such a frame comes early; the next one waits again.
+    if (holdsMessageLock || lastFramePaced || nowMs >= lastFrameStartMs + frameIntervalMs)
+        return 0;
+
+    return (int) std::ceil (lastFrameStartMs + frameIntervalMs - nowMs);
+}
+
 void OpenGLPreview::paceFrames()
 {
     // Nothing else limits the frame rate here; a sender that paced the last frame already did.
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (! lastFramePaced && now < lastFrameStartMs + frameIntervalMs)
-        juce::Thread::sleep ((int) std::ceil (lastFrameStartMs + frameIntervalMs - now));
+    const auto wait = frameWaitMs (juce::Time::getMillisecondCounterHiRes(), lastFrameStartMs, lastFramePaced,
+                                   juce::MessageManager::existsAndIsLockedByCurrentThread());
+    if (wait > 0)
+        juce::Thread::sleep (wait);
 
     lastFrameStartMs = juce::Time::getMillisecondCounterHiRes();
 }

@@ -29,6 +29,10 @@ public:
     /** The notice shown while no composition arrives, at the given size. */
     static juce::Image createNoticeImage (int width, int height);
 
+    /** How long a frame starting at nowMs waits to keep about sixty frames a second:
+        never while the message thread is locked out, nor after a frame that a sender paced. */
+    static int frameWaitMs (double nowMs, double lastFrameStartMs, bool lastFramePaced, bool holdsMessageLock);
+
     /** The largest size within maxSide x maxSide with the aspect ratio of width x height. */
     static juce::Point<int> clampOutputSize (int width, int height, int maxSide);
 

@@ -1,5 +1,6 @@
 #include "preview/PreviewGeometry.h"
 
+#include "controllers/StageController.h"
 #include "mapping/EarClipper.h"
 #include "model/ArenaScreen.h"
 #include "model/BackgroundSlice.h"
@@ -10,7 +11,6 @@
 namespace
 {
 constexpr float flatteningTolerance = 3.0f;
-constexpr int stageCentre = 46340;
 
 /** The start point of every flattened segment, all sub-paths in one list. */
 std::vector<juce::Point<float>> flattenedPoints (const juce::Path& path)
@@ -32,7 +32,8 @@ void appendGuide (const PreviewModelView& model, PreviewGeometry& geometry)
     texturePath.addRectangle (juce::Rectangle<float> (width, height));
 
     const auto placement = guide->transform.affine.translated (
-        (float) (model.compositionWidth / 2 - stageCentre), (float) (model.compositionHeight / 2 - stageCentre));
+        (float) (model.compositionWidth / 2 - StageController::stageCentre),
+        (float) (model.compositionHeight / 2 - StageController::stageCentre));
 
     buildPreviewVertices (guide->shape, placement, texturePath, geometry.guideVertices, geometry.guideIndices,
                           1, geometry.visibleBounds, width, height);

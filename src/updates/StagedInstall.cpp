@@ -1,4 +1,5 @@
 #include "updates/StagedInstall.h"
+#include "document/ArchiveEntry.h"
 
 #include <cstdio>
 
@@ -48,6 +49,10 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
     {
         auto& entry = *zip.getEntry (i);
         auto path = entryPath (entry);
+
+        if (! ArchiveEntry::hasSafeName (entry))
+            return juce::Result::fail (notValidMessage);
+
         auto target = staging.getChildFile (path);
 
         if (entry.isSymbolicLink || path.isEmpty() || ! target.isAChildOf (staging)

@@ -1,5 +1,6 @@
 #include "updates/UpdateDocument.h"
 #include "updates/UpdateSettings.h"
+#include "document/XmlFiles.h"
 
 #include <limits>
 
@@ -107,8 +108,9 @@ bool isNewerVersion (const juce::String& running, const juce::String& latest)
 
 VersionCheckResult evaluate (const juce::String& documentText, const juce::String& runningVersion)
 {
-    // Parsed from text only, so a DOCTYPE cannot pull in other files.
-    auto root = juce::XmlDocument::parse (documentText);
+    // The guarded reader of outside text: from text only (no DOCTYPE pulls in other
+    // files), and nothing that hangs the parser or overflows its stack.
+    auto root = XmlFiles::parseText (documentText);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("data"))
         return failure (noInfoMessage);

@@ -1,6 +1,7 @@
 #include "FakeTrash.h"
 #include "TestHelpers.h"
 #include "document/FileLess.h"
+#include "document/PluginArchive.h"
 #include "document/PluginInstaller.h"
 #include "document/PreferencesFile.h"
 #include "look/DialogManager.h"
@@ -245,4 +246,31 @@ TEST (PluginInstaller, ABundleThatCannotBePlacedIsReportedAndNotRecorded)
     EXPECT_EQ (juce::String ("Please restart the app, it will automatically try again..."), shownMessage());
     EXPECT_TRUE (s.recordedVersion().isEmpty());
     EXPECT_FALSE (s.effects.getChildFile (".Quillmere-install").exists());
+}
+
+TEST (PluginArchive, AHostileArchiveWritesNothingOutsideItsStagingFolder)
+{
+    const auto root = testing_support::testHome().getChildFile ("unpack");
+
+    for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip" })
+    {
+        root.deleteRecursively();
+        const auto staging = root.getChildFile ("staging");
+        ASSERT_TRUE (staging.createDirectory().wasOk());
+
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (testing_support::dataFile (juce::String ("fuzz/") + name).loadFileAsData (archive));
+        EXPECT_FALSE (PluginArchive::unpack (archive.getData(), archive.getSize(), staging)) << name;
+
+        for (auto& item : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        {
+            EXPECT_TRUE (item == staging || item.isAChildOf (staging)) << name << ": " << item.getFullPathName();
+            EXPECT_FALSE (item.isSymbolicLink()) << name << ": " << item.getFullPathName();
+        }
+    }
+
+    juce::MemoryBlock plain;
+    ASSERT_TRUE (testing_support::dataFile ("fuzz/archive-plain.zip").loadFileAsData (plain));
+    EXPECT_TRUE (PluginArchive::unpack (plain.getData(), plain.getSize(), root.getChildFile ("staging")));
+    EXPECT_EQ (root.getChildFile ("staging/data/notes.txt").loadFileAsString(), "notes");
 }

@@ -45,21 +45,56 @@ TEST (XmlFiles, FailuresGiveNullAndAReason)
     EXPECT_EQ (XmlFiles::parseFile (testHome()), nullptr);
 }
 
-TEST (XmlFiles, InstructionsInsideElementsAreRefusedInsteadOfHanging)
+TEST (XmlFiles, OnlyWhatTheParserCannotSurviveIsRefused)
 {
-    // The parser underneath never returns from these.
-    for (auto text : { "<?\?><S e=\"\"><?\?>v</S>", "<a><b/><?pi data?>text</a>" })
+    auto nested = [] (int depth, const juce::String& open = "<a>", const juce::String& close = "</a>")
+    {
+        return open.repeatedString (open, depth) + close.repeatedString (close, depth);
+    };
+
+    struct Case { juce::String text; const char* reason; };
+    const Case refused[] = {
+        // The parser underneath never returns from these.
+        { "<?\?><S e=\"\"><?\?>v</S>", "processing instruction" },
+        { "<a><b/><?pi data?>text</a>", "processing instruction" },
+        { "<a>text<?pi?> more</a>", "processing instruction" },
+        { "<a><?pi?><!-- note -->text</a>", "processing instruction" },
+        { "<a>&<b><?pi?>text</b>;</a>", "processing instruction" },   // an unknown entity's name is parsed again
+        { "<a><b ! <?pi?>text</b></a>", "processing instruction" },  // where a broken tag hands back to its parent
+        // Each level is a stack frame of the parser.
+        { nested (257), "levels deep" },
+        { "<r>" + nested (256, "<b>", "</b>") + "</r>", "levels deep" },
+        { "<r>&" + nested (256, "<b>", "</b>") + ";</r>", "levels deep" },
+        // The parser would read past the end of the text.
+        { "<a>&#x", "character reference" },
+        { "<a b=\"&#x1F", "character reference" },
+        { "<!DOCTYPE a [<!ENTITY e \"<b><?pi?>text</b>\">]><a>&e;</a>", "entities" },
+    };
+
+    for (auto& c : refused)
     {
         juce::String error;
-        EXPECT_EQ (XmlFiles::parseText (text, &error), nullptr) << text;
-        EXPECT_TRUE (error.contains ("processing instruction")) << text;
+        EXPECT_EQ (XmlFiles::parseText (c.text, &error), nullptr) << c.text.substring (0, 80);
+        EXPECT_TRUE (error.contains (c.reason)) << c.text.substring (0, 80) << ": " << error;
     }
 
-    // Before the root they are harmless.
-    auto root = XmlFiles::parseText ("<?xml version=\"1.0\"?>\n<!-- <a> --><?style x?><root>&lt;?x?&gt;</root>");
-    ASSERT_NE (root, nullptr);
-    EXPECT_EQ (root->getTagName(), "root");
-    EXPECT_EQ (root->getAllSubText(), "<?x?>");
+    struct Accepted { juce::String text; const char* subText; };
+    const Accepted accepted[] = {
+        { "<?xml version=\"1.0\"?>\n<!-- <a> --><?style x?><root>&lt;?x?&gt;</root>", "<?x?>" },
+        { "<root><!-- <?x?> -->text</root>", "text" },
+        { "<root><![CDATA[<?x?>text]]></root>", "<?x?>text" },
+        { "<root a=\"<?x?>text\">inside</root><?x?>after the end", "inside" },
+        { "<root><?x?><b>text</b><?y?>  <c/></root>", "text" },
+        { "<root>&#x3C;&#60;</root>", "<<" },
+        { nested (256), "" },
+    };
+
+    for (auto& c : accepted)
+    {
+        auto root = XmlFiles::parseText (c.text);
+        ASSERT_NE (root, nullptr) << c.text.substring (0, 80);
+        EXPECT_EQ (root->getAllSubText(), c.subText) << c.text.substring (0, 80);
+    }
 }
 
 TEST (XmlFiles, IntegersReadLikeAtoiWithoutOverflow)

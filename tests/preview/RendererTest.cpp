@@ -238,6 +238,21 @@ TEST (OpenGLPreview, OutputSizeIsClampedKeepingTheAspectRatio)
     EXPECT_EQ (OpenGLPreview::clampOutputSize (-5, 10, 8192), juce::Point<int> (0, 10));
 }
 
+TEST (OpenGLPreview, FramesWaitOnlyWhileTheMessageThreadCanRun)
+{
+    struct Case { double now, lastStart; bool paced, locked; int wait; };
+    const Case cases[] = {
+        { 1000.0, 995.0, false, false, 12 },    // early: waits for the rest of the 1/60 s
+        { 1000.0, 995.0, false, true, 0 },      // early, but a child is painted under the lock
+        { 1000.0, 995.0, true, false, 0 },      // a sender paced the last frame already
+        { 1000.0, 980.0, false, false, 0 },     // late enough
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (OpenGLPreview::frameWaitMs (c.now, c.lastStart, c.paced, c.locked), c.wait)
+            << c.now << " " << c.lastStart << " " << c.paced << " " << c.locked;
+}
+
 TEST (OpenGLPreview, OnePixelPreviewPaintsTheWindowBackground)
 {
     OpenGLPreview preview;

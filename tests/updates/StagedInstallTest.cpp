@@ -93,3 +93,14 @@ TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationAndSaysWhere)
     EXPECT_EQ (kept[0].getChildFile ("Quillmere").loadFileAsString(), "old program");
     EXPECT_EQ (kept[0].getChildFile ("notes.txt").loadFileAsString(), "old notes");
 }
+
+TEST (StagedInstall, EntryNamesThatAreNotTextAreRefused)
+{
+    // Invalid UTF-8 once sent the check of where the entry lands round for ever.
+    Installation installation;
+    juce::MemoryBlock archive;
+    ASSERT_TRUE (testing_support::dataFile ("fuzz/archive-bad-name.zip").loadFileAsData (archive));
+
+    StagedInstall staged ({ installation.folder });
+    EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage);
+}

@@ -64,6 +64,8 @@ TEST (UpdateDocumentParse, OutcomesAndTheirMessages)
         { releaseDocument (release ("1.4.0"), "other"), VersionCheckResult::failed, UpdateDocument::noInfoMessage, {} },
         { "<html><body>Not found</body></html>", VersionCheckResult::failed, UpdateDocument::noInfoMessage, {} },
         { "", VersionCheckResult::failed, UpdateDocument::noInfoMessage, {} },
+        // Text that would keep the parser going round for ever.
+        { "<data><?pi?>text</data>", VersionCheckResult::failed, UpdateDocument::noInfoMessage, {} },
         // A newer release without a download for this platform can't be offered.
         { releaseDocument ("<release version=\"1.4.0\" latest=\"true\"><body/></release>"), VersionCheckResult::failed, UpdateDocument::noInfoMessage, {} },
     };

@@ -6,9 +6,8 @@
 
 namespace
 {
-constexpr float stageCentre = 46340.0f;
-
-bool hasArea (float w, float h)
+// Finite and positive: a size that can be divided by.
+bool isFiniteArea (float w, float h)
 {
     return std::isfinite (w) && std::isfinite (h) && w > 0.0f && h > 0.0f;
 }
@@ -26,7 +25,7 @@ std::optional<juce::Point<float>> inputSliceSize (const juce::ValueTree& inputSl
     const juce::Point<float> size ((float) juce::roundToInt (bounds.getWidth()),
                                    (float) juce::roundToInt (bounds.getHeight()));
 
-    if (! hasArea (size.x, size.y))
+    if (! isFiniteArea (size.x, size.y))
         return {};
 
     return size;
@@ -35,7 +34,7 @@ std::optional<juce::Point<float>> inputSliceSize (const juce::ValueTree& inputSl
 /** A look's content size; a look without one gets full HD proportions. */
 juce::Point<float> contentSize (const Look& look)
 {
-    if (hasArea ((float) look.x, (float) look.y))
+    if (isFiniteArea ((float) look.x, (float) look.y))
         return { (float) look.x, (float) look.y };
 
     return { 1920.0f, 1080.0f };
@@ -52,7 +51,7 @@ Transform fitToFrame (juce::Point<float> size, const TransformableComponent& fra
     auto rotation = frame.rotation + frame.pendingRotation;
     float scale = 1.0f;
 
-    if (hasArea (fw, fh) && std::isfinite (rotation))
+    if (isFiniteArea (fw, fh) && std::isfinite (rotation))
     {
         const auto a = size.y / size.x;
         const auto r = fh / fw;
@@ -60,7 +59,7 @@ Transform fitToFrame (juce::Point<float> size, const TransformableComponent& fra
     }
     else
     {
-        centre = { stageCentre, stageCentre };
+        centre = juce::Point<int> (StageController::stageCentre, StageController::stageCentre).toFloat();
         rotation = 0.0f;
     }
 

@@ -3,8 +3,6 @@
 
 namespace
 {
-constexpr int stageCentre = 46340;
-
 struct SliceOutline
 {
     juce::int64 uid;

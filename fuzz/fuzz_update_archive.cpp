@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the extraction of a downloaded update: whatever the archive
+// holds, nothing may be written outside its staging folder.
+#include "FuzzFolders.h"
+#include "updates/StagedInstall.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    fuzz_support::ScratchFolder scratch;
+    const auto installFolder = scratch.root.getChildFile ("install");
+    installFolder.createDirectory();
+
+    {
+        StagedInstall staged ({ installFolder });
+        staged.extract (juce::MemoryBlock (data, size));
+
+        auto staging = installFolder.findChildFiles (juce::File::findDirectories, false, ".quillmere-update-new*");
+        fuzz_support::expectEverythingInside (scratch.root, staging.isEmpty() ? installFolder : staging.getFirst());
+    }
+
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Checks on the entries of ZIP archives that come from outside the program. */
+namespace ArchiveEntry
+{
+/** A name that the file functions can walk safely: valid UTF-8 without control
+    characters, and short enough that following its folders can't exhaust the stack.
+    (Invalid UTF-8 makes a path's parent as long as the path itself, and the framework's
+    checks of where an entry lands then never end.) */
+bool hasSafeName (const juce::ZipFile::ZipEntry& entry);
+}

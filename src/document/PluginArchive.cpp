@@ -1,0 +1,37 @@
+#include "document/PluginArchive.h"
+#include "document/ArchiveEntry.h"
+
+namespace
+{
+// macOS metadata in the archive that has no place in the effects folder.
+bool isMetadata (const juce::String& entryName)
+{
+    return entryName.startsWith ("__MACOSX/") || entryName == "__MACOSX"
+        || entryName.fromLastOccurrenceOf ("/", false, false) == ".DS_Store";
+}
+}
+
+bool PluginArchive::unpack (const void* data, size_t size, const juce::File& staging)
+{
+    juce::ZipFile zip (new juce::MemoryInputStream (data, size, false), true);
+
+    if (zip.getNumEntries() == 0)
+        return false;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        auto& entry = *zip.getEntry (i);
+
+        if (isMetadata (entry.filename))
+            continue;
+
+        // A link could point anywhere once the bundles are moved into place.
+        if (entry.isSymbolicLink || ! ArchiveEntry::hasSafeName (entry))
+            return false;
+
+        if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
+                                 juce::ZipFile::FollowSymlinks::no).failed())
+            return false;
+    }
+    return true;
+}
