@@ -92,11 +92,11 @@ void changeOption (TavrelController& c, int FocalSlice::*option, int value)
     c.updateFocalOptions();
 }
 
-juce::String movedSetup()
+// Slice 2002 narrows; with shrink, the composition too, which every look sees.
+juce::String movedSetup (bool shrink)
 {
-    // Slice 2002 narrows and the composition shrinks: every look sees it.
-    return dataFile ("controllers/AdvancedOutput.xml").loadFileAsString().replace ("x=\"1920\"", "x=\"1800\"")
-                                                                       .replace ("width=\"1920\"", "width=\"1800\"");
+    auto text = dataFile ("controllers/AdvancedOutput.xml").loadFileAsString().replace ("x=\"1920\"", "x=\"1800\"");
+    return shrink ? text.replace ("width=\"1920\"", "width=\"1800\"") : text;
 }
 } // namespace
 
@@ -140,11 +140,23 @@ TEST_F (IncrementalState, EveryEditUndoAndRedoGivesTheBytesOfAFullRebuild)
         { "hide a slice", [] (TavrelController& c) { c.setHidden ({ 2002 }, true); }, -1 },
         { "show them again", [] (TavrelController& c) { c.setHidden ({ 2002, c.looks[0]->focals[0]->uid }, false); }, -1 },
         { "fold the screen", [] (TavrelController& c) { c.setFolded ({ 1001 }, true); }, -1 },
+        { "unfold it", [] (TavrelController& c) { c.setFolded ({ 1001 }, false); }, -1 },
         { "lock a focal", [] (TavrelController& c) { c.setLocked ({ c.looks[0]->focals[1]->uid }, true); }, 0 },
         { "bind a look to the screen", [] (TavrelController& c) { c.looks[2]->scaler = 1001; c.updateState(); }, 1 },
+        { "a slice takes its picture elsewhere", [] (TavrelController& c)
+          {
+              auto& slice = *c.screens[0]->slices[0];
+              slice.inputTransform.affine = slice.inputTransform.affine.translated (5.0f, 0.0f);
+              c.storeStage();
+          }, -1 },
         { "merged output setup", [] (TavrelController& c)
           {
-              writeFixture (resolumeSetupFile(), movedSetup());
+              writeFixture (resolumeSetupFile(), movedSetup (false));
+              c.handleOutputSetupChange();
+          }, -1 },
+        { "smaller composition", [] (TavrelController& c)
+          {
+              writeFixture (resolumeSetupFile(), movedSetup (true));
               c.handleOutputSetupChange();
           }, -1 },
         { "remove a focal", [] (TavrelController& c) { c.removeFocals ({ c.looks[0]->focals[0] }); }, 1 },
