@@ -69,7 +69,10 @@ std::optional<juce::String> readName (const char* bytes, juce::uint32 length)
 }
 }
 
-struct SharedFrameArea::Header
+namespace
+{
+// The part of the header that is written once, when the entry is made.
+struct FixedHeader
 {
     char magic[8];
     juce::uint32 version;
@@ -79,6 +82,11 @@ struct SharedFrameArea::Header
     juce::uint32 serverNameBytes;
     char appName[maxNameBytes + 1];
     char serverName[maxNameBytes + 1];
+};
+}
+
+struct SharedFrameArea::Header : FixedHeader
+{
     Atomic32 closed;
     Atomic32 latestSlot;
     Atomic64 latestSerial;
@@ -99,18 +107,7 @@ namespace
 // Checks the fixed part of a header copied out of a file, and the file's size against it.
 std::optional<SharedFrameArea::Names> validateHeader (const void* bytes, juce::uint64 fileSize, juce::uint64& capacity)
 {
-    struct Fixed
-    {
-        char magic[8];
-        juce::uint32 version;
-        juce::uint32 headerSize;
-        juce::uint64 slotCapacity;
-        juce::uint32 appNameBytes;
-        juce::uint32 serverNameBytes;
-        char appName[maxNameBytes + 1];
-        char serverName[maxNameBytes + 1];
-    };
-    Fixed fixed;
+    FixedHeader fixed;
     std::memcpy (&fixed, bytes, sizeof (fixed));
 
     if (std::memcmp (fixed.magic, magicText, sizeof (magicText)) != 0 || fixed.version != layoutVersion
