@@ -10,8 +10,10 @@
     file, so an external entity or DTD named by a DOCTYPE is never read. */
 namespace XmlFiles
 {
-/** Parses XML text; null when it holds no well-formed element.
-    When error is given, it receives a short reason on failure. */
+/** Parses XML text; null when it holds no well-formed element, or something the
+    parser underneath can't survive (an instruction it can't get past, elements nested
+    more than 256 deep, a character reference cut off by the end, entities the file
+    declares itself). When error is given, it receives a short reason on failure. */
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error = nullptr);
 
 /** Reads a file's text and parses it; null when the file is missing, unreadable,
