@@ -1,9 +1,11 @@
-// Cost of the mapping data against its geometric kernels, of the coverage, and of
-// the triangulator, on generated shows. Run by hand: build/release/bench/quillmere_bench
+// Cost of the mapping data against its geometric kernels, of the coverage, of the
+// triangulator, and of recording an edit and saving it, on generated shows.
+// Run by hand: build/release/bench/quillmere_bench
 #include "controllers/TavrelController.h"
 #include "mapping/EarClipper.h"
 #include "mapping/PathClipping.h"
 #include "mapping/VertexData.h"
+#include "mapping/VertexDataCache.h"
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 #include "GeneratedShow.h"
@@ -115,6 +117,8 @@ public:
 
     void printRatios (const std::vector<ShowSize>& shows) const
     {
+        printEditCosts (shows);
+
         std::printf ("\n%-22s %12s %12s %8s %14s %10s\n", "show", "data ms", "kernels ms", "ratio", "coverage ms", "of 1/4 frame");
 
         for (auto& show : shows)
@@ -125,6 +129,29 @@ public:
                          kernels > 0 ? data / kernels : 0.0, coverage, coverage / (1000.0 / 60.0 / 4.0));
         }
         std::printf ("Targets: ratio within 1.5; coverage at 16x8x200 within 1.0 of a quarter frame (4.17 ms).\n");
+    }
+
+    // What recording an edit costs against a full rebuild of the mapping data.
+    void printEditCosts (const std::vector<ShowSize>& shows) const
+    {
+        std::printf ("\n%-22s %10s %10s %10s %8s %10s %8s %12s %9s\n", "show", "rebuild ms", "kernels ms", "select ms", "ratio",
+                     "move ms", "ratio", "autosave ms", "save ms");
+
+        for (auto& show : shows)
+        {
+            auto name = show.name();
+            auto rebuild = find ("fullRebuild/" + name);
+
+            if (rebuild <= 0)
+                continue;
+
+            auto selection = find ("updateState/selection/" + name), move = find ("updateState/moveFocal/" + name);
+            std::printf ("%-22s %10.3f %10.3f %10.3f %7.2f%% %10.3f %7.2f%% %12.3f %9.3f\n", name.toRawUTF8(), rebuild,
+                         find ("kernels/" + name), selection, 100.0 * selection / rebuild, move, 100.0 * move / rebuild,
+                         find ("autosave/" + name), find ("save/" + name));
+        }
+        std::printf ("Targets: rebuild within 2.5 x its kernels; selection within 1 %% of a rebuild, one focal moved "
+                     "within 15 %%; the autosave's message-thread share within 50 ms.\n");
     }
 
 private:
@@ -172,6 +199,97 @@ void registerShow (TavrelController& c, ShowSize size)
     })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 }
 
+// Recording edits and saving them, on the shows whose edit cost is watched.
+void registerEditCosts (TavrelController& c, ShowSize size)
+{
+    auto name = size.name().toStdString();
+
+    // Every look built afresh into the mapping file's bytes.
+    benchmark::RegisterBenchmark (("fullRebuild/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        const auto source = mappingSourceOf (c);
+
+        for (auto _ : state)
+        {
+            VertexDataCache cache;
+            benchmark::DoNotOptimize (cache.update (source));
+        }
+
+        VertexDataCache cache;
+        cache.update (source);
+        state.counters["MB"] = (double) cache.getBytes().getSize() / 1.0e6;
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+    // A click that only changes the selection, then records the state.
+    benchmark::RegisterBenchmark (("updateState/selection/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        c.updateState();
+        bool on = false;
+
+        for (auto _ : state)
+        {
+            on = ! on;
+            c.selected.clearQuick();
+            if (on)
+                c.selected.add (c.looks[0]->focals[0]->uid);
+            c.updateState();
+        }
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+    // A drag of one focal ends: its coverage follows (not timed), then the state is recorded.
+    benchmark::RegisterBenchmark (("updateState/moveFocal/" + name).c_str(), [&c, size] (benchmark::State& state)
+    {
+        generateShow (c, size);
+        c.updateState();
+        auto* focal = c.looks[3]->focals[2];
+        float step = 10.0f;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            step = -step;
+            focal->transform.affine = focal->transform.affine.translated (step, 0.0f);
+            c.updateCoverage();
+            state.ResumeTiming();
+            c.updateState();
+        }
+    })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+    // One autosave after a focal moved: the message thread's share (taking what is
+    // to be written), and the whole save with its writes.
+    for (bool whole : { false, true })
+    {
+        benchmark::RegisterBenchmark (((whole ? "save/" : "autosave/") + name).c_str(), [&c, size, whole] (benchmark::State& state)
+        {
+            generateShow (c, size);
+            c.updateState();
+            c.save();
+            auto* focal = c.looks[3]->focals[2];
+            float step = 10.0f;
+
+            for (auto _ : state)
+            {
+                state.PauseTiming();
+                c.waitForWrites();
+                step = -step;
+                focal->transform.affine = focal->transform.affine.translated (step, 0.0f);
+                c.updateCoverage();
+                c.updateState();
+                state.ResumeTiming();
+
+                if (whole)
+                    c.save();
+                else
+                    c.saveInBackground();
+            }
+
+            c.waitForWrites();
+        })->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+    }
+}
+
 // The bench must never touch the real home folder: the controller reads and writes there.
 juce::File useTemporaryHome()
 {
@@ -205,6 +323,10 @@ int main (int argc, char** argv)
 
             for (auto& show : shows)
                 registerShow (controller, show);
+
+            for (auto& show : shows)
+                if (show.looks == 16 && show.slices == 200)
+                    registerEditCosts (controller, show);
 
             for (int points : { 4, 15, 100, 1000, 10000 })
             {

@@ -2,6 +2,7 @@
 
 TavrelController::TavrelController()
 {
+    document.addListener (&documentChanges);
     installCallbacks();
 
     undoManager = std::make_unique<juce::UndoManager> (30000, 30);
@@ -24,6 +25,8 @@ TavrelController::Listener::~Listener()
 
 TavrelController::~TavrelController()
 {
+    document.removeListener (&documentChanges);
+
     // Listeners that outlive the controller must not reach back into it.
     for (auto* listener : listeners.getListeners())
         listener->controller = nullptr;

@@ -8,6 +8,7 @@
 #include "controllers/ToolController.h"
 #include "document/FileLess.h"
 #include "document/OutputSetupWatcher.h"
+#include "mapping/VertexDataCache.h"
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
@@ -145,6 +146,9 @@ public:
     OutputSetupWatcher outputSetupWatcher;
     AutoUpdater autoUpdater;
 
+    /** The mapping data, kept look by look; what the mapping file is written from. */
+    VertexDataCache mappingData;
+
 private:
     /** Runs its action once, some time after start; stops with its owner. */
     struct DelayedAction : private juce::Timer
@@ -172,6 +176,32 @@ private:
     // updater so that it goes first.
     DelayedAction startupUpdateCheck;
 
+    /** Counts every change of the document, whoever makes it. */
+    struct DocumentChanges : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++count; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++count; }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { ++count; }
+        void valueTreeRedirected (juce::ValueTree&) override { ++count; }
+
+        juce::uint64 count = 0;
+    };
+
+    /** A look as last recorded: what its node is made from, and the node. */
+    struct RecordedLook
+    {
+        std::string key;
+        juce::ValueTree tree;
+    };
+
+    DocumentChanges documentChanges;
+    std::vector<RecordedLook> recordedLooks;
+    // The document's count of changes when updateState last finished; while it
+    // stands, the document holds the recorded looks.
+    juce::uint64 changesWhenRecorded = 0;
+    bool looksRecorded = false;
+
     void installCallbacks();
     void handleCurrentLookChanged (bool foldOthers);
     void handleGuideChanged();
@@ -186,7 +216,7 @@ private:
     /** Names the step of a hide, fold or lock change, tells the listeners and stores it. */
     void recordItemStateChange (const juce::String& stepName);
 
-    juce::ValueTree looksToValueTree() const;
+    void recordLooks();
     juce::ValueTree itemStatesToValueTree() const;
     void recordItemStates();
     bool recordDerivedState();

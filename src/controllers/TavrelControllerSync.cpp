@@ -1,17 +1,17 @@
 // Moving state between the model and the document tree.
 //
 // Writes go through FileLess::setSubtree, which records only what differs, so
-// a write that changes nothing makes no undo step. Two parts of the tree are
-// derived rather than edited and never go through the undo manager: the
-// mapping data and the selection. Reading never writes through the undo
+// a write that changes nothing makes no undo step. The selection is derived
+// rather than edited and never goes through the undo manager; the mapping data
+// is kept apart from the tree, look by look, and only its file is written. Reading never writes through the undo
 // manager (except the first reading of the output setup and the look a
 // document without looks receives), so a rebuild after undo keeps the redo
 // history.
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
-#include "mapping/VertexData.h"
 #include "model/DocumentIds.h"
+#include "model/StateKey.h"
 
 namespace
 {
@@ -46,6 +46,42 @@ bool writeWithoutUndo (juce::ValueTree parent, const juce::ValueTree& tree)
     return true;
 }
 
+// Everything a look's node is made from.
+std::string lookKey (const Look& look)
+{
+    StateKey key (1024);
+    key.text (look.name);
+    key.value (look.uid);
+    key.value (look.x);
+    key.value (look.y);
+    key.value (look.scaler);
+    key.text (look.roifile);
+
+    for (auto* focal : look.focals)
+    {
+        key.value (true);
+        key.text (focal->name);
+        key.value (focal->uid);
+        key.path (focal->shape);
+        key.transform (focal->transform);
+        key.value (focal->distribution);
+        key.value (focal->flip);
+        key.value (focal->extend);
+        key.value (focal->cover);
+        key.value (focal->inputSlice != nullptr);
+
+        if (focal->inputSlice != nullptr)
+            key.slice (*focal->inputSlice);
+
+        key.value (focal->excluded.size());
+
+        for (auto uid : focal->excluded)
+            key.value (uid);
+    }
+
+    return key.take();
+}
+
 // The lists are written last entry first; reading them from the end gives the
 // set back in its own order, so writing it again changes nothing.
 void readUidList (juce::Array<juce::int64>& set, const juce::ValueTree& list)
@@ -58,10 +94,13 @@ void readUidList (juce::Array<juce::int64>& set, const juce::ValueTree& list)
 //==============================================================================
 void TavrelController::updateState()
 {
-    setSubtree (looksToValueTree());
+    recordLooks();
     recordItemStates();
     recordDerivedState();
     markUnsaved();
+
+    changesWhenRecorded = documentChanges.count;
+    looksRecorded = true;
 }
 
 void TavrelController::storeStage()
@@ -86,14 +125,42 @@ void TavrelController::storeBackgroundGuide()
         document.removeChild (stored, undoManager.get());
 }
 
-juce::ValueTree TavrelController::looksToValueTree() const
+// Each look's node is made again only when what it is made from changed; when
+// no look changed and nothing else touched the document since, nothing is written.
+void TavrelController::recordLooks()
 {
-    juce::ValueTree tree (DocumentIds::looks);
+    std::vector<RecordedLook> current;
+    current.reserve ((size_t) looks.size());
+    bool unchanged = looksRecorded && changesWhenRecorded == documentChanges.count
+                     && recordedLooks.size() == (size_t) looks.size();
 
     for (auto* look : looks)
-        tree.appendChild (look->toValueTree(), nullptr);
+    {
+        auto key = lookKey (*look);
+        const auto index = current.size();
 
-    return tree;
+        if (index < recordedLooks.size() && recordedLooks[index].key == key)
+        {
+            current.push_back (recordedLooks[index]);
+            continue;
+        }
+
+        unchanged = false;
+        current.push_back ({ std::move (key), look->toValueTree() });
+    }
+
+    recordedLooks = std::move (current);
+
+    if (unchanged)
+        return;
+
+    // Copies: the document must never share a node with the recorded looks.
+    juce::ValueTree tree (DocumentIds::looks);
+
+    for (auto& look : recordedLooks)
+        tree.appendChild (look.tree.createCopy(), nullptr);
+
+    setSubtree (tree);
 }
 
 juce::ValueTree TavrelController::itemStatesToValueTree() const
@@ -131,8 +198,11 @@ bool TavrelController::recordDerivedState()
     if (state.isValid())
         writeWithoutUndo (state, uidsToValueTree (juce::ValueTree (selectedType), selected));
 
-    const auto data = buildVertexData (*this);
-    return data.isValid() && writeWithoutUndo (document, data);
+    if (! mappingData.update (mappingSourceOf (*this)))
+        return false;
+
+    setMappingData (mappingData.getBlocks());
+    return true;
 }
 
 //==============================================================================

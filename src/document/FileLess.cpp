@@ -5,6 +5,9 @@
 #include "app/ApplicationInfo.h"
 #include "look/DialogManager.h"
 
+#include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace
 {
@@ -63,7 +66,120 @@ void updateTree (juce::ValueTree target, const juce::ValueTree& source, juce::Un
     while (target.getNumChildren() > count)
         target.removeChild (target.getNumChildren() - 1, undoManager);
 }
+
+size_t totalSize (const FileLess::MappingBlocks& blocks)
+{
+    size_t size = 0;
+
+    for (auto& block : blocks)
+        size += block->getSize();
+
+    return size;
 }
+
+bool sameBlocks (const FileLess::MappingBlocks& a, const FileLess::MappingBlocks& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && *a[i] != *b[i])
+            return false;
+
+    return true;
+}
+
+// Whether the file holds exactly these bytes.
+bool fileHolds (const juce::File& file, const FileLess::MappingBlocks& blocks)
+{
+    if (! file.existsAsFile() || file.getSize() != (juce::int64) totalSize (blocks))
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    juce::HeapBlock<char> buffer;
+
+    for (auto& block : blocks)
+    {
+        buffer.realloc (block->getSize());
+
+        if (in.read (buffer, (int) block->getSize()) != (int) block->getSize()
+            || std::memcmp (buffer, block->getData(), block->getSize()) != 0)
+            return false;
+    }
+
+    return true;
+}
+}
+
+// What the writer thread last wrote (or found already on disk), so that a save
+// that would write the same bytes writes nothing; and the result of the last save
+// for the message thread. Only the writer thread touches the first part.
+struct FileLess::WriteState
+{
+    juce::File mappingFile;
+    MappingBlocks mapping;
+    juce::File documentFile;
+    MappingBlocks document;
+
+    std::mutex lock;
+    int save = 0;
+    bool ok = false;
+    juce::uint64 changeCount = 0;
+
+    void writeMapping (const juce::File& file, const MappingBlocks& blocks)
+    {
+        if (file == mappingFile && sameBlocks (blocks, mapping) && file.existsAsFile()
+            && file.getSize() == (juce::int64) totalSize (blocks))
+            return;
+
+        mappingFile = juce::File();
+
+        if (totalSize (blocks) == 0 ? ! file.exists() : fileHolds (file, blocks))
+        {
+            remember (file, blocks);
+            return;
+        }
+
+        if (writeMappingFile (file, blocks))
+            remember (file, blocks);
+    }
+
+    bool writeDocument (const juce::File& file, const juce::XmlElement& xml)
+    {
+        juce::MemoryOutputStream text;
+        xml.writeTo (text, juce::XmlElement::TextFormat());
+        const MappingBlocks blocks { std::make_shared<const juce::MemoryBlock> (text.getData(), text.getDataSize()) };
+
+        if (file == documentFile && sameBlocks (blocks, document) && file.existsAsFile()
+            && file.getSize() == (juce::int64) totalSize (blocks))
+            return true;
+
+        documentFile = juce::File();
+
+        const auto ok = fileHolds (file, blocks) || replaceFileAtomically (file, [&text] (juce::OutputStream& out)
+        {
+            return out.write (text.getData(), text.getDataSize());
+        });
+
+        if (ok)
+        {
+            documentFile = file;
+            document = blocks;
+        }
+
+        return ok;
+    }
+
+    void remember (const juce::File& file, const MappingBlocks& blocks)
+    {
+        mappingFile = file;
+        mapping = blocks;
+    }
+};
 
 bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version)
 {
@@ -80,7 +196,7 @@ bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version)
 }
 
 //==============================================================================
-FileLess::FileLess()
+FileLess::FileLess() : writeState (std::make_shared<WriteState>())
 {
     chooseFile = [this] (const ChooserRequest& request, ChooserDone done)
     {
@@ -94,33 +210,113 @@ FileLess::FileLess()
 FileLess::~FileLess()
 {
     stopTimer();
+
+    // A save that was taken is finished; one still waiting for the timer is not.
+    writer.waitUntilDone();
 }
 
 void FileLess::timerCallback()
 {
-    save();
+    saveInBackground();
+}
+
+void FileLess::saveInBackground()
+{
+    stopTimer();
+
+    // Everything the write needs is taken here, on the message thread; the
+    // document is turned into XML now and into text on the writer thread.
+    std::shared_ptr<const juce::XmlElement> xml (currentFile != juce::File() ? createDocumentXml() : nullptr);
+    auto mapping = hasMappingData ? std::make_optional (mappingBlocks) : std::nullopt;
+    auto mappingFile = hasMappingData ? getMappingFile() : juce::File();
+    auto documentFile = currentFile;
+    auto preferencesFile = getPreferencesFile();
+    std::vector<PreferencesFile::Entry> preferences { { "lastusedfile", "fullpathname", currentFile.getFullPathName() },
+                                                      { "app", "version", ApplicationInfo::version } };
+    const auto save = ++savesQueued;
+    const auto changes = changeCount;
+    juce::WeakReference<FileLess> owner (this);
+
+    writer.add ([state = writeState, xml, mapping, mappingFile, documentFile, preferencesFile, preferences, save, changes, owner]
+    {
+        if (mapping.has_value())
+            state->writeMapping (mappingFile, *mapping);
+
+        const auto ok = xml != nullptr && state->writeDocument (documentFile, *xml);
+        PreferencesFile::setEntries (preferencesFile, preferences);
+
+        {
+            std::lock_guard<std::mutex> guard (state->lock);
+            state->save = save;
+            state->ok = ok;
+            state->changeCount = changes;
+        }
+
+        juce::MessageManager::callAsync ([owner]
+        {
+            if (auto* self = owner.get())
+                self->applyWriteResult();
+        });
+    });
 }
 
 void FileLess::save()
 {
-    stopTimer();
-    writeMappingData();
-    saved = writeDocumentFile();
+    saveInBackground();
+    waitForWrites();
+}
+
+void FileLess::waitForWrites()
+{
+    writer.waitUntilDone();
+    applyWriteResult();
+}
+
+void FileLess::applyWriteResult()
+{
+    int save;
+    bool ok;
+    juce::uint64 changes;
+
+    {
+        std::lock_guard<std::mutex> guard (writeState->lock);
+        save = writeState->save;
+        ok = writeState->ok;
+        changes = writeState->changeCount;
+    }
+
+    if (save <= savesReported)
+        return;
+
+    savesReported = save;
+
+    // A change made after the save was taken waits for a save of its own.
+    if (changes != changeCount)
+        return;
+
+    saved = ok;
 
     if (savedStateChanged)
         savedStateChanged (saved);
-
-    savePreferences();
 }
 
 void FileLess::savePendingChanges()
 {
     if (isTimerRunning() || ! saved)
-        save();
+        saveInBackground();
+
+    waitForWrites();
+}
+
+void FileLess::setMappingData (MappingBlocks blocks)
+{
+    mappingBlocks = std::move (blocks);
+    hasMappingData = true;
 }
 
 void FileLess::markUnsaved()
 {
+    ++changeCount;
     saved = false;
 
     if (savedStateChanged)
@@ -176,50 +372,50 @@ juce::File FileLess::nextFreeNewDocumentFile()
 }
 
 //==============================================================================
-void FileLess::writeMappingData()
-{
-    auto data = document.getChildWithName (dataType);
-
-    if (! data.isValid())
-        return;
-
-    juce::MemoryOutputStream stream (256);
-    data.writeToStream (stream);
-    writeMappingFile (getMappingFile(), stream.getData(), stream.getDataSize());
-}
-
 bool FileLess::writeMappingFile (const juce::File& file, const void* data, size_t size)
 {
     if (size == 0)
         return file.deleteFile();
 
-    return replaceFileAtomically (file, [data, size] (juce::OutputStream& out)
+    return writeMappingFile (file, { std::make_shared<const juce::MemoryBlock> (data, size) });
+}
+
+bool FileLess::writeMappingFile (const juce::File& file, const MappingBlocks& blocks)
+{
+    if (totalSize (blocks) == 0)
+        return file.deleteFile();
+
+    return replaceFileAtomically (file, [&blocks] (juce::OutputStream& out)
     {
-        return out.write (data, size);
+        for (auto& block : blocks)
+            if (! out.write (block->getData(), block->getSize()))
+                return false;
+
+        return true;
     }, juce::TemporaryFile::useHiddenFile);
 }
 
-bool FileLess::writeDocumentFile()
+std::unique_ptr<juce::XmlElement> FileLess::createDocumentXml() const
 {
-    if (currentFile == juce::File())
-        return false;
+    // The root with its properties, then every child but the first "data" (in any
+    // case): the mapping data lives in its own file, never in the document.
+    juce::ValueTree root (document.getType());
+    root.copyPropertiesFrom (document, nullptr);
+    auto xml = root.createXml();
+    bool dataSkipped = false;
 
-    auto xml = document.createXml();
-
-    if (xml == nullptr)
-        return false;
-
-    // The mapping data lives in its own file, never in the document.
-    for (auto* child : xml->getChildIterator())
+    for (const auto& child : document)
     {
-        if (child->getTagName().equalsIgnoreCase (dataType.toString()))
+        if (! dataSkipped && child.getType().toString().equalsIgnoreCase (dataType.toString()))
         {
-            xml->removeChildElement (child, true);
-            break;
+            dataSkipped = true;
+            continue;
         }
+
+        xml->addChildElement (child.createXml().release());
     }
 
-    return replaceFileWithXml (currentFile, *xml);
+    return xml;
 }
 
 void FileLess::savePreferences()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BackgroundWriter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** True when version (parts split at ".", the first three read as numbers) is
     minimum or newer. */
@@ -13,22 +16,38 @@ bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version);
 
     There is no Save command. A recorded change marks the document unsaved and
     starts a one-second one-shot timer (unless it runs already); when it fires the
-    mapping data, the document and the preferences are written. */
+    mapping data, the document and the preferences are written, on a thread of
+    their own, each only when its bytes differ from what the file holds. */
 class FileLess : public juce::Timer
 {
 public:
     FileLess();
     ~FileLess() override;
 
-    /** The autosave: runs save(). */
+    /** The autosave: saveInBackground(). */
     void timerCallback() override;
 
-    /** Writes the mapping file, the document (without its "data") and the preferences. */
+    /** Takes what is to be written (the mapping data, the document without its
+        "data", the preferences) and writes it on the writer thread, after any
+        earlier save. The saved state follows when the write has finished. */
+    void saveInBackground();
+
+    /** saveInBackground, then waits for the write and reports its result. */
     void save();
 
-    /** Writes a change that is still waiting for the autosave; call before the
-        document is replaced or the program quits. */
+    /** Writes a change that is still waiting for the autosave and waits for every
+        write under way; call before the document is replaced or the program quits. */
     void savePendingChanges();
+
+    /** Waits for every save under way and reports the last one's result. */
+    void waitForWrites();
+
+    /** The bytes of the mapping file, in parts written one after another. */
+    using MappingBlocks = std::vector<std::shared_ptr<const juce::MemoryBlock>>;
+
+    /** Gives the mapping file's content to the next saves. Until it is given, the
+        mapping file is left alone. */
+    void setMappingData (MappingBlocks blocks);
 
     /** Marks the document unsaved and starts the save timer when it isn't running. */
     void markUnsaved();
@@ -41,6 +60,10 @@ public:
     /** Replaces the mapping file with the given bytes (through a hidden temporary
         file); no bytes delete it. */
     static bool writeMappingFile (const juce::File& file, const void* data, size_t size);
+    static bool writeMappingFile (const juce::File& file, const MappingBlocks& blocks);
+
+    /** The document as it is written to its file: without the mapping data. */
+    std::unique_ptr<juce::XmlElement> createDocumentXml() const;
 
     /** Records the document file and this version in the preferences. */
     void savePreferences();
@@ -109,13 +132,24 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String minimumVersion { "1.1.0" };
 
+    /** The thread the saves are written on. */
+    BackgroundWriter writer;
+
 private:
+    struct WriteState;
+
     void startNewDocument();
     void useDocumentFile (const juce::File& file);
-    void writeMappingData();
-    bool writeDocumentFile();
+    void applyWriteResult();
     static juce::File nextFreeNewDocumentFile();
     static void showLoadError (const juce::String& title, const juce::String& message);
 
+    MappingBlocks mappingBlocks;
+    bool hasMappingData = false;
+    juce::uint64 changeCount = 0;
+    int savesQueued = 0, savesReported = 0;
+    std::shared_ptr<WriteState> writeState;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FileLess)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileLess)
 };

@@ -2,6 +2,8 @@
 #include "AtomicFileWrite.h"
 #include "XmlFiles.h"
 
+#include <mutex>
+
 namespace PreferencesFile
 {
 namespace
@@ -36,6 +38,10 @@ juce::String getEntry (const juce::File& file, const juce::String& entry, const 
 
 bool setEntries (const juce::File& file, const std::vector<Entry>& entries)
 {
+    // The autosave writes from its own thread: one read-change-write at a time.
+    static std::mutex writing;
+    std::lock_guard<std::mutex> guard (writing);
+
     auto root = read (file);
 
     for (auto& entry : entries)
@@ -47,6 +53,15 @@ bool setEntries (const juce::File& file, const std::vector<Entry>& entries)
 
         element->setAttribute (entry.attribute, entry.value);
     }
+
+    // A file that already holds these bytes is left untouched.
+    juce::MemoryOutputStream text;
+    root->writeTo (text, juce::XmlElement::TextFormat());
+    juce::MemoryBlock current;
+
+    if (file.existsAsFile() && file.getSize() == (juce::int64) text.getDataSize()
+        && file.loadFileAsData (current) && current == text.getMemoryBlock())
+        return true;
 
     return replaceFileWithXml (file, *root);
 }

@@ -113,7 +113,7 @@ TEST (OutputSetupReload, TheStoredMappingUsesTheCoverageOfTheNewSlices)
     s.controller->handleOutputSetupChange();
 
     EXPECT_EQ (2, focal->covered.size());
-    auto data = s.controller->document.getChildWithName ("data");
+    auto data = s.controller->mappingData.toValueTree();
     ASSERT_TRUE (data.isValid());
     int vertices = 0;
     for (auto child : data.getChild (0))

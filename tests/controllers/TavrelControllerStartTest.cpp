@@ -197,13 +197,13 @@ TEST (TavrelControllerStart, MappingDataFollowsEveryRebuild)
     installResolumeSetup();
     TavrelController controller;
 
-    const auto data = controller.document.getChildWithName ("data");
+    const auto data = controller.mappingData.toValueTree();
     ASSERT_TRUE (data.isValid());
     EXPECT_TRUE (data.isEquivalentTo (buildVertexData (controller)));
 
     controller.addNewLook();
     ASSERT_TRUE (undoAndRebuild (controller));
-    EXPECT_TRUE (controller.document.getChildWithName ("data").isEquivalentTo (buildVertexData (controller)));
+    EXPECT_TRUE (controller.mappingData.toValueTree().isEquivalentTo (buildVertexData (controller)));
 }
 
 TEST (TavrelControllerStart, ListenersRemovedOrAddedDuringANotificationAreHandled)

@@ -32,6 +32,17 @@ juce::ValueTree dataTree (int value)
     return data;
 }
 
+// The mapping data as the controller hands it over: its bytes, in parts.
+FileLess::MappingBlocks mappingBlocks (const juce::ValueTree& data)
+{
+    juce::MemoryOutputStream out;
+    data.writeToStream (out);
+    auto half = out.getDataSize() / 2;
+    auto* bytes = static_cast<const char*> (out.getData());
+    return { std::make_shared<const juce::MemoryBlock> (bytes, half),
+             std::make_shared<const juce::MemoryBlock> (bytes + half, out.getDataSize() - half) };
+}
+
 juce::ValueTree looksTree (const juce::String& name)
 {
     juce::ValueTree looks ("looks");
@@ -65,7 +76,7 @@ TEST (DocumentFile, FirstStartCreatesFolderPreferencesAndDefaultDocument)
     EXPECT_FALSE (file.saved); // a new document is written a second after start
     EXPECT_TRUE (file.isTimerRunning());
 
-    file.setSubtree (dataTree (1));
+    file.setSubtree (dataTree (1)); // a stray "data" in the tree stays out of the file
     file.save();
 
     auto xml = juce::parseXML (defaultDocument());
@@ -98,7 +109,7 @@ TEST (DocumentFile, SavedXmlUsesCrLfAndNoDataEvenInOtherCase)
 TEST (DocumentFile, MappingFileIsReplacedAtomicallyAndReadsBack)
 {
     FileLess file;
-    file.setSubtree (dataTree (1));
+    file.setMappingData (mappingBlocks (dataTree (1)));
     file.save();
 
     auto mapping = FileLess::getMappingFile();
@@ -110,7 +121,7 @@ TEST (DocumentFile, MappingFileIsReplacedAtomicallyAndReadsBack)
     juce::FileInputStream oldReader (mapping);
     ASSERT_TRUE (oldReader.openedOk());
 
-    file.setSubtree (dataTree (2));
+    file.setMappingData (mappingBlocks (dataTree (2)));
     file.save();
 
     EXPECT_EQ (juce::ValueTree::readFromStream (oldReader).getProperty ("n"), juce::var (1));

@@ -1,4 +1,5 @@
 #include "mapping/VertexData.h"
+#include "mapping/VertexDataCache.h"
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 
@@ -67,12 +68,18 @@ struct Show
         return *focal;
     }
 
-    // The data as the plug-in reads it: written and decoded again.
+    // The data as the plug-in reads it: written and decoded again. The bytes that
+    // are written straight from the meshes are the tree's, in every case.
     juce::ValueTree build() const
     {
-        auto data = buildVertexData (MappingSource { looks, screens, size, hidden, presets });
+        const MappingSource source { looks, screens, size, hidden, presets };
+        auto data = buildVertexData (source);
         juce::MemoryOutputStream out;
         data.writeToStream (out);
+
+        VertexDataCache cache;
+        cache.update (source);
+        EXPECT_TRUE (cache.getBytes() == out.getMemoryBlock());
         juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
         return juce::ValueTree::readFromStream (in);
     }
