@@ -153,31 +153,39 @@ private:
     Window window;
 };
 
-// Screenshots taken along the way, written out when the test fails.
+// Screenshots taken along the way, and one of the window at the end, written out
+// next to the test's log when the test fails.
 class Screenshots
 {
 public:
+    Screenshots() { folder().deleteRecursively(); }
+
     void add (const juce::String& name, const juce::Image& image) { shots.push_back ({ name, image }); }
+
+    /** Takes the picture of the window in use when the test fails. */
+    std::function<juce::Image()> current;
 
     ~Screenshots()
     {
-        if (! ::testing::Test::HasFailure() || shots.empty())
+        if (! ::testing::Test::HasFailure())
             return;
 
-        auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("session-screenshots");
-        folder.deleteRecursively();
-        folder.createDirectory();
+        if (current)
+            add ("at-the-end", current());
+
+        folder().createDirectory();
         int index = 0;
         for (auto& [name, image] : shots)
         {
-            auto file = folder.getChildFile (juce::String (++index).paddedLeft ('0', 2) + "-" + name + ".png");
-            juce::FileOutputStream out (file);
+            juce::FileOutputStream out (folder().getChildFile (juce::String (++index).paddedLeft ('0', 2) + "-" + name + ".png"));
             juce::PNGImageFormat().writeImageToStream (image, out);
         }
-        ADD_FAILURE() << "screenshots of the failed session: " << folder.getFullPathName();
+        ADD_FAILURE() << "screenshots of the failed session: " << folder().getFullPathName();
     }
 
 private:
+    static juce::File folder() { return juce::File::getCurrentWorkingDirectory().getChildFile ("session-screenshots"); }
+
     std::vector<std::pair<juce::String, juce::Image>> shots;
 };
 
@@ -378,7 +386,8 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     OneProgramAtATime oneProgramAtATime;
     XDisplay x;
     ASSERT_NE (x.display, nullptr);
-    Screenshots shots;
+    Window window = 0, preview = 0;
+    Screenshots shots; // after the windows: it captures one when the test ends
     const auto started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1);
     auto slices = fixtureSlices();
 
@@ -386,13 +395,13 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     ASSERT_TRUE (resolume().getChildFile ("Extra Effects").createDirectory().wasOk());
 
     auto app = std::make_unique<RunningApp>();
-    Window window = 0;
     auto findMainWindow = [&]
     {
         window = x.findWindow (app->pid, "Quillmere");
         return window != 0 && x.geometry (window).getWidth() > 400;
     };
     ASSERT_TRUE (waitFor (findMainWindow, 20000)) << "no main window";
+    shots.current = [&] { return x.capture (window); };
     User user (window);
 
     // 1. First start: the slices stand on the stage, and the document and mapping file exist.
@@ -578,9 +587,9 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     RunningApp publisher (QUILLMERE_SHARE_TOOL_PATH, { "publish", "--size", "1920x1080" });
     ASSERT_TRUE (waitFor ([] { return ! TextureShareDirectory::shared().servers().empty(); }, 10000));
     app = std::make_unique<RunningApp> ("-preview");
-    Window preview = 0;
     ASSERT_TRUE (waitFor ([&] { preview = x.findWindow (app->pid, "Preview");
                                 return preview != 0 && x.geometry (preview).getWidth() > 30; }, 20000)) << "no preview";
+    shots.current = [&] { return x.capture (preview); };
 
     // The preview shows the slices' stage bounds grown by 80 on every side.
     const juce::Rectangle<float> shown (160 - 80, 240 - 80, 1600 + 160, 600 + 160);
