@@ -94,6 +94,8 @@ struct Layout
     // The looks panel floats right of the side bar; a look row is 50 high, the add bar 40,
     // its "+ Look" the rightmost 120 of the panel's 240.
     juce::Point<int> addLookButton (int looks) const { return { 120 + 240 - 60, toolBar() + looks * 50 + 20 }; }
+    // Tool bar from the left after a margin of 5: 120 empty, the zoom control 110, 20 empty,
+    // a separator 1, 12 empty, the hand 40, then the magnet 40 wide between y 15 and 35.
     juce::Point<int> magnet() const { return { 5 + 120 + 110 + 20 + 1 + 12 + 40 + 20, 25 }; }
     juce::Point<int> emptyToolBar() const { return { 60, 25 }; }
 
@@ -116,7 +118,10 @@ class User
 public:
     explicit User (Window w) : window (w) {}
 
-    void moveTo (juce::Point<int> p) { run ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x), juce::String (p.y) }); }
+    void moveTo (juce::Point<int> p)
+    {
+        run ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x), juce::String (p.y) });
+    }
     void click (juce::Point<int> p) { moveTo (p); run ({ "click", "1" }); settle(); }
 
     void drag (juce::Point<int> from, juce::Point<int> to)
@@ -405,8 +410,8 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     User user (window);
 
     // 1. First start: the slices stand on the stage, and the document and mapping file exist.
-    ASSERT_TRUE (waitFor ([] { return vertsFile().existsAsFile() && documentFile().loadFileAsString().contains ("arenaScreens"); }, 20000))
-        << "no autosave";
+    const auto saved = [] { return vertsFile().existsAsFile() && documentFile().loadFileAsString().contains ("arenaScreens"); };
+    ASSERT_TRUE (waitFor (saved, 20000)) << "no autosave";
     Layout layout (x.geometry (window), 1600.0f);
     juce::Image shot;
     const bool slicesShow = waitFor ([&]
