@@ -11,7 +11,7 @@
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
 #include "model/DocumentIds.h"
-#include "model/StateKey.h"
+#include "mapping/StateKey.h"
 
 namespace
 {

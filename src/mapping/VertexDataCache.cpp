@@ -2,7 +2,7 @@
 
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
-#include "model/StateKey.h"
+#include "mapping/StateKey.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -206,10 +206,12 @@ TEST_F (IncrementalState, SavesWriteOnlyFilesWhoseBytesChange)
     const auto document = controller->currentFile;
     const juce::Time longAgo (2001, 0, 1, 12, 0);
 
+    const auto preferences = FileLess::getPreferencesFile();
+
     auto age = [&]
     {
-        ASSERT_TRUE (mapping.setLastModificationTime (longAgo));
-        ASSERT_TRUE (document.setLastModificationTime (longAgo));
+        for (auto& file : { mapping, document, preferences })
+            ASSERT_TRUE (file.setLastModificationTime (longAgo));
     };
 
     // Opening the document and quitting without an edit touches neither file.
@@ -220,6 +222,7 @@ TEST_F (IncrementalState, SavesWriteOnlyFilesWhoseBytesChange)
     controller->savePendingChanges();
     EXPECT_EQ (mapping.getLastModificationTime(), longAgo);
     EXPECT_EQ (document.getLastModificationTime(), longAgo);
+    EXPECT_EQ (preferences.getLastModificationTime(), longAgo);
 
     // A selection-only change reaches the document, never the mapping file.
     controller->select ({ controller->looks[0]->focals[0]->uid }, true, true);

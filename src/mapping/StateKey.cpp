@@ -1,4 +1,4 @@
-#include "model/StateKey.h"
+#include "mapping/StateKey.h"
 
 void StateKey::text (const juce::String& s)
 {
