@@ -112,15 +112,16 @@ struct Layout
     juce::Point<int> flipBox() const { return { inspectorX() + 135 + 100, positionPanelY() + 260 + 85 }; }
 };
 
-// Real X input through xdotool, into the window under test.
+// Real X input through xdotool, into the window under test (looked up afresh for
+// every action: the program may make its window again while it starts).
 class User
 {
 public:
-    explicit User (Window w) : window (w) {}
+    explicit User (std::function<Window()> lookUp) : window (std::move (lookUp)) {}
 
     void moveTo (juce::Point<int> p)
     {
-        run ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x), juce::String (p.y) });
+        run ({ "mousemove", "--window", juce::String ((juce::int64) window()), juce::String (p.x), juce::String (p.y) });
     }
     void click (juce::Point<int> p) { moveTo (p); run ({ "click", "1" }); settle(); }
 
@@ -155,7 +156,7 @@ private:
         juce::Thread::sleep (30);
     }
 
-    Window window;
+    std::function<Window()> window;
 };
 
 // Screenshots taken along the way, and one of the window at the end, written out
@@ -400,14 +401,12 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     ASSERT_TRUE (resolume().getChildFile ("Extra Effects").createDirectory().wasOk());
 
     auto app = std::make_unique<RunningApp>();
-    auto findMainWindow = [&]
-    {
-        window = x.findWindow (app->pid, "Quillmere");
-        return window != 0 && x.geometry (window).getWidth() > 400;
-    };
+    auto mainWindow = [&] { return window = x.findWindow (app->pid, "Quillmere"); };
+    auto findMainWindow = [&] { return mainWindow() != 0 && x.geometry (window).getWidth() > 400; };
+    auto screenshot = [&] { return x.capture (mainWindow()); };
     ASSERT_TRUE (waitFor (findMainWindow, 20000)) << "no main window";
-    shots.current = [&] { return x.capture (window); };
-    User user (window);
+    shots.current = screenshot;
+    User user (mainWindow);
 
     // 1. First start: the slices stand on the stage, and the document and mapping file exist.
     const auto saved = [] { return vertsFile().existsAsFile() && documentFile().loadFileAsString().contains ("arenaScreens"); };
@@ -416,7 +415,7 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     juce::Image shot;
     const bool slicesShow = waitFor ([&]
     {
-        shot = x.capture (window);
+        shot = screenshot();
         for (auto& slice : slices)
             if (! closeTo (pixelAt (shot, layout.inside (slice.stage)), sliceColour))
                 return false;
@@ -452,7 +451,7 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
                 return false;
         return true;
     }, 10000)) << "the covered slices have no mesh: " << mesh.positions.size() << " vertices";
-    shot = x.capture (window);
+    shot = screenshot();
     shots.add ("focal-added", shot);
     EXPECT_TRUE (closeTo (pixelAt (shot, layout.inside (sliceNamed (slices, "Bravo").stage)), includedColour))
         << describe (pixelAt (shot, layout.inside (sliceNamed (slices, "Bravo").stage)));
@@ -474,7 +473,7 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     user.key ("ctrl+y");
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return near (focal.centre, moved, 1.5f); }, 10000))
         << "after redo: " << focal.centre.toString();
-    shots.add ("dragged", x.capture (window));
+    shots.add ("dragged", screenshot());
 
     // 4. Alpha excluded with its covered-slice button (a redo leaves nothing selected:
     //    the first click selects the focal).
@@ -485,7 +484,7 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     juce::String mismatch;
     EXPECT_TRUE (waitFor ([&] { mismatch = meshMismatch (Mesh::read ("Look 2"), slices, afterDrag, { moved, { 1600, 900 } });
                                 return mismatch.isEmpty(); }, 10000)) << mismatch;
-    shot = x.capture (window);
+    shot = screenshot();
     shots.add ("excluded", shot);
     EXPECT_TRUE (closeTo (pixelAt (shot, layout.inside (sliceNamed (slices, "Alpha").stage)), excludedColour))
         << describe (pixelAt (shot, layout.inside (sliceNamed (slices, "Alpha").stage)));
@@ -501,14 +500,14 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return std::cos (focal.rotation) < -0.999f; }, 10000))
         << "rotation " << focal.rotation;
     user.click (layout.flipBox());
-    shots.add ("flip-menu", x.capture (window));
+    shots.add ("flip-menu", screenshot());
     user.key ("Down");
     user.key ("Return");
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return focal.flip == 1; }, 10000)) << "flip " << focal.flip;
     const Focal turnedAndFlipped { typedCentre, { 1600, 900 }, true, true };
     EXPECT_TRUE (waitFor ([&] { mismatch = meshMismatch (Mesh::read ("Look 2"), slices, afterDrag, turnedAndFlipped);
                                 return mismatch.isEmpty(); }, 10000)) << mismatch;
-    shots.add ("options", x.capture (window));
+    shots.add ("options", screenshot());
 
     // 6. Three undos, an autosave, one redo: the centre typed in full, without turn or flip.
     user.click (layout.emptyToolBar());
@@ -552,24 +551,27 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
                                 return mismatch.isEmpty(); }, 10000)) << "after the setup changed: " << mismatch;
     EXPECT_TRUE (sameLook (readXml (documentFile()).get(), lookBefore.get(), "Look 2"))
         << "the focal moved with the setup";
-    shot = x.capture (window);
+    shot = screenshot();
     shots.add ("setup-changed", shot);
     EXPECT_TRUE (closeTo (pixelAt (shot, layout.inside (sliceNamed (slices, "Bravo").stage)), includedColour))
         << "Bravo on the stage: " << describe (pixelAt (shot, layout.inside (sliceNamed (slices, "Bravo").stage)));
 
     // 8. Closed and started again: everything is still there, and nothing reached the real home.
     const auto documentBefore = readXml (documentFile());
-    x.requestClose (window);
+    x.requestClose (mainWindow());
     ASSERT_EQ (app->waitForExit (20000), 0) << "the program did not end when its window closed";
     app = std::make_unique<RunningApp>();
     ASSERT_TRUE (waitFor (findMainWindow, 20000)) << "no main window after the restart";
-    user = User (window);
     // The focal now counts for the fit: the content runs from Echo's left to the focal's right.
     Layout reopened (x.geometry (window), 1810.0f - 160.0f);
+    // The first look is current again, the second folded with its focal: the bare slices show.
+    EXPECT_TRUE (waitFor ([&] { shot = screenshot();
+                                return closeTo (pixelAt (shot, reopened.inside (sliceNamed (slices, "Bravo").stage)), sliceColour); },
+                          10000)) << "Bravo shows " << describe (pixelAt (shot, reopened.inside (sliceNamed (slices, "Bravo").stage)));
     user.click (reopened.nextLookButton());
     EXPECT_TRUE (waitFor ([&]
     {
-        shot = x.capture (window);
+        shot = screenshot();
         return closeTo (pixelAt (shot, reopened.inside (sliceNamed (slices, "Bravo").stage)), includedColour)
                && closeTo (pixelAt (shot, reopened.onStage ({ 180, 540 })), sliceColour);
     }, 10000)) << "Bravo shows " << describe (pixelAt (shot, reopened.inside (sliceNamed (slices, "Bravo").stage)));
