@@ -3,15 +3,15 @@
 // Writes go through FileLess::setSubtree, which records only what differs, so
 // a write that changes nothing makes no undo step. The selection is derived
 // rather than edited and never goes through the undo manager; the mapping data
-// is kept apart from the tree, look by look, and only its file is written. Reading never writes through the undo
-// manager (except the first reading of the output setup and the look a
-// document without looks receives), so a rebuild after undo keeps the redo
-// history.
+// is kept apart from the tree, look by look, and only its file is written.
+// Reading never writes through the undo manager (except the first reading of
+// the output setup and the look a document without looks receives), so a
+// rebuild after undo keeps the redo history.
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
-#include "model/DocumentIds.h"
 #include "mapping/StateKey.h"
+#include "model/DocumentIds.h"
 
 namespace
 {
