@@ -1,0 +1,293 @@
+// Drives the built program from outside, as a user would: starts it as a child
+// process, finds its windows on the X display and reads their pixels.
+#pragma once
+
+#include "TestHelpers.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace program_driver
+{
+using testing_support::DisplayFocusLock;
+
+// The program allows one instance per machine (its lock lives in /var/tmp), so
+// tests that start it take turns across every test process, whatever the display.
+class OneProgramAtATime
+{
+public:
+    OneProgramAtATime() : fd (::open ("/tmp/quillmere-program-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+
+    ~OneProgramAtATime()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+private:
+    int fd;
+    DisplayFocusLock focus;
+};
+
+class RunningApp
+{
+public:
+    explicit RunningApp (const char* argument = nullptr)
+        : RunningApp (QUILLMERE_APP_PATH, { argument }) {}
+
+    RunningApp (const char* program, std::vector<const char*> arguments)
+    {
+        // In the sanitizer build: the GL driver unloads before the program's leak check
+        // at exit can name its allocations. The unit tests check our own code for leaks.
+        // (Set before the fork: this process's own sanitizer read its options at start.)
+        juce::String asan (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
+        if (! asan.contains ("detect_leaks=0"))
+            ::setenv ("ASAN_OPTIONS", (asan + ":detect_leaks=0").toRawUTF8(), 1);
+
+        arguments.insert (arguments.begin(), program);
+        arguments.push_back (nullptr);
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::execv (program, const_cast<char* const*> (arguments.data()));
+            ::_exit (127);
+        }
+    }
+
+    ~RunningApp()
+    {
+        if (pid > 0 && ! exited)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Waits for the process to end; returns its exit code, or -1 on a time-out or a signal. */
+    int waitForExit (int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+            juce::Thread::sleep (20);
+        }
+        return -1;
+    }
+
+    bool isRunning() { return ! exited && ::waitpid (pid, nullptr, WNOHANG) == 0; }
+    void terminate() { ::kill (pid, SIGTERM); }
+    void crash() { ::kill (pid, SIGKILL); waitForExit(); }
+
+    pid_t pid = -1;
+
+private:
+    bool exited = false;
+};
+
+// Finds a top-level window of a process by its title and clicks into it.
+class XDisplay
+{
+public:
+    // Windows of other processes come and go while the tree is walked: their errors are ignored.
+    XDisplay() : previousHandler (XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; })),
+                 display (XOpenDisplay (nullptr))
+    {
+        // A window manager makes these names exist before any program starts; the program
+        // only looks them up, and on a bare X server would then never hear a close request.
+        if (display != nullptr)
+            for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING" })
+                XInternAtom (display, name, False);
+    }
+
+    ~XDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        XSetErrorHandler (previousHandler);
+    }
+
+    XErrorHandler previousHandler;
+
+    Window findWindow (pid_t pid, const char* title)
+    {
+        Window found = 0;
+        forEachWindow (DefaultRootWindow (display), [&] (Window w)
+        {
+            if (found == 0 && windowPid (w) == pid && windowTitle (w) == title && isViewable (w))
+                found = w;
+        });
+        return found;
+    }
+
+    juce::Rectangle<int> geometry (Window w)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, w, &attributes);
+        return { attributes.x, attributes.y, attributes.width, attributes.height };
+    }
+
+    void click (Window w, int x, int y)
+    {
+        // Raised above other tests' windows, with the real pointer over the spot, so
+        // the button sees the mouse over it.
+        XRaiseWindow (display, w);
+        XWarpPointer (display, None, w, 0, 0, 0, 0, x, y);
+        XFlush (display);
+        juce::Thread::sleep (200);
+
+        for (auto type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = w;
+            event.xbutton.root = DefaultRootWindow (display);
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            event.xbutton.time = CurrentTime;
+            XSendEvent (display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+            XFlush (display);
+            juce::Thread::sleep (100);
+        }
+    }
+
+    /** Asks the window to close, as a window manager's close button does. */
+    void requestClose (Window w)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, w, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+    /** The window's pixels as the X server holds them. */
+    juce::Image capture (Window w)
+    {
+        const auto area = geometry (w);
+        juce::Image image (juce::Image::RGB, std::max (1, area.getWidth()), std::max (1, area.getHeight()), true);
+        if (auto* x = XGetImage (display, w, 0, 0, (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            for (int row = 0; row < area.getHeight(); ++row)
+                for (int column = 0; column < area.getWidth(); ++column)
+                {
+                    const auto pixel = XGetPixel (x, column, row);
+                    image.setPixelAt (column, row, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                                 (juce::uint8) ((pixel >> 8) & 0xff),
+                                                                 (juce::uint8) (pixel & 0xff)));
+                }
+            XDestroyImage (x);
+        }
+        return image;
+    }
+
+    ::Display* display;
+
+private:
+    template <typename Fn>
+    void forEachWindow (Window parent, Fn&& fn)
+    {
+        Window root, up, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, parent, &root, &up, &children, &count) == 0)
+            return;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            fn (children[i]);
+            forEachWindow (children[i], fn);
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    long windowPid (Window w)
+    {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        auto atom = XInternAtom (display, "_NET_WM_PID", True);
+        if (atom != None && XGetWindowProperty (display, w, atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                &items, &after, &data) == Success && data != nullptr)
+        {
+            if (items == 1)
+                pid = (long) *reinterpret_cast<unsigned long*> (data);
+            XFree (data);
+        }
+        return pid;
+    }
+
+    juce::String windowTitle (Window w)
+    {
+        // JUCE writes the title as UTF8_STRING, which XFetchName does not return.
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        juce::String title;
+        if (XGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format,
+                                &items, &after, &data) == Success && data != nullptr)
+        {
+            if (format == 8)
+                title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
+            XFree (data);
+        }
+        return title;
+    }
+
+    bool isViewable (Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+};
+
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+inline std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
+{
+    return juce::XmlDocument::parse (file.loadFileAsString());
+}
+
+inline bool closeTo (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) < 12 && std::abs (a.getGreen() - b.getGreen()) < 12
+           && std::abs (a.getBlue() - b.getBlue()) < 12;
+}
+}
