@@ -51,16 +51,34 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && ls fuzz/*.cpp >/dev/null
     qm_configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF
     cmake --build build/fuzz -j "$jobs" --target fuzzers
-    for f in build/fuzz/fuzz/fuzz_*; do
-        [ -x "$f" ] || continue
+    # The targets run side by side, as many at a time as there are cores.
+    fuzz_one() {
+        local f=$1 name corpus status=0
         name=$(basename "$f")
         corpus=$(mktemp -d)
         cp -r tests/data/. "$corpus/" 2>/dev/null || true
-        echo "-- $name"
-        "$f" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "$corpus" > "build/fuzz/$name.log" 2>&1 \
-            || { tail -50 "build/fuzz/$name.log"; exit 1; }
+        if ! "$f" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "$corpus" > "build/fuzz/$name.log" 2>&1; then
+            echo "-- $name failed:"
+            tail -50 "build/fuzz/$name.log"
+            status=1
+        fi
         rm -rf "$corpus"
+        return $status
+    }
+    running=()
+    fuzz_failed=0
+    for f in build/fuzz/fuzz/fuzz_*; do
+        [ -x "$f" ] || continue
+        echo "-- $(basename "$f")"
+        if [ ${#running[@]} -ge "$jobs" ]; then
+            wait "${running[0]}" || fuzz_failed=1
+            running=("${running[@]:1}")
+        fi
+        fuzz_one "$f" &
+        running+=($!)
     done
+    for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+    [ "$fuzz_failed" -eq 0 ] || exit 1
 fi
 
 if [ "$quick" -eq 0 ]; then
