@@ -18,5 +18,9 @@ bool ArchiveEntry::hasSafeName (const juce::ZipFile::ZipEntry& entry)
         if (p.getAndAdvance() < 0x20)
             return false;
 
+    for (auto& part : juce::StringArray::fromTokens (entry.filename, "/\\", ""))
+        if (part.startsWith (".."))
+            return false;
+
     return true;
 }

@@ -22,11 +22,15 @@ bool PluginArchive::unpack (const void* data, size_t size, const juce::File& sta
     {
         auto& entry = *zip.getEntry (i);
 
+        // A name that is not sound text is refused before any string work reads it.
+        if (! ArchiveEntry::hasSafeName (entry))
+            return false;
+
         if (isMetadata (entry.filename))
             continue;
 
         // A link could point anywhere once the bundles are moved into place.
-        if (entry.isSymbolicLink || ! ArchiveEntry::hasSafeName (entry))
+        if (entry.isSymbolicLink)
             return false;
 
         if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,

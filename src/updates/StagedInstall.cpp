@@ -48,10 +48,12 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         auto& entry = *zip.getEntry (i);
-        auto path = entryPath (entry);
 
+        // A name that is not sound text is refused before any string work reads it.
         if (! ArchiveEntry::hasSafeName (entry))
             return juce::Result::fail (notValidMessage);
+
+        auto path = entryPath (entry);
 
         auto target = staging.getChildFile (path);
 

@@ -252,7 +252,8 @@ TEST (PluginArchive, AHostileArchiveWritesNothingOutsideItsStagingFolder)
 {
     const auto root = testing_support::testHome().getChildFile ("unpack");
 
-    for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip" })
+    for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip", "archive-cut-name.zip",
+                       "archive-dots-name.zip" })
     {
         root.deleteRecursively();
         const auto staging = root.getChildFile ("staging");

@@ -96,11 +96,16 @@ TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationAndSaysWhere)
 
 TEST (StagedInstall, EntryNamesThatAreNotTextAreRefused)
 {
-    // Invalid UTF-8 once sent the check of where the entry lands round for ever.
-    Installation installation;
-    juce::MemoryBlock archive;
-    ASSERT_TRUE (testing_support::dataFile ("fuzz/archive-bad-name.zip").loadFileAsData (archive));
+    // Invalid UTF-8 once sent the check of where the entry lands round for ever; a name
+    // cut inside a character was read past its end by the string functions; a name
+    // beginning with ".." is skipped by the folder listing, so it could never be cleaned up.
+    for (auto name : { "fuzz/archive-bad-name.zip", "fuzz/archive-cut-name.zip", "fuzz/archive-dots-name.zip" })
+    {
+        Installation installation;
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (testing_support::dataFile (name).loadFileAsData (archive));
 
-    StagedInstall staged ({ installation.folder });
-    EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage);
+        StagedInstall staged ({ installation.folder });
+        EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage) << name;
+    }
 }
