@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr float flatteningTolerance = 0.6f;
 
 // The tolerance juce::Path::contains flattens with by default.
 constexpr float containsTolerance = 1.0f;
@@ -234,7 +233,7 @@ FlattenedOutline::FlattenedOutline (const juce::Path& outline)
 {
     finite = isFinite (bounds);
 
-    for (juce::PathFlatteningIterator it (path, {}, flatteningTolerance); it.next();)
+    for (juce::PathFlatteningIterator it (path, {}, outlineFlatteningTolerance); it.next();)
     {
         const juce::Line<float> edge (it.x1, it.y1, it.x2, it.y2);
         finite = finite && std::isfinite (it.x1) && std::isfinite (it.y1)

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+/** How closely outlines are flattened wherever the mapping and the coverage follow them. */
+constexpr float outlineFlatteningTolerance = 0.6f;
+
 /** An outline flattened once (tolerance 0.6) so that it can be related to many
     other outlines without walking its curves again: whether one lies inside the
     other, whether their edges cross, and a cheap test for outlines far apart.

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float flatteningTolerance = 0.6f;
 constexpr float clipperScale = 20.0f;
 
 // Clipper switches to slow 128-bit arithmetic above 0x3FFFFFFF; 5e7 units stay
@@ -48,7 +47,7 @@ void appendPolygon (juce::Path& result, const ClipperLib::Path& polygon)
 ClipperLib::Paths toClipperPath (const juce::Path& path)
 {
     ClipperLib::Paths polygons;
-    juce::PathFlatteningIterator it (path, juce::AffineTransform(), flatteningTolerance);
+    juce::PathFlatteningIterator it (path, juce::AffineTransform(), outlineFlatteningTolerance);
     while (it.next())
     {
         if (! isUsable (it.x1) || ! isUsable (it.y1))

@@ -2,6 +2,7 @@
 
 #include "controllers/TavrelController.h"
 #include "mapping/EarClipper.h"
+#include "mapping/FlattenedOutline.h"
 #include "mapping/PathClipping.h"
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr float flatteningTolerance = 0.6f;
 
 using Ring = std::vector<juce::Point<float>>;
 
@@ -23,7 +23,7 @@ std::vector<Ring> flattenToRings (const juce::Path& path)
 {
     std::vector<Ring> rings;
 
-    for (juce::PathFlatteningIterator it (path, {}, flatteningTolerance); it.next();)
+    for (juce::PathFlatteningIterator it (path, {}, outlineFlatteningTolerance); it.next();)
     {
         if (rings.empty() || it.subPathIndex == 0)
             rings.emplace_back();
@@ -50,7 +50,7 @@ void firstAndThirdPoint (const juce::Path& path, juce::Point<float>& first, juce
     juce::Point<float> points[3];
     int count = 0;
 
-    for (juce::PathFlatteningIterator it (path, {}, flatteningTolerance); count < 3 && it.next();)
+    for (juce::PathFlatteningIterator it (path, {}, outlineFlatteningTolerance); count < 3 && it.next();)
         points[count++] = { it.x1, it.y1 };
 
     first = count == 3 ? points[0] : juce::Point<float>();
@@ -111,7 +111,8 @@ struct VertexDataBuilder::Mesh
     {
         auto finiteFrom = [] (const std::vector<juce::Point<float>>& points, size_t first)
         {
-            return std::all_of (points.begin() + (std::ptrdiff_t) first, points.end(), isFinite);
+            return std::all_of (points.begin() + (std::ptrdiff_t) first, points.end(),
+                                [] (juce::Point<float> p) { return isFinite (p); });
         };
 
         if (finiteFrom (positions, start.positions) && finiteFrom (textureCoordinates, start.textureCoordinates))

@@ -10,13 +10,13 @@
 
 namespace
 {
-constexpr float flatteningTolerance = 3.0f;
+constexpr float previewFlatteningTolerance = 3.0f;
 
 /** The start point of every flattened segment, all sub-paths in one list. */
 std::vector<juce::Point<float>> flattenedPoints (const juce::Path& path)
 {
     std::vector<juce::Point<float>> points;
-    juce::PathFlatteningIterator it (path, {}, flatteningTolerance);
+    juce::PathFlatteningIterator it (path, {}, previewFlatteningTolerance);
     while (it.next())
         points.emplace_back (it.x1, it.y1);
     return points;
