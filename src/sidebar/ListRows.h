@@ -38,4 +38,43 @@ inline bool onlyKeys (juce::ModifierKeys::Flags flags)
     const auto keys = juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
     return keys == flags;
 }
+
+/** The uids of the rows from the pressed one to the anchor's, in list order (a Shift
+    range); just the pressed row when the anchor is not listed. */
+template <typename Row>
+juce::Array<juce::int64> rangeToAnchor (const juce::Array<Row*>& rows, const Row& pressed, juce::int64 anchor)
+{
+    const int a = rows.indexOf (const_cast<Row*> (&pressed));
+    int b = a;
+
+    for (int i = 0; i < rows.size(); ++i)
+        if (uidOf (*rows[i]) == anchor)
+        {
+            b = i;
+            break;
+        }
+
+    juce::Array<juce::int64> range;
+
+    for (int i = juce::jmax (0, juce::jmin (a, b)); i <= juce::jmax (a, b); ++i)
+        range.add (uidOf (*rows[i]));
+
+    return range;
+}
+
+/** The clicked uid and, when two or more items are selected, the selected rows' uids:
+    what a row's lock or eye acts on. */
+template <typename Row>
+juce::Array<juce::int64> clickedAndSelected (juce::int64 clicked, const juce::Array<Row*>& rows,
+                                             const juce::Array<juce::int64>& selected)
+{
+    juce::Array<juce::int64> uids { clicked };
+
+    if (selected.size() >= 2)
+        for (auto* row : rows)
+            if (selected.contains (uidOf (*row)))
+                uids.add (uidOf (*row));
+
+    return uids;
+}
 }

@@ -440,21 +440,7 @@ void LooksListComponent::selectFocal (SelectableFoldableComponent& row, juce::in
 
     if (mods.isShiftDown() && ! c->selected.isEmpty())
     {
-        const int a = focalRows.indexOf (&row);
-        int b = a;
-
-        for (int i = 0; i < focalRows.size(); ++i)
-            if (ListRows::uidOf (*focalRows[i]) == c->anchor)
-            {
-                b = i;
-                break;
-            }
-
-        juce::Array<juce::int64> range;
-
-        for (int i = juce::jmax (0, juce::jmin (a, b)); i <= juce::jmax (a, b); ++i)
-            range.add (ListRows::uidOf (*focalRows[i]));
-
+        const auto range = ListRows::rangeToAnchor (focalRows, row, c->anchor);
         changed = c->select (range, true, false);
     }
     else
@@ -469,14 +455,7 @@ void LooksListComponent::selectFocal (SelectableFoldableComponent& row, juce::in
 
 juce::Array<juce::int64> LooksListComponent::focalUidsToChange (juce::int64 clicked) const
 {
-    juce::Array<juce::int64> uids { clicked };
-
-    if (controller->selected.size() >= 2)
-        for (auto* row : focalRows)
-            if (controller->selected.contains (ListRows::uidOf (*row)))
-                uids.add (ListRows::uidOf (*row));
-
-    return uids;
+    return ListRows::clickedAndSelected (clicked, focalRows, controller->selected);
 }
 
 juce::Array<FocalSlice*> LooksListComponent::selectedFocals() const

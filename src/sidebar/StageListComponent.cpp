@@ -100,21 +100,7 @@ void StageListComponent::selectSlice (SliceButtonComponent& row, juce::int64 uid
 
     if (mods.isShiftDown() && ! c->selected.isEmpty())
     {
-        const int a = sliceRows.indexOf (&row);
-        int b = a;
-
-        for (int i = 0; i < sliceRows.size(); ++i)
-            if (ListRows::uidOf (*sliceRows[i]) == c->anchor)
-            {
-                b = i;
-                break;
-            }
-
-        juce::Array<juce::int64> range;
-
-        for (int i = juce::jmin (a, b); i <= juce::jmax (a, b); ++i)
-            range.add (ListRows::uidOf (*sliceRows[i]));
-
+        const auto range = ListRows::rangeToAnchor (sliceRows, row, c->anchor);
         changed = c->select (range, true, false);
     }
     else
@@ -129,12 +115,5 @@ void StageListComponent::selectSlice (SliceButtonComponent& row, juce::int64 uid
 
 juce::Array<juce::int64> StageListComponent::uidsToChange (juce::int64 clicked) const
 {
-    juce::Array<juce::int64> uids { clicked };
-
-    if (controller->selected.size() >= 2)
-        for (auto* row : sliceRows)
-            if (controller->selected.contains (ListRows::uidOf (*row)))
-                uids.add (ListRows::uidOf (*row));
-
-    return uids;
+    return ListRows::clickedAndSelected (clicked, sliceRows, controller->selected);
 }
