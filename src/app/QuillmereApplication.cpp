@@ -7,6 +7,8 @@
 #include "look/LookAndFeelSetup.h"
 #include "look/Palette.h"
 
+#include <iostream>
+
 QuillmereApplication::MainWindow::MainWindow (const juce::String& title)
     : DocumentWindow (title, Palette::background, DocumentWindow::allButtons)
 {
@@ -32,7 +34,7 @@ bool QuillmereApplication::isPreviewOnly (const juce::String& commandLine)
 void QuillmereApplication::initialise (const juce::String& commandLine)
 {
     controller = std::make_unique<TavrelController>();
-    quitSignalWatcher = watchForQuitSignal ([this] { systemRequestedQuit(); });
+    quitSignalWatcher = watchForQuitSignal ([this] { quitOnSignal(); });
 
     if (isPreviewOnly (commandLine))
         startPreviewOnly();
@@ -60,8 +62,14 @@ void QuillmereApplication::startPreviewOnly()
     controller->updatePreview();
 
     // Only switching the window off ends this mode; other preview updates (an output
-    // setup changed on disk) must not quit it.
-    controller->quitWhenPreviewCloses ([this] { quitAfterSaving(); });
+    // setup changed on disk) must not quit it. A user who stays gets the window back.
+    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { reopenPreview(); }); });
+}
+
+void QuillmereApplication::reopenPreview()
+{
+    controller->windowedPreview = true;
+    controller->updatePreview();
 }
 
 void QuillmereApplication::shutdown()
@@ -77,12 +85,35 @@ void QuillmereApplication::systemRequestedQuit()
     quitAfterSaving();
 }
 
-// Every way out goes through here.
-void QuillmereApplication::quitAfterSaving()
+// Every way out that has a user to ask goes through here: the autosave waits a second
+// after an edit, so what is pending is written first, and a write that fails is
+// never left behind without a word.
+void QuillmereApplication::quitAfterSaving (std::function<void()> stayed)
 {
-    // The autosave waits a second after an edit; write what is pending before leaving.
+    if (controller == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    controller->saveChangesThen ([] { juce::JUCEApplicationBase::quit(); }, std::move (stayed));
+}
+
+// Nobody is there to answer: what could not be written is said on stderr, the file keeps
+// its last saved content, and the exit code tells the caller.
+void QuillmereApplication::quitOnSignal()
+{
     if (controller != nullptr)
+    {
         controller->savePendingChanges();
 
-    juce::JUCEApplicationBase::quit();
+        if (! controller->saved)
+        {
+            std::cerr << "Quillmere: quit without saving. " << controller->describeSaveFailure()
+                      << " That file keeps its last saved content." << std::endl;
+            setApplicationReturnValue (1);
+        }
+    }
+
+    quit();
 }

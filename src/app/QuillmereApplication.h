@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <functional>
 #include <memory>
 
 class TavrelController;
@@ -38,7 +39,9 @@ public:
 private:
     void openMainWindow();
     void startPreviewOnly();
-    void quitAfterSaving();
+    void quitAfterSaving (std::function<void()> stayed = {});
+    void quitOnSignal();
+    void reopenPreview();
 
     // Outlives the windows that draw with it (preview-only mode).
     std::unique_ptr<OrvaneLookAndFeel> previewLookAndFeel;

@@ -56,6 +56,8 @@ void TavrelController::installCallbacks()
         listeners.call ([this] (Listener& l) { l.onSaveStateChange (saved); });
     };
 
+    documentFileChanged = [this] { listeners.call ([] (Listener& l) { l.onFileChange(); }); };
+
     outputSetupWatcher.onChange = [this] { handleOutputSetupChange(); };
 }
 

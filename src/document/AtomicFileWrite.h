@@ -8,10 +8,12 @@
     fails or stops half-way leaves the previous file as it was.
 
     writeContent fills the stream and returns false to abandon the write.
-    temporaryFileOptions are juce::TemporaryFile's flags (e.g. useHiddenFile). */
+    temporaryFileOptions are juce::TemporaryFile's flags (e.g. useHiddenFile).
+    When error is given, a failure leaves the system's reason in it. */
 bool replaceFileAtomically (const juce::File& target,
                             const std::function<bool (juce::OutputStream&)>& writeContent,
-                            int temporaryFileOptions = 0);
+                            int temporaryFileOptions = 0,
+                            juce::String* error = nullptr);
 
 /** Writes the element as a whole XML document (standard header, JUCE's default
     text format) over the target, atomically. */

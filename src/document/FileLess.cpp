@@ -128,6 +128,7 @@ struct FileLess::WriteState
     std::mutex lock;
     int save = 0;
     bool ok = false;
+    juce::String error;
     juce::uint64 changeCount = 0;
 
     void writeMapping (const juce::File& file, const MappingBlocks& blocks)
@@ -148,7 +149,7 @@ struct FileLess::WriteState
             remember (file, blocks);
     }
 
-    bool writeDocument (const juce::File& file, const juce::XmlElement& xml)
+    bool writeDocument (const juce::File& file, const juce::XmlElement& xml, juce::String& error)
     {
         juce::MemoryOutputStream text;
         xml.writeTo (text, juce::XmlElement::TextFormat());
@@ -163,7 +164,7 @@ struct FileLess::WriteState
         const auto ok = fileHolds (file, blocks) || replaceFileAtomically (file, [&text] (juce::OutputStream& out)
         {
             return out.write (text.getData(), text.getDataSize());
-        });
+        }, 0, &error);
 
         if (ok)
         {
@@ -231,24 +232,32 @@ void FileLess::saveInBackground()
     auto mappingFile = hasMappingData ? getMappingFile() : juce::File();
     auto documentFile = currentFile;
     auto preferencesFile = getPreferencesFile();
-    std::vector<PreferencesFile::Entry> preferences { { "lastusedfile", "fullpathname", currentFile.getFullPathName() },
-                                                      { "app", "version", ApplicationInfo::version } };
+    PreferencesFile::Entry lastUsed { "lastusedfile", "fullpathname", currentFile.getFullPathName() };
+    PreferencesFile::Entry appVersion { "app", "version", ApplicationInfo::version };
     const auto save = ++savesQueued;
     const auto changes = changeCount;
     juce::WeakReference<FileLess> owner (this);
 
-    writer.add ([state = writeState, xml, mapping, mappingFile, documentFile, preferencesFile, preferences, save, changes, owner]
+    writer.add ([state = writeState, xml, mapping, mappingFile, documentFile, preferencesFile, lastUsed, appVersion,
+                 save, changes, owner]
     {
         if (mapping.has_value())
             state->writeMapping (mappingFile, *mapping);
 
-        const auto ok = xml != nullptr && state->writeDocument (documentFile, *xml);
-        PreferencesFile::setEntries (preferencesFile, preferences);
+        juce::String error ("there is no document file");
+        const auto ok = xml != nullptr && state->writeDocument (documentFile, *xml, error);
+
+        // The next start opens the last used file: it is named only once it holds the document.
+        if (ok)
+            PreferencesFile::setEntries (preferencesFile, { lastUsed, appVersion });
+        else
+            PreferencesFile::setEntries (preferencesFile, { appVersion });
 
         {
             std::lock_guard<std::mutex> guard (state->lock);
             state->save = save;
             state->ok = ok;
+            state->error = ok ? juce::String() : error;
             state->changeCount = changes;
         }
 
@@ -276,12 +285,14 @@ void FileLess::applyWriteResult()
 {
     int save;
     bool ok;
+    juce::String error;
     juce::uint64 changes;
 
     {
         std::lock_guard<std::mutex> guard (writeState->lock);
         save = writeState->save;
         ok = writeState->ok;
+        error = writeState->error;
         changes = writeState->changeCount;
     }
 
@@ -295,6 +306,7 @@ void FileLess::applyWriteResult()
         return;
 
     saved = ok;
+    saveError = error;
 
     if (savedStateChanged)
         savedStateChanged (saved);
@@ -306,6 +318,66 @@ void FileLess::savePendingChanges()
         saveInBackground();
 
     waitForWrites();
+}
+
+void FileLess::saveChangesThen (std::function<void()> proceed, std::function<void()> stayed)
+{
+    savePendingChanges();
+
+    if (saved)
+        proceed();
+    else
+        askAboutUnsavedChanges (std::move (proceed), std::move (stayed));
+}
+
+juce::String FileLess::describeSaveFailure() const
+{
+    return "The latest changes could not be written to " + currentFile.getFullPathName() + " (" + saveError + ").";
+}
+
+void FileLess::askAboutUnsavedChanges (std::function<void()> proceed, std::function<void()> stayed)
+{
+    enum Choice { cancel, discard, saveAs }; // the button texts below, rightmost first
+
+    juce::WeakReference<FileLess> owner (this);
+    auto answered = [owner, proceed, stayed] (int choice)
+    {
+        auto* self = owner.get();
+
+        if (self == nullptr)
+            return;
+
+        if (choice == discard)
+            proceed();
+        else if (choice == saveAs)
+            self->saveElsewhereThen (proceed, stayed);
+        else if (stayed)
+            stayed();
+    };
+
+    DialogManager::getInstance()->show ("Oh no! Save error...",
+                                        describeSaveFailure() + "\n\nChoose Save As... to keep them in another file, "
+                                            "Discard to let them go, or Cancel to go back to them.",
+                                        { "Cancel", "Discard", "Save As..." },
+                                        juce::ModalCallbackFunction::create (answered));
+}
+
+void FileLess::saveElsewhereThen (std::function<void()> proceed, std::function<void()> stayed)
+{
+    juce::WeakReference<FileLess> owner (this);
+
+    chooseFile (saveAsRequest(), [owner, proceed, stayed] (const juce::File& file)
+    {
+        auto* self = owner.get();
+
+        if (self == nullptr)
+            return;
+
+        if (self->saveAsChosenFile (file, self->documentFileChanged))
+            self->saveChangesThen (proceed, stayed);
+        else if (stayed)
+            stayed();
+    });
 }
 
 void FileLess::setMappingData (MappingBlocks blocks)
@@ -426,10 +498,15 @@ void FileLess::savePreferences()
 }
 
 //==============================================================================
-void FileLess::newFile()
+void FileLess::newFile (std::function<void()> onStarted)
 {
-    savePendingChanges();
-    startNewDocument();
+    saveChangesThen ([this, onStarted]
+    {
+        startNewDocument();
+
+        if (onStarted)
+            onStarted();
+    });
 }
 
 void FileLess::startNewDocument()
@@ -508,6 +585,14 @@ bool FileLess::loadChosenFile (const juce::File& file, const std::function<void(
     if (file == juce::File())
         return false;
 
+    // Written before the file is read: it may be the open document, edits and all.
+    auto replaced = std::make_shared<bool> (false);
+    saveChangesThen ([this, file, onLoaded, replaced] { *replaced = replaceDocumentWith (file, onLoaded); });
+    return *replaced;
+}
+
+bool FileLess::replaceDocumentWith (const juce::File& file, const std::function<void()>& onLoaded)
+{
     auto read = readDocument (file, minimumVersion);
 
     if (! read.ok())
@@ -516,7 +601,6 @@ bool FileLess::loadChosenFile (const juce::File& file, const std::function<void(
         return false;
     }
 
-    savePendingChanges();
     document = read.tree;
 
     if (undoManager != nullptr)
@@ -536,13 +620,17 @@ void FileLess::showLoadError (const juce::String& title, const juce::String& mes
     DialogManager::getInstance()->show (title, message, { "Ok" });
 }
 
-void FileLess::saveAsFile (std::function<void()> onChanged)
+FileLess::ChooserRequest FileLess::saveAsRequest() const
 {
     auto start = currentFile.existsAsFile() ? currentFile : getAppFolder();
-    chooseFile ({ "Save file as...", start, "*.xml",
-                  juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                      | juce::FileBrowserComponent::warnAboutOverwriting },
-                [this, onChanged] (const juce::File& file) { saveAsChosenFile (file, onChanged); });
+    return { "Save file as...", start, "*.xml",
+             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                 | juce::FileBrowserComponent::warnAboutOverwriting };
+}
+
+void FileLess::saveAsFile (std::function<void()> onChanged)
+{
+    chooseFile (saveAsRequest(), [this, onChanged] (const juce::File& file) { saveAsChosenFile (file, onChanged); });
 }
 
 bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<void()>& onChanged)

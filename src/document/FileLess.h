@@ -39,6 +39,15 @@ public:
         write under way; call before the document is replaced or the program quits. */
     void savePendingChanges();
 
+    /** Writes what is pending, then runs proceed once the document file holds the
+        document. When the write fails, the user is told and chooses first: "Save As..."
+        (proceed once the document is written to the new file), "Discard" (proceed
+        without the changes) or "Cancel" (stayed runs, nothing else changes). */
+    void saveChangesThen (std::function<void()> proceed, std::function<void()> stayed = {});
+
+    /** Why the document could not be written, for the user to read. */
+    juce::String describeSaveFailure() const;
+
     /** Waits for every save under way and reports the last one's result. */
     void waitForWrites();
 
@@ -68,14 +77,18 @@ public:
     /** Records the document file and this version in the preferences. */
     void savePreferences();
 
-    /** Makes the document a new, empty one in a default file that holds no other document. */
-    void newFile();
+    /** Makes the document a new, empty one in a default file that holds no other
+        document, once the current one is written or let go (saveChangesThen);
+        onStarted runs after. */
+    void newFile (std::function<void()> onStarted = {});
 
     /** Asks for a document and loads it; onLoaded runs after a successful load. */
     void loadExistingFile (std::function<void()> onLoaded);
 
-    /** The completion of loadExistingFile: loads file (nothing when it is empty)
-        or shows why it can't. Returns whether the document was replaced. */
+    /** The completion of loadExistingFile: writes what is pending (saveChangesThen),
+        then loads file (nothing when it is empty) or shows why it can't. Returns whether
+        the document was replaced at once (not while the user is asked about changes
+        that could not be written). */
     bool loadChosenFile (const juce::File& file, const std::function<void()>& onLoaded);
 
     /** Asks for a file (confirming an overwrite) and makes it the document file. */
@@ -125,8 +138,12 @@ public:
     std::function<void (const ChooserRequest&, ChooserDone)> chooseFile;
 
     std::function<void (bool saved)> savedStateChanged;
+    /** Told when a Save As... that a failed write led to made another file the document file. */
+    std::function<void()> documentFileChanged;
     std::unique_ptr<juce::UndoManager> undoManager;
     bool saved = true;
+    /** The system's reason why the last document write failed; empty after one that worked. */
+    juce::String saveError;
     juce::ValueTree document { "Quillmere" };
     juce::File currentFile;
     std::unique_ptr<juce::FileChooser> chooser;
@@ -139,6 +156,10 @@ private:
     struct WriteState;
 
     void startNewDocument();
+    bool replaceDocumentWith (const juce::File& file, const std::function<void()>& onLoaded);
+    void askAboutUnsavedChanges (std::function<void()> proceed, std::function<void()> stayed);
+    void saveElsewhereThen (std::function<void()> proceed, std::function<void()> stayed);
+    ChooserRequest saveAsRequest() const;
     void useDocumentFile (const juce::File& file);
     void applyWriteResult();
     static juce::File nextFreeNewDocumentFile();

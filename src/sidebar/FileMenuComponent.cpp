@@ -77,25 +77,24 @@ void FileMenuComponent::buttonClicked (juce::Button* button)
         onItemClicked();
 }
 
-void FileMenuComponent::sendFileChange()
-{
-    controller->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
-}
-
 void FileMenuComponent::newDocument()
 {
     auto* c = controller;
-    c->newFile();
-    c->selected.clear();
-    c->hidden.clear();
-    c->folded.clear();
-    c->locked.clear();
-    c->resetFromDocument();
-    c->resetLookSelection();
-    sendFileChange();
 
-    if (auto* main = findParentComponentOfClass<MainComponent>())
-        main->resized();
+    // Runs later when the user is first asked about changes that could not be written.
+    c->newFile ([c, menu = juce::Component::SafePointer<FileMenuComponent> (this)]
+    {
+        c->selected.clear();
+        c->hidden.clear();
+        c->folded.clear();
+        c->locked.clear();
+        c->resetFromDocument();
+        c->resetLookSelection();
+        c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
+
+        if (auto* main = menu != nullptr ? menu->findParentComponentOfClass<MainComponent>() : nullptr)
+            main->resized();
+    });
 }
 
 void FileMenuComponent::loadDocument()

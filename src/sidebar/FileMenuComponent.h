@@ -28,7 +28,6 @@ private:
     void newDocument();
     void loadDocument();
     void saveDocumentAs();
-    void sendFileChange();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMenuComponent)
 };

@@ -81,6 +81,113 @@ TEST (ApplicationProcess, FirstStartWritesItsFilesAndQuitsCleanlyOnTerminate)
     EXPECT_TRUE (documentNames ("Renamed Left"));
 }
 
+namespace
+{
+// The last used document, in a folder of its own.
+juce::File documentInItsOwnFolder()
+{
+    const auto document = writeFixture (testHome().getChildFile ("Show/Show.xml"),
+                                        "<?xml version=\"1.0\"?>\n<Quillmere version=\"1.3.0\"/>\n");
+    writeFixture (appFolder().getChildFile ("preferences/preferences.xml"),
+                  "<preferences><lastusedfile fullpathname=\"" + document.getFullPathName() + "\"/></preferences>");
+    return document;
+}
+
+// Once the running program has written the document: its folder goes away (kept elsewhere,
+// with the last good file) and the output setup renames a screen, an edit the autosave then
+// fails to write. Returns the moved folder.
+juce::File loseTheFolderThenEdit (const juce::File& document)
+{
+    EXPECT_TRUE (waitFor ([&] { return document.loadFileAsString().contains ("arenaScreens"); }, 20000)) << "no autosave";
+    const auto moved = testHome().getChildFile ("Show moved");
+    EXPECT_TRUE (document.getParentDirectory().moveFileTo (moved));
+
+    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
+    EXPECT_TRUE (setupFile().replaceWithText (text));
+    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
+    juce::Thread::sleep (2500); // one poll of the watcher, then the autosave's second
+    return moved;
+}
+
+// A signal has nobody to ask: the program ends with 1, says why and touches no file.
+void expectSignalLeavesTheLastGoodFile (RunningApp& app, const juce::File& document, const juce::File& moved,
+                                        const juce::File& errors)
+{
+    const auto lastGood = moved.getChildFile (document.getFileName()).loadFileAsString();
+
+    app.terminate();
+    EXPECT_EQ (app.waitForExit(), 1);
+    const auto said = errors.loadFileAsString();
+    EXPECT_TRUE (said.contains (document.getFullPathName()) && said.contains ("could not be written")) << said;
+    EXPECT_EQ (moved.getChildFile (document.getFileName()).loadFileAsString(), lastGood);
+    EXPECT_FALSE (document.exists());
+
+    auto preferences = readXml (appFolder().getChildFile ("preferences/preferences.xml"));
+    auto* lastUsed = preferences != nullptr ? preferences->getChildByName ("lastusedfile") : nullptr;
+    ASSERT_NE (lastUsed, nullptr);
+    EXPECT_EQ (lastUsed->getStringAttribute ("fullpathname"), document.getFullPathName());
+}
+}
+
+TEST (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesTheLastGoodFile)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    ASSERT_NE (x.display, nullptr);
+    installResolume();
+    const auto document = documentInItsOwnFolder();
+    const auto errors = testHome().getChildFile ("stderr.txt");
+
+    RunningApp app (nullptr, errors);
+    const auto moved = loseTheFolderThenEdit (document);
+
+    // Closing the window asks first: the program stays, with a dialog. (The window is
+    // made again once it has its title bar: looked up now.)
+    const auto mainWindow = x.findWindow (app.pid, "Quillmere");
+    ASSERT_NE (mainWindow, 0u);
+    const auto windowsBefore = x.countWindows (app.pid);
+    x.requestClose (mainWindow);
+    EXPECT_TRUE (waitFor ([&] { return x.countWindows (app.pid) > windowsBefore; }, 5000)) << "no dialog";
+    EXPECT_TRUE (app.isRunning());
+
+    expectSignalLeavesTheLastGoodFile (app, document, moved, errors);
+}
+
+TEST (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOnCancel)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    ASSERT_NE (x.display, nullptr);
+    installResolume();
+    const auto document = documentInItsOwnFolder();
+    const auto errors = testHome().getChildFile ("stderr.txt");
+
+    RunningApp app ("-preview", errors);
+    Window preview = 0;
+    auto findSizedPreview = [&]
+    {
+        preview = x.findWindow (app.pid, "Preview");
+        return preview != 0 && x.geometry (preview).getWidth() > 30;
+    };
+    ASSERT_TRUE (waitFor (findSizedPreview, 20000));
+    const auto moved = loseTheFolderThenEdit (document);
+
+    // The close button in the top-right corner: the window goes, a dialog asks.
+    ASSERT_TRUE (findSizedPreview());
+    x.click (preview, x.geometry (preview).getWidth() - 15, 15);
+    Window dialog = 0;
+    ASSERT_TRUE (waitFor ([&] { dialog = x.findWindow (app.pid, "");
+                                return dialog != 0 && x.geometry (dialog).getWidth() == 800; }, 5000)) << "no dialog";
+    EXPECT_EQ (x.findWindow (app.pid, "Preview"), 0u);
+
+    // "Cancel" is the rightmost button of the row at the bottom: the user stays with the preview.
+    x.click (dialog, 740, 405);
+    EXPECT_TRUE (waitFor (findSizedPreview, 10000)) << "the preview did not come back";
+    EXPECT_TRUE (app.isRunning());
+
+    expectSignalLeavesTheLastGoodFile (app, document, moved, errors);
+}
+
 TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
 {
     OneProgramAtATime oneProgramAtATime;

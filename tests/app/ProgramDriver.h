@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +45,11 @@ private:
 class RunningApp
 {
 public:
-    explicit RunningApp (const char* argument = nullptr)
-        : RunningApp (QUILLMERE_APP_PATH, { argument }) {}
+    explicit RunningApp (const char* argument = nullptr, const juce::File& errorOutput = {})
+        : RunningApp (QUILLMERE_APP_PATH, { argument }, errorOutput) {}
 
-    RunningApp (const char* program, std::vector<const char*> arguments)
+    /** errorOutput, when given, receives what the program writes to stderr. */
+    RunningApp (const char* program, std::vector<const char*> arguments, const juce::File& errorOutput = {})
     {
         // In the sanitizer build: the GL driver unloads before the program's leak check
         // at exit can name its allocations. The unit tests check our own code for leaks.
@@ -58,9 +60,18 @@ public:
 
         arguments.insert (arguments.begin(), program);
         arguments.push_back (nullptr);
+        // Made before the fork: the child may not allocate.
+        const auto errorPath = errorOutput.getFullPathName().toStdString();
         pid = ::fork();
         if (pid == 0)
         {
+            if (! errorPath.empty())
+            {
+                const auto fd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0)
+                    ::dup2 (fd, STDERR_FILENO);
+            }
+
             ::execv (program, const_cast<char* const*> (arguments.data()));
             ::_exit (127);
         }
@@ -135,6 +146,17 @@ public:
                 found = w;
         });
         return found;
+    }
+
+    /** How many viewable windows the process shows. */
+    int countWindows (pid_t pid)
+    {
+        int count = 0;
+        forEachWindow (DefaultRootWindow (display), [&] (Window w)
+        {
+            count += windowPid (w) == pid && isViewable (w) ? 1 : 0;
+        });
+        return count;
     }
 
     juce::Rectangle<int> geometry (Window w)

@@ -175,6 +175,12 @@ TEST (DocumentFile, FailedDocumentWriteReportsUnsaved)
 
     EXPECT_FALSE (file.saved);
     EXPECT_EQ (reported, juce::Array<bool> ({ false }));
+    EXPECT_TRUE (file.saveError.containsIgnoreCase ("no such file")) << file.saveError;
+
+    file.currentFile = testHome().getChildFile ("doc.xml");
+    file.save();
+    EXPECT_TRUE (file.saved);
+    EXPECT_TRUE (file.saveError.isEmpty());
 }
 
 TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
@@ -392,6 +398,23 @@ TEST (SaveAs, NewNameIsCreatedAtOnceAndFilledByTheNextSave)
 
     file.saveAsChosenFile (juce::File(), [&] { ++changed; });
     EXPECT_EQ (changed, 1);
+}
+
+TEST (SaveAs, FailedWriteKeepsThePreferencesOnTheLastGoodFile)
+{
+    FileLess file;
+    file.setSubtree (looksTree ("Good"));
+    file.save();
+    const auto good = file.currentFile;
+
+    const auto target = testHome().getChildFile ("shows/tonight.xml");
+    ASSERT_TRUE (file.saveAsChosenFile (target, {}));
+    ASSERT_TRUE (target.getParentDirectory().deleteRecursively());
+    file.save();
+
+    EXPECT_FALSE (file.saved);
+    EXPECT_EQ (lastUsedFile(), good.getFullPathName()) << "the next start opens the last document that was written";
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (good))), "Good");
 }
 
 TEST (Subtrees, SetSubtreeReplacesContentInPlaceAndIsUndoable)

@@ -48,6 +48,36 @@ protected:
         return looks.getChild (0)["name"].toString();
     }
 
+    /** Saves the document into a folder of its own, renames the first look, then
+        removes the folder: the next write of the document fails. */
+    juce::File editAfterTheFolderIsGone (const juce::String& folderName)
+    {
+        const auto file = testHome().getChildFile (folderName).getChildFile ("Show.xml");
+        nextAnswer = file;
+        choose ("Save As...");
+        controller->savePendingChanges();
+        EXPECT_TRUE (controller->saved);
+
+        renameFirstLook ("Unsaved edit");
+        EXPECT_TRUE (file.getParentDirectory().deleteRecursively());
+        return file;
+    }
+
+    /** Clicks the dialog's button with that text and lets what follows run. */
+    void answerDialog (const juce::String& text)
+    {
+        auto* dialog = showingDialog();
+        ASSERT_NE (dialog, nullptr);
+        Mouse dialogMouse (*dialog);
+
+        for (auto* b : dialog->buttons)
+            if (b->getButtonText() == text)
+                dialogMouse.click (*b);
+
+        ASSERT_TRUE (pumpUntil ([] { return showingDialog() == nullptr; }, 2000)) << text;
+        pumpFor (100);
+    }
+
     /** Undoes everything there is and tells whether the first look then bears name. */
     bool undoAllLeavesFirstLook (const juce::String& name)
     {
@@ -126,6 +156,62 @@ TEST_F (FileMenuTest, LoadRefusesAnOlderDocumentAndLoadsAValidOne)
     EXPECT_EQ (controller->looks.getFirst()->name, "Loaded");
     EXPECT_EQ (storedFirstLookName (file), "Before loading") << "the pending autosave was written first";
     EXPECT_TRUE (undoAllLeavesFirstLook ("Loaded")) << "no step reaches the previous document";
+}
+
+TEST_F (FileMenuTest, LoadingTheOpenFileKeepsAnEditNotWrittenYet)
+{
+    controller->savePendingChanges();
+    const auto file = controller->currentFile;
+    renameFirstLook ("Renamed"); // the autosave would write it a second later
+
+    nextAnswer = file;
+    choose ("Load");
+
+    EXPECT_EQ (showingDialog(), nullptr);
+    EXPECT_EQ (controller->looks.getFirst()->name, "Renamed");
+    controller->savePendingChanges();
+    EXPECT_EQ (storedFirstLookName (file), "Renamed");
+}
+
+TEST_F (FileMenuTest, NewAndLoadAskFirstWhenTheChangesCannotBeWritten)
+{
+    const auto loadable = writeFixture (testHome().getChildFile ("Loaded.xml"),
+                                        "<Quillmere version=\"1.3.0\"><looks><Look name=\"Loaded\" uid=\"77\" x=\"1920\" y=\"1080\"/></looks></Quillmere>");
+
+    struct Case { const char* command; const char* choice; const char* firstLookAfter; };
+    const Case cases[] = {
+        { "New", "Cancel", "Unsaved edit" },
+        { "Load", "Cancel", "Unsaved edit" },
+        { "New", "Discard", "Look 1" },
+        { "Load", "Save As...", "Loaded" },
+    };
+
+    int row = 0;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.command) + ", then " + c.choice);
+        const auto file = editAfterTheFolderIsGone ("Show " + juce::String (++row));
+        nextAnswer = loadable;
+        choose (c.command);
+
+        auto* dialog = showingDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->titleLabel.getText(), "Oh no! Save error...");
+        EXPECT_TRUE (dialog->messageLabel.getText().contains (file.getFullPathName()));
+        EXPECT_EQ (controller->currentFile, file);
+        EXPECT_EQ (controller->looks.getFirst()->name, "Unsaved edit");
+        EXPECT_TRUE (controller->document.toXmlString().contains ("Unsaved edit"));
+
+        const auto keptAs = testHome().getChildFile ("Kept " + juce::String (row) + ".xml");
+        nextAnswer = keptAs;
+        answerDialog (c.choice);
+
+        EXPECT_EQ (showingDialog(), nullptr);
+        EXPECT_EQ (controller->looks.getFirst()->name, c.firstLookAfter);
+        const bool replaced = juce::String (c.choice) != "Cancel";
+        EXPECT_EQ (controller->currentFile != file, replaced);
+        EXPECT_EQ (storedFirstLookName (keptAs), juce::String (c.choice) == "Save As..." ? "Unsaved edit" : "");
+    }
 }
 
 TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
