@@ -150,9 +150,12 @@ void FocalStageItem::setSelected (bool isSelected)
 
 void FocalStageItem::updateButtonVisibility()
 {
+    // An unselected focal's buttons only show its coverage: a press on them is a
+    // press on the focal, which the stage turns into a selection, move or pan.
     for (auto* button : coveredButtons)
     {
         button->setVisible (selected || button->getToggleState());
+        button->setInterceptsMouseClicks (selected, false);
         button->repaint();
     }
 }

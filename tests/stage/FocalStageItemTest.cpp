@@ -197,6 +197,86 @@ TEST_F (FocalTest, NewContentSizeReachesItemAndFrameTogether)
     EXPECT_EQ (button (*item, 2001)->getBounds(), juce::Rectangle<int> (50, 50, 400, 300));
 }
 
+namespace
+{
+enum class Gesture { drag, shiftClick, middleDrag, click };
+
+struct PressCase
+{
+    Gesture gesture;
+    bool overCoveredSlice;
+};
+
+struct PressOnUnselectedFocal : FocalTest, ::testing::WithParamInterface<PressCase> {};
+
+juce::Array<juce::int64> sorted (juce::Array<juce::int64> uids)
+{
+    uids.sort();
+    return uids;
+}
+}
+
+// The buttons of an unselected focal only show its coverage: a press there is a
+// press on the focal, as on its bare part.
+TEST_P (PressOnUnselectedFocal, ActsAsOnTheFocalsBarePart)
+{
+    const auto [gesture, overCoveredSlice] = GetParam();
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    auto* left = button (*itemOf (focal), 2001);
+    pointer->click (atComposition (1200, 250));         // Right, away from the focal
+    ASSERT_EQ (selected(), uids ({ 2003 }));
+
+    const auto start = overCoveredSlice ? atComposition (300, 250) : atComposition (80, 80);
+    ASSERT_EQ (left->getScreenBounds().contains (start + main->getScreenPosition()), overCoveredSlice);
+    const auto focalX = focal->transform.affine.getTranslationX();
+    const auto panX = stage->getTransform().getTranslationX();
+    const juce::Point<int> by (40, 0);
+
+    struct Outcome { juce::Array<juce::int64> selection; float move, pan; };
+    Outcome expected;
+
+    switch (gesture)
+    {
+        case Gesture::drag:
+            pointer->drag (start, start + by);
+            expected = { { focal->uid }, 80.0f, 0.0f };
+            break;
+        case Gesture::shiftClick:
+            pointer->click (start, juce::ModifierKeys::shiftModifier);
+            expected = { { 2003, focal->uid }, 0.0f, 0.0f };
+            break;
+        case Gesture::middleDrag:
+            pointer->drag (start, start + by, {}, juce::ModifierKeys::middleButtonModifier);
+            expected = { { 2003 }, 0.0f, 40.0f };
+            break;
+        case Gesture::click:
+            pointer->click (start);
+            expected = { { focal->uid }, 0.0f, 0.0f };
+            break;
+    }
+    pumpFor (50);
+
+    EXPECT_EQ (sorted (controller->selected), sorted (expected.selection));
+    EXPECT_FLOAT_EQ (focal->transform.affine.getTranslationX() - focalX, expected.move);
+    EXPECT_NEAR (stage->getTransform().getTranslationX() - panX, expected.pan, 0.5f);
+    EXPECT_TRUE (focal->excluded.isEmpty());
+    EXPECT_TRUE (button (*itemOf (focal), 2001)->getToggleState());
+}
+
+static std::string pressCaseName (const ::testing::TestParamInfo<PressCase>& info)
+{
+    static const char* const names[] = { "Drag", "ShiftClick", "MiddleDrag", "Click" };
+    return std::string (names[(int) info.param.gesture]) + (info.param.overCoveredSlice ? "OverCoveredSlice" : "OnBarePart");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GesturesOnBarePartAndCoveredSlice, PressOnUnselectedFocal,
+    ::testing::Values (PressCase { Gesture::drag, false }, PressCase { Gesture::drag, true },
+                       PressCase { Gesture::shiftClick, false }, PressCase { Gesture::shiftClick, true },
+                       PressCase { Gesture::middleDrag, false }, PressCase { Gesture::middleDrag, true },
+                       PressCase { Gesture::click, false }, PressCase { Gesture::click, true }),
+    pressCaseName);
+
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
 {
     EXPECT_EQ (FocalStageItem::checkerCells (1000.0f, 300.0f), juce::Point<int> (5, 2));
