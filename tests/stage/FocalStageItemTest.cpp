@@ -1,5 +1,7 @@
 #include "StageTestSupport.h"
 
+#include "mapping/PathClipping.h"
+
 using namespace testing_support;
 using namespace stage_tests;
 
@@ -32,6 +34,15 @@ struct FocalTest : MainWindowTest
     FocalStageItem* itemOf (const FocalSlice* focal)
     {
         return dynamic_cast<FocalStageItem*> (itemFor (focal->uid));
+    }
+
+    ArenaSlice* slice (juce::int64 uid) const
+    {
+        for (auto* screen : controller->screens)
+            for (auto* s : screen->slices)
+                if (s->uid == uid)
+                    return s;
+        return nullptr;
     }
 
     static CoveredButton* button (FocalStageItem& item, juce::int64 uid)
@@ -195,6 +206,71 @@ TEST_F (FocalTest, NewContentSizeReachesItemAndFrameTogether)
     EXPECT_NEAR (placedFrame.getX(), placedItem.getX(), 0.01f);
     EXPECT_NEAR (placedFrame.getWidth(), placedItem.getWidth(), 0.01f);
     EXPECT_EQ (button (*item, 2001)->getBounds(), juce::Rectangle<int> (50, 50, 400, 300));
+}
+
+namespace
+{
+/** The area that the flattened sub-paths of a path enclose. */
+double areaOf (const juce::Path& path)
+{
+    double total = 0.0, subPath = 0.0;
+    for (juce::PathFlatteningIterator it (path); it.next();)
+    {
+        if (it.subPathIndex == 0)
+        {
+            total += std::abs (subPath);
+            subPath = 0.0;
+        }
+        subPath += (double) it.x1 * it.y2 - (double) it.x2 * it.y1;
+    }
+    return (total + std::abs (subPath)) / 2.0;
+}
+}
+
+TEST_F (FocalTest, ButtonsStayOnTheirSlicesAfterAScaleAlongASlant)
+{
+    // Turned by 30 degrees, then scaled together with Right along the stage's x axis
+    // alone: the focal's placement then holds a shear.
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    const auto turn = juce::degreesToRadians (30.0f);
+    focal->transform.affine = focal->transform.affine.rotated (turn, 400.0f + 45380.0f, 250.0f + 45800.0f);
+    focal->transform.rotation = turn;
+    controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (&look(), true); });
+
+    controller->keepAspectRatio = false;
+    controller->toolsChanged();
+    controller->select ({ focal->uid, 2003 }, true, true);
+    ASSERT_EQ (stage->transformer->selection.size(), 2);
+    const auto rightSide = stage->transformer->widget.getHandlePoints()[5];
+    const auto from = at (rightSide.x, rightSide.y);
+    pointer->drag (from, from + juce::Point<int> (200, 0));
+
+    const auto& t = focal->transform.affine;
+    const auto cosine = (t.mat00 * t.mat01 + t.mat10 * t.mat11)
+                        / std::hypot (t.mat00, t.mat10) / std::hypot (t.mat01, t.mat11);
+    ASSERT_GT (std::abs (cosine), 0.1f) << "the focal's axes no longer meet at a right angle";
+
+    auto* item = itemOf (focal);
+    auto focalOnStage = item->shape;
+    focalOnStage.applyTransform (item->getTransform());
+    ASSERT_EQ (item->coveredButtons.size(), 2);
+
+    for (auto* b : item->coveredButtons)
+    {
+        const auto uid = b->getComponentID().getLargeIntValue();
+        auto expected = slice (uid)->shape;
+        expected.applyTransform (slice (uid)->transform.affine.translated (45380.0f, 45800.0f));
+        expected = intersectPaths (expected, focalOnStage);
+
+        auto shown = b->path;
+        shown.applyTransform (juce::AffineTransform::translation ((b->getPosition() + item->getPosition()).toFloat())
+                                  .followedBy (item->getTransform()));
+
+        // The buttons' bounds are whole units of the item: a unit's width along the edges.
+        const auto tolerance = 0.01 * areaOf (expected);
+        EXPECT_NEAR (areaOf (shown), areaOf (expected), tolerance) << uid;
+        EXPECT_NEAR (areaOf (intersectPaths (shown, expected)), areaOf (expected), tolerance) << uid;
+    }
 }
 
 namespace
