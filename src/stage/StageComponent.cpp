@@ -91,6 +91,8 @@ StageComponent::StageComponent()
     widget.moveHandle.listeners.remove (&widget);
     widget.moveHandle.listeners.add (&moveHandleFilter);
 
+    // The animation only fills an empty stage: it never stands in a press's way.
+    flipPlayer.setInterceptsMouseClicks (false, false);
     addChildComponent (flipPlayer);
 }
 
@@ -267,6 +269,7 @@ void StageComponent::addRemoveFocals()
 
     sortItemsByArea();
     resized();
+    stopAnimationOnceFilled();
 }
 
 void StageComponent::removeFocalItem (FocalStageItem* item)
@@ -770,7 +773,7 @@ void StageComponent::resized()
     flipPlayer.setCentreRelative (0.5f, 0.5f);
 }
 
-juce::Rectangle<int> StageComponent::getContentSize()
+juce::Rectangle<int> StageComponent::contentArea() const
 {
     juce::Rectangle<int> area;
 
@@ -781,6 +784,21 @@ juce::Rectangle<int> StageComponent::getContentSize()
             continue;
         area = area.isEmpty() ? bounds : area.getUnion (bounds);
     }
+    return area;
+}
+
+void StageComponent::stopAnimationOnceFilled()
+{
+    if (! flipPlayer.isVisible() || contentArea().isEmpty())
+        return;
+
+    flipPlayer.setVisible (false);
+    flipPlayer.stopTimer();
+}
+
+juce::Rectangle<int> StageComponent::getContentSize()
+{
+    const auto area = contentArea();
 
     if (! area.isEmpty())
     {

@@ -94,6 +94,10 @@ private:
     ArenaSlice* findSlice (juce::int64 uid) const;
     bool isFocalOfFoldedLook (juce::int64 uid) const;
     juce::Path placedOutline (const TransformableComponent& item) const;
+    /** The union of the placed bounds of every item with a size; empty when none has one. */
+    juce::Rectangle<int> contentArea() const;
+    /** Hides and stops the empty-stage animation when the stage has content again. */
+    void stopAnimationOnceFilled();
 
     void addCentreItem();
     void addGuideItem();

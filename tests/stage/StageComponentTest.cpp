@@ -266,6 +266,56 @@ TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
     EXPECT_FALSE (stage->transformer->keepAspect);
 }
 
+namespace
+{
+/** Content reaching a stage that started empty: a focal added to the current look, or
+    a document rebuilt with one. */
+enum class Arrival { focalAdded, rebuild };
+
+struct StageStartingEmpty : MainWindowTest, ::testing::WithParamInterface<Arrival>
+{
+    StageStartingEmpty() { withOutputSetup = false; }
+};
+}
+
+TEST_P (StageStartingEmpty, AnimationNeverTakesAPressAndStopsOnceContentArrives)
+{
+    const auto middle = at (46340.0f, 46340.0f);
+    ASSERT_TRUE (stage->flipPlayer.isVisible());
+    ASSERT_TRUE (stage->flipPlayer.isTimerRunning());
+
+    pointer->press (middle);
+    EXPECT_TRUE (stage->rubberBand.isVisible()) << "the press reaches the stage";
+    pointer->release (middle);
+
+    // An unselected focal over the middle of the stage.
+    auto& look = *controller->looks[0];
+    auto* focal = look.focals.add (new FocalSlice());
+    focal->shape.addRectangle (0.0f, 0.0f, 800.0f, 600.0f);
+    focal->transform.affine = juce::AffineTransform::translation (45940.0f, 46040.0f);
+    if (GetParam() == Arrival::focalAdded)
+    {
+        controller->listeners.call ([&look] (TavrelController::Listener& l) { l.onLookFocalsChange (&look, false); });
+    }
+    else
+    {
+        controller->updateState();
+        controller->resetFromDocument();
+    }
+
+    EXPECT_FALSE (stage->flipPlayer.isVisible());
+    EXPECT_FALSE (stage->flipPlayer.isTimerRunning());
+
+    pointer->click (middle);
+    ASSERT_EQ (controller->selected.size(), 1);
+    EXPECT_EQ (controller->selected[0], controller->looks[0]->focals[0]->uid);
+}
+
+INSTANTIATE_TEST_SUITE_P (ByFocalOrRebuild, StageStartingEmpty,
+                          ::testing::Values (Arrival::focalAdded, Arrival::rebuild),
+                          [] (const ::testing::TestParamInfo<Arrival>& info)
+                          { return std::string (info.param == Arrival::focalAdded ? "FocalAdded" : "Rebuild"); });
+
 TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
 {
     TavrelController controller;
