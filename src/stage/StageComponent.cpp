@@ -88,6 +88,16 @@ StageComponent::StageComponent()
             clickOnHandles (e);
     };
 
+    // Shift and Control let go over another component were never reported here:
+    // every gesture starts from the keys held now.
+    auto gestureStart = widget.onStart;
+    widget.onStart = [this, gestureStart]
+    {
+        onToolChange();
+        if (gestureStart)
+            gestureStart();
+    };
+
     widget.moveHandle.listeners.remove (&widget);
     widget.moveHandle.listeners.add (&moveHandleFilter);
 
@@ -504,6 +514,8 @@ bool StageComponent::pressBelongsToStage (const juce::MouseEvent& e)
 
 void StageComponent::mouseDown (const juce::MouseEvent& e)
 {
+    onToolChange();   // the keys held now, not those last reported here
+
     stageGesture = true;
     moveStarted = false;
     panGesture = e.mods.isMiddleButtonDown();

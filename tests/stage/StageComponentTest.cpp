@@ -266,6 +266,46 @@ TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
     EXPECT_FALSE (stage->transformer->keepAspect);
 }
 
+// Only the component under the pointer hears of a key let go: Shift or Control
+// released over the inspector ends its inversion at the next press on the stage.
+TEST_F (StageTest, KeysLetGoAwayFromTheStageNoLongerCountAtTheNextPress)
+{
+    controller->snapping = true;
+    controller->toolsChanged();
+    auto& transformer = *stage->transformer;
+    auto& peer = *main->getPeer();
+
+    const struct { juce::ModifierKeys::Flags key; std::function<bool()> inverted; } keys[] = {
+        { juce::ModifierKeys::shiftModifier, [&] { return transformer.keepAspect != controller->keepAspectRatio; } },
+        { juce::ModifierKeys::ctrlModifier, [&] { return transformer.snapping != controller->snapping; } },
+    };
+    const struct { const char* name; std::function<juce::Point<int>()> where; } presses[] = {
+        { "a handle", [&] { const auto p = transformer.widget.getHandlePoints()[8]; return at (p.x, p.y); } },
+        { "another item", [&] { return atComposition (1200, 250); } },
+        { "bare canvas", [&] { return atComposition (50, 50); } },
+    };
+
+    for (const auto& key : keys)
+    {
+        for (const auto& press : presses)
+        {
+            pointer->click (atComposition (300, 250));        // Left alone
+            Pointer::hold (key.key);
+            peer.handleModifierKeysChange();
+            ASSERT_TRUE (key.inverted()) << "held over the stage";
+
+            pointer->move (main->inspector.getBounds().getCentre(), key.key);
+            Pointer::hold ({});
+            peer.handleModifierKeysChange();
+
+            const auto where = press.where();
+            pointer->press (where);
+            EXPECT_FALSE (key.inverted()) << press.name;
+            pointer->release (where);
+        }
+    }
+}
+
 namespace
 {
 /** Content reaching a stage that started empty: a focal added to the current look, or
