@@ -156,6 +156,7 @@ void StageComponent::onReset()
 {
     controller->transformerManager = transformer.get();
 
+    abandonGesture();
     clearItems();
     addCentreItem();
     addGuideItem();
@@ -516,6 +517,7 @@ void StageComponent::mouseDown (const juce::MouseEvent& e)
 {
     onToolChange();   // the keys held now, not those last reported here
 
+    gestureAbandoned = false;
     stageGesture = true;
     moveStarted = false;
     panGesture = e.mods.isMiddleButtonDown();
@@ -592,6 +594,9 @@ void StageComponent::mouseDown (const juce::MouseEvent& e)
 
 void StageComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    if (gestureAbandoned)
+        return;
+
     if (panGesture)
     {
         if (auto* parent = getParentComponent())
@@ -649,6 +654,12 @@ void StageComponent::selectByBand (const juce::MouseEvent& e)
 
 void StageComponent::mouseUp (const juce::MouseEvent& e)
 {
+    if (gestureAbandoned)
+    {
+        gestureAbandoned = false;
+        return;
+    }
+
     if (panGesture)
     {
         if (auto* parent = getParentComponent())
@@ -683,6 +694,21 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
         controller->updateState();
 
     moveStarted = stageGesture = false;
+}
+
+void StageComponent::abandonGesture()
+{
+    // A pan changes no item: it goes on across the rebuild.
+    if (panGesture)
+        return;
+
+    // A rebuild (undo, a reloaded setup) deletes the items a gesture acts on, and the
+    // framework may drop the rest of the drag with the pressed item: what is left of
+    // the gesture changes and writes nothing, and the next press starts afresh.
+    gestureAbandoned = stageGesture;
+    stageGesture = moveStarted = false;
+    rubberBand.setVisible (false);
+    transformer->widget.cancelGesture();
 }
 
 //==============================================================================

@@ -110,6 +110,8 @@ private:
     StageItem* frontItemAt (juce::Point<float> stagePoint) const;
     bool pressBelongsToStage (const juce::MouseEvent& e);
     void selectByBand (const juce::MouseEvent& e);
+    /** Ends the gesture in progress without effect; the rest of its events are ignored. */
+    void abandonGesture();
 
     void transforming();
     void transformEnded();
@@ -121,6 +123,7 @@ private:
     bool panGesture = false;
     bool moveStarted = false;
     bool stageGesture = false;
+    bool gestureAbandoned = false;   // a rebuild ended this press's gesture
     juce::Point<int> pressPosition;
     juce::Array<juce::int64> selectionAtPress;
 

@@ -353,6 +353,85 @@ INSTANTIATE_TEST_SUITE_P (
                        PressCase { Gesture::click, false }, PressCase { Gesture::click, true }),
     pressCaseName);
 
+namespace
+{
+enum class Rebuild { undo, setupReload };
+
+struct RebuildCase
+{
+    Rebuild rebuild;
+    bool focalSelectedAtPress;
+};
+
+struct RebuildDuringADrag : FocalTest, ::testing::WithParamInterface<RebuildCase>
+{
+    juce::AffineTransform placementOf (juce::int64 uid)
+    {
+        for (auto* focal : look().focals)
+            if (focal->uid == uid)
+                return focal->transform.affine;
+        return {};
+    }
+};
+}
+
+// An undo or a reloaded setup rebuilds the stage under a drag, deleting what it moved:
+// the rest of that drag writes nothing, and the stage answers the next press as ever.
+TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
+{
+    const auto [rebuild, focalSelectedAtPress] = GetParam();
+    const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
+    controller->select ({ focalUid }, true, true);
+    controller->updateState();
+
+    // A step to undo: Right moved.
+    const auto right = atComposition (1200, 250);
+    pointer->drag (right, right + juce::Point<int> (20, 0));
+    ASSERT_EQ (undoName(), "Move Stage Items");
+
+    controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
+    const auto start = atComposition (80, 80);              // the focal's bare part
+    pointer->press (start);
+    pointer->move (start + juce::Point<int> (10, 0));
+    pointer->move (start + juce::Point<int> (20, 0));
+
+    if (rebuild == Rebuild::undo)
+        ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
+    else
+        controller->handleOutputSetupChange();
+
+    const auto steps = undoSteps();
+    const auto canRedo = controller->undoManager->canRedo();
+    const auto placement = placementOf (focalUid);
+
+    pointer->move (start + juce::Point<int> (30, 0));
+    pointer->move (start + juce::Point<int> (40, 0));
+    pointer->release (start + juce::Point<int> (40, 0));
+    pumpFor (50);
+
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (controller->undoManager->canRedo(), canRedo);
+    EXPECT_EQ (placementOf (focalUid), placement);
+    EXPECT_FALSE (stage->transformer->widget.dragging) << "the handles show again";
+
+    // A click on a covered slice of the selected focal reaches its button.
+    controller->select ({ focalUid }, true, true);
+    pointer->click (atComposition (300, 250));
+    EXPECT_TRUE (pumpUntil ([this] { return ! look().focals[0]->excluded.isEmpty(); }, 2000));
+}
+
+static std::string rebuildCaseName (const ::testing::TestParamInfo<RebuildCase>& info)
+{
+    return std::string (info.param.rebuild == Rebuild::undo ? "Undo" : "SetupReload")
+           + (info.param.focalSelectedAtPress ? "OnTheSelectedFocal" : "SelectingTheFocal");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    UndoOrReload, RebuildDuringADrag,
+    ::testing::Values (RebuildCase { Rebuild::undo, true }, RebuildCase { Rebuild::undo, false },
+                       RebuildCase { Rebuild::setupReload, true }, RebuildCase { Rebuild::setupReload, false }),
+    rebuildCaseName);
+
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
 {
     EXPECT_EQ (FocalStageItem::checkerCells (1000.0f, 300.0f), juce::Point<int> (5, 2));
