@@ -231,9 +231,11 @@ TEST_F (FocalTest, ButtonsStayOnTheirSlicesAfterAScaleAlongASlant)
 {
     // Turned by 30 degrees, then scaled together with Right along the stage's x axis
     // alone: the focal's placement then holds a shear.
+    const juce::Point<float> compositionOffset (45380.0f, 45800.0f);
     auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
     const auto turn = juce::degreesToRadians (30.0f);
-    focal->transform.affine = focal->transform.affine.rotated (turn, 400.0f + 45380.0f, 250.0f + 45800.0f);
+    const auto centre = compositionOffset + juce::Point<float> (400.0f, 250.0f);
+    focal->transform.affine = focal->transform.affine.rotated (turn, centre.x, centre.y);
     focal->transform.rotation = turn;
     controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (&look(), true); });
 
@@ -259,7 +261,7 @@ TEST_F (FocalTest, ButtonsStayOnTheirSlicesAfterAScaleAlongASlant)
     {
         const auto uid = b->getComponentID().getLargeIntValue();
         auto expected = slice (uid)->shape;
-        expected.applyTransform (slice (uid)->transform.affine.translated (45380.0f, 45800.0f));
+        expected.applyTransform (slice (uid)->transform.affine.translated (compositionOffset));
         expected = intersectPaths (expected, focalOnStage);
 
         auto shown = b->path;
