@@ -9,7 +9,10 @@ CoveredButton::CoveredButton()
 
 bool CoveredButton::hitTest (int x, int y)
 {
-    return path.contains ((float) x, (float) y, 1.0f);
+    bool clicksSelf = false, clicksChildren = false;
+    getInterceptsMouseClicks (clicksSelf, clicksChildren);
+
+    return clicksSelf && path.contains ((float) x, (float) y, 1.0f);
 }
 
 void CoveredButton::paint (juce::Graphics& g)

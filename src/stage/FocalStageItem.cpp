@@ -150,9 +150,12 @@ void FocalStageItem::setSelected (bool isSelected)
 
 void FocalStageItem::updateButtonVisibility()
 {
+    // An unselected focal's buttons only show its coverage: a press on them is a
+    // press on the focal, which the stage turns into a selection, move or pan.
     for (auto* button : coveredButtons)
     {
         button->setVisible (selected || button->getToggleState());
+        button->setInterceptsMouseClicks (selected, false);
         button->repaint();
     }
 }
@@ -226,29 +229,23 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
         return;
     }
 
-    // From stage units into the item's own units: take the focal's rotation out
-    // about its centre, then scale its unrotated extent onto its own outline.
-    const auto placed = transformedPath (shape, getTransform());
-    const auto centre = placed.getBounds().getCentre();
-    const auto unrotate = juce::AffineTransform::rotation (-(rotation + pendingRotation), centre.x, centre.y);
-    const auto unrotatedBounds = transformedPath (placed, unrotate).getBounds();
-    const auto ownBounds = shape.getBounds();
+    // Clipped in stage units, shifted to the focal's corner to keep the numbers small,
+    // then taken into the item through the inverse of its whole transform: a scale
+    // along a slant leaves a shear there that taking out the rotation misses. In the
+    // item's own units a small focal of a large look could leave the clipper's range.
+    const auto corner = transformedPath (shape, getTransform()).getBounds().getPosition();
+    const auto toFrame = juce::AffineTransform::translation (-corner.x, -corner.y);
+    const auto ownToFrame = getTransform().followedBy (toFrame);
 
-    if (unrotatedBounds.getWidth() <= 0.0f || unrotatedBounds.getHeight() <= 0.0f)
+    if (ownToFrame.isSingularity())
     {
         coveredButtons.clear (true);
         repaint();
         return;
     }
 
-    const auto toFocalFrame = unrotate.translated (-unrotatedBounds.getX(), -unrotatedBounds.getY());
-    const auto toOwnUnits = juce::AffineTransform::scale (ownBounds.getWidth() / unrotatedBounds.getWidth(),
-                                                          ownBounds.getHeight() / unrotatedBounds.getHeight())
-                                .translated (ownBounds.getX(), ownBounds.getY());
-
-    // Clipped in stage-sized units, so that a small focal of a large look keeps its
-    // coordinates within the clipper's range; scaled into the item's units after.
-    const auto focalInFrame = transformedPath (placed, toFocalFrame);
+    const auto toOwnUnits = ownToFrame.inverted();
+    const auto focalInFrame = transformedPath (shape, ownToFrame);
     const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
                                             (float) (StageController::stageCentre - controller->compositionHeight / 2));
 
@@ -262,7 +259,7 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
                     continue;
 
                 const auto sliceInFrame = transformedPath (slice->shape,
-                    slice->transform.affine.translated (offset).followedBy (toFocalFrame));
+                    slice->transform.affine.translated (offset).followedBy (toFrame));
                 auto outline = intersectPaths (sliceInFrame, focalInFrame);
                 outline.applyTransform (toOwnUnits);
 

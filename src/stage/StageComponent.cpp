@@ -88,9 +88,21 @@ StageComponent::StageComponent()
             clickOnHandles (e);
     };
 
+    // Shift and Control let go over another component were never reported here:
+    // every gesture starts from the keys held now.
+    auto gestureStart = widget.onStart;
+    widget.onStart = [this, gestureStart]
+    {
+        onToolChange();
+        if (gestureStart)
+            gestureStart();
+    };
+
     widget.moveHandle.listeners.remove (&widget);
     widget.moveHandle.listeners.add (&moveHandleFilter);
 
+    // The animation only fills an empty stage: it never stands in a press's way.
+    flipPlayer.setInterceptsMouseClicks (false, false);
     addChildComponent (flipPlayer);
 }
 
@@ -144,6 +156,7 @@ void StageComponent::onReset()
 {
     controller->transformerManager = transformer.get();
 
+    abandonGesture();
     clearItems();
     addCentreItem();
     addGuideItem();
@@ -267,6 +280,7 @@ void StageComponent::addRemoveFocals()
 
     sortItemsByArea();
     resized();
+    stopAnimationOnceFilled();
 }
 
 void StageComponent::removeFocalItem (FocalStageItem* item)
@@ -501,6 +515,9 @@ bool StageComponent::pressBelongsToStage (const juce::MouseEvent& e)
 
 void StageComponent::mouseDown (const juce::MouseEvent& e)
 {
+    onToolChange();   // the keys held now, not those last reported here
+
+    gestureAbandoned = false;
     stageGesture = true;
     moveStarted = false;
     panGesture = e.mods.isMiddleButtonDown();
@@ -577,6 +594,9 @@ void StageComponent::mouseDown (const juce::MouseEvent& e)
 
 void StageComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    if (gestureAbandoned)
+        return;
+
     if (panGesture)
     {
         if (auto* parent = getParentComponent())
@@ -634,6 +654,12 @@ void StageComponent::selectByBand (const juce::MouseEvent& e)
 
 void StageComponent::mouseUp (const juce::MouseEvent& e)
 {
+    if (gestureAbandoned)
+    {
+        gestureAbandoned = false;
+        return;
+    }
+
     if (panGesture)
     {
         if (auto* parent = getParentComponent())
@@ -668,6 +694,21 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
         controller->updateState();
 
     moveStarted = stageGesture = false;
+}
+
+void StageComponent::abandonGesture()
+{
+    // A pan changes no item: it goes on across the rebuild.
+    if (panGesture)
+        return;
+
+    // A rebuild (undo, a reloaded setup) deletes the items a gesture acts on, and the
+    // framework may drop the rest of the drag with the pressed item: what is left of
+    // the gesture changes and writes nothing, and the next press starts afresh.
+    gestureAbandoned = stageGesture;
+    stageGesture = moveStarted = false;
+    rubberBand.setVisible (false);
+    transformer->widget.cancelGesture();
 }
 
 //==============================================================================
@@ -770,7 +811,7 @@ void StageComponent::resized()
     flipPlayer.setCentreRelative (0.5f, 0.5f);
 }
 
-juce::Rectangle<int> StageComponent::getContentSize()
+juce::Rectangle<int> StageComponent::contentArea() const
 {
     juce::Rectangle<int> area;
 
@@ -781,6 +822,21 @@ juce::Rectangle<int> StageComponent::getContentSize()
             continue;
         area = area.isEmpty() ? bounds : area.getUnion (bounds);
     }
+    return area;
+}
+
+void StageComponent::stopAnimationOnceFilled()
+{
+    if (! flipPlayer.isVisible() || contentArea().isEmpty())
+        return;
+
+    flipPlayer.setVisible (false);
+    flipPlayer.stopTimer();
+}
+
+juce::Rectangle<int> StageComponent::getContentSize()
+{
+    const auto area = contentArea();
 
     if (! area.isEmpty())
     {

@@ -94,6 +94,10 @@ private:
     ArenaSlice* findSlice (juce::int64 uid) const;
     bool isFocalOfFoldedLook (juce::int64 uid) const;
     juce::Path placedOutline (const TransformableComponent& item) const;
+    /** The union of the placed bounds of every item with a size; empty when none has one. */
+    juce::Rectangle<int> contentArea() const;
+    /** Hides and stops the empty-stage animation when the stage has content again. */
+    void stopAnimationOnceFilled();
 
     void addCentreItem();
     void addGuideItem();
@@ -106,6 +110,8 @@ private:
     StageItem* frontItemAt (juce::Point<float> stagePoint) const;
     bool pressBelongsToStage (const juce::MouseEvent& e);
     void selectByBand (const juce::MouseEvent& e);
+    /** Ends the gesture in progress without effect; the rest of its events are ignored. */
+    void abandonGesture();
 
     void transforming();
     void transformEnded();
@@ -117,6 +123,7 @@ private:
     bool panGesture = false;
     bool moveStarted = false;
     bool stageGesture = false;
+    bool gestureAbandoned = false;   // a rebuild ended this press's gesture
     juce::Point<int> pressPosition;
     juce::Array<juce::int64> selectionAtPress;
 

@@ -117,6 +117,16 @@ void TransformerWidget::setSnapLines (bool show, const juce::Array<float>& horiz
     verticalLines = verticalXs;
 }
 
+void TransformerWidget::cancelGesture()
+{
+    pressTaken = false;
+    sentStep = false;
+    dragging = false;
+    activeHandle = -1;
+    setSnapLines (false, {}, {});
+    repaint();
+}
+
 void TransformerWidget::paint (juce::Graphics& g)
 {
     updateHandleSize();

@@ -49,6 +49,9 @@ public:
     void layoutHandles();
     /** Copies the lines and the flag; the caller repaints. */
     void setSnapLines (bool show, const juce::Array<float>& horizontalYs, const juce::Array<float>& verticalXs);
+    /** Ends the handle gesture in progress without a finish or a click: its further
+        drags and its release do nothing. A middle-button pan goes on. */
+    void cancelGesture();
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -251,8 +251,14 @@ bool ZoomportComponent::keyStateChanged (bool, juce::Component* originator)
 {
     const bool spaceDown = juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey);
 
-    if (spaceDown != panMode)
-        setPanMode (spaceDown, originator);
+    // Only Space going down or up switches pan mode: another key (an arrow, a zoom
+    // key) leaves the hand tool on.
+    if (spaceDown != spaceHeld)
+    {
+        spaceHeld = spaceDown;
+        if (spaceDown != panMode)
+            setPanMode (spaceDown, originator);
+    }
 
     return spaceDown;
 }

@@ -30,6 +30,7 @@ public:
     bool contentTakesClicks = true;
     bool contentChildrenTakeClicks = true;
     bool panByMiddleButton = false;
+    bool spaceHeld = false;                   // the space bar as last seen by keyStateChanged
 
     /** Takes ownership of the content, shows it and fits it. */
     void setContent (std::unique_ptr<ZoomableComponent> newContent);

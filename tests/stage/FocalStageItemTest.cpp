@@ -1,5 +1,7 @@
 #include "StageTestSupport.h"
 
+#include "mapping/PathClipping.h"
+
 using namespace testing_support;
 using namespace stage_tests;
 
@@ -32,6 +34,15 @@ struct FocalTest : MainWindowTest
     FocalStageItem* itemOf (const FocalSlice* focal)
     {
         return dynamic_cast<FocalStageItem*> (itemFor (focal->uid));
+    }
+
+    ArenaSlice* slice (juce::int64 uid) const
+    {
+        for (auto* screen : controller->screens)
+            for (auto* s : screen->slices)
+                if (s->uid == uid)
+                    return s;
+        return nullptr;
     }
 
     static CoveredButton* button (FocalStageItem& item, juce::int64 uid)
@@ -196,6 +207,232 @@ TEST_F (FocalTest, NewContentSizeReachesItemAndFrameTogether)
     EXPECT_NEAR (placedFrame.getWidth(), placedItem.getWidth(), 0.01f);
     EXPECT_EQ (button (*item, 2001)->getBounds(), juce::Rectangle<int> (50, 50, 400, 300));
 }
+
+namespace
+{
+/** The area that the flattened sub-paths of a path enclose. */
+double areaOf (const juce::Path& path)
+{
+    double total = 0.0, subPath = 0.0;
+    for (juce::PathFlatteningIterator it (path); it.next();)
+    {
+        if (it.subPathIndex == 0)
+        {
+            total += std::abs (subPath);
+            subPath = 0.0;
+        }
+        subPath += (double) it.x1 * it.y2 - (double) it.x2 * it.y1;
+    }
+    return (total + std::abs (subPath)) / 2.0;
+}
+}
+
+TEST_F (FocalTest, ButtonsStayOnTheirSlicesAfterAScaleAlongASlant)
+{
+    // Turned by 30 degrees, then scaled together with Right along the stage's x axis
+    // alone: the focal's placement then holds a shear.
+    const juce::Point<float> compositionOffset (45380.0f, 45800.0f);
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    const auto turn = juce::degreesToRadians (30.0f);
+    const auto centre = compositionOffset + juce::Point<float> (400.0f, 250.0f);
+    focal->transform.affine = focal->transform.affine.rotated (turn, centre.x, centre.y);
+    focal->transform.rotation = turn;
+    controller->listeners.call ([this] (TavrelController::Listener& l) { l.onLookFocalsChange (&look(), true); });
+
+    controller->keepAspectRatio = false;
+    controller->toolsChanged();
+    controller->select ({ focal->uid, 2003 }, true, true);
+    ASSERT_EQ (stage->transformer->selection.size(), 2);
+    const auto rightSide = stage->transformer->widget.getHandlePoints()[5];
+    const auto from = at (rightSide.x, rightSide.y);
+    pointer->drag (from, from + juce::Point<int> (200, 0));
+
+    const auto& t = focal->transform.affine;
+    const auto cosine = (t.mat00 * t.mat01 + t.mat10 * t.mat11)
+                        / std::hypot (t.mat00, t.mat10) / std::hypot (t.mat01, t.mat11);
+    ASSERT_GT (std::abs (cosine), 0.1f) << "the focal's axes no longer meet at a right angle";
+
+    auto* item = itemOf (focal);
+    auto focalOnStage = item->shape;
+    focalOnStage.applyTransform (item->getTransform());
+    ASSERT_EQ (item->coveredButtons.size(), 2);
+
+    for (auto* b : item->coveredButtons)
+    {
+        const auto uid = b->getComponentID().getLargeIntValue();
+        auto expected = slice (uid)->shape;
+        expected.applyTransform (slice (uid)->transform.affine.translated (compositionOffset));
+        expected = intersectPaths (expected, focalOnStage);
+
+        auto shown = b->path;
+        shown.applyTransform (juce::AffineTransform::translation ((b->getPosition() + item->getPosition()).toFloat())
+                                  .followedBy (item->getTransform()));
+
+        // The buttons' bounds are whole units of the item: a unit's width along the edges.
+        const auto tolerance = 0.01 * areaOf (expected);
+        EXPECT_NEAR (areaOf (shown), areaOf (expected), tolerance) << uid;
+        EXPECT_NEAR (areaOf (intersectPaths (shown, expected)), areaOf (expected), tolerance) << uid;
+    }
+}
+
+namespace
+{
+enum class Gesture { drag, shiftClick, middleDrag, click };
+
+struct PressCase
+{
+    Gesture gesture;
+    bool overCoveredSlice;
+};
+
+struct PressOnUnselectedFocal : FocalTest, ::testing::WithParamInterface<PressCase> {};
+
+juce::Array<juce::int64> sorted (juce::Array<juce::int64> uids)
+{
+    uids.sort();
+    return uids;
+}
+}
+
+// The buttons of an unselected focal only show its coverage: a press there is a
+// press on the focal, as on its bare part.
+TEST_P (PressOnUnselectedFocal, ActsAsOnTheFocalsBarePart)
+{
+    const auto [gesture, overCoveredSlice] = GetParam();
+    auto* focal = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });
+    auto* left = button (*itemOf (focal), 2001);
+    pointer->click (atComposition (1200, 250));         // Right, away from the focal
+    ASSERT_EQ (selected(), uids ({ 2003 }));
+
+    const auto start = overCoveredSlice ? atComposition (300, 250) : atComposition (80, 80);
+    ASSERT_EQ (left->getScreenBounds().contains (start + main->getScreenPosition()), overCoveredSlice);
+    const auto focalX = focal->transform.affine.getTranslationX();
+    const auto panX = stage->getTransform().getTranslationX();
+    const juce::Point<int> by (40, 0);
+
+    struct Outcome { juce::Array<juce::int64> selection; float move, pan; };
+    Outcome expected;
+
+    switch (gesture)
+    {
+        case Gesture::drag:
+            pointer->drag (start, start + by);
+            expected = { { focal->uid }, 80.0f, 0.0f };
+            break;
+        case Gesture::shiftClick:
+            pointer->click (start, juce::ModifierKeys::shiftModifier);
+            expected = { { 2003, focal->uid }, 0.0f, 0.0f };
+            break;
+        case Gesture::middleDrag:
+            pointer->drag (start, start + by, {}, juce::ModifierKeys::middleButtonModifier);
+            expected = { { 2003 }, 0.0f, 40.0f };
+            break;
+        case Gesture::click:
+            pointer->click (start);
+            expected = { { focal->uid }, 0.0f, 0.0f };
+            break;
+    }
+    pumpFor (50);
+
+    EXPECT_EQ (sorted (controller->selected), sorted (expected.selection));
+    EXPECT_FLOAT_EQ (focal->transform.affine.getTranslationX() - focalX, expected.move);
+    EXPECT_NEAR (stage->getTransform().getTranslationX() - panX, expected.pan, 0.5f);
+    EXPECT_TRUE (focal->excluded.isEmpty());
+    EXPECT_TRUE (button (*itemOf (focal), 2001)->getToggleState());
+}
+
+static std::string pressCaseName (const ::testing::TestParamInfo<PressCase>& info)
+{
+    static const char* const names[] = { "Drag", "ShiftClick", "MiddleDrag", "Click" };
+    return std::string (names[(int) info.param.gesture]) + (info.param.overCoveredSlice ? "OverCoveredSlice" : "OnBarePart");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GesturesOnBarePartAndCoveredSlice, PressOnUnselectedFocal,
+    ::testing::Values (PressCase { Gesture::drag, false }, PressCase { Gesture::drag, true },
+                       PressCase { Gesture::shiftClick, false }, PressCase { Gesture::shiftClick, true },
+                       PressCase { Gesture::middleDrag, false }, PressCase { Gesture::middleDrag, true },
+                       PressCase { Gesture::click, false }, PressCase { Gesture::click, true }),
+    pressCaseName);
+
+namespace
+{
+enum class Rebuild { undo, setupReload };
+
+struct RebuildCase
+{
+    Rebuild rebuild;
+    bool focalSelectedAtPress;
+};
+
+struct RebuildDuringADrag : FocalTest, ::testing::WithParamInterface<RebuildCase>
+{
+    juce::AffineTransform placementOf (juce::int64 uid)
+    {
+        for (auto* focal : look().focals)
+            if (focal->uid == uid)
+                return focal->transform.affine;
+        return {};
+    }
+};
+}
+
+// An undo or a reloaded setup rebuilds the stage under a drag, deleting what it moved:
+// the rest of that drag writes nothing, and the stage answers the next press as ever.
+TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
+{
+    const auto [rebuild, focalSelectedAtPress] = GetParam();
+    const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
+    controller->select ({ focalUid }, true, true);
+    controller->updateState();
+
+    // A step to undo: Right moved.
+    const auto right = atComposition (1200, 250);
+    pointer->drag (right, right + juce::Point<int> (20, 0));
+    ASSERT_EQ (undoName(), "Move Stage Items");
+
+    controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
+    const auto start = atComposition (80, 80);              // the focal's bare part
+    pointer->press (start);
+    pointer->move (start + juce::Point<int> (10, 0));
+    pointer->move (start + juce::Point<int> (20, 0));
+
+    if (rebuild == Rebuild::undo)
+        ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
+    else
+        controller->handleOutputSetupChange();
+
+    const auto steps = undoSteps();
+    const auto canRedo = controller->undoManager->canRedo();
+    const auto placement = placementOf (focalUid);
+
+    pointer->move (start + juce::Point<int> (30, 0));
+    pointer->move (start + juce::Point<int> (40, 0));
+    pointer->release (start + juce::Point<int> (40, 0));
+    pumpFor (50);
+
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (controller->undoManager->canRedo(), canRedo);
+    EXPECT_EQ (placementOf (focalUid), placement);
+    EXPECT_FALSE (stage->transformer->widget.dragging) << "the handles show again";
+
+    // A click on a covered slice of the selected focal reaches its button.
+    controller->select ({ focalUid }, true, true);
+    pointer->click (atComposition (300, 250));
+    EXPECT_TRUE (pumpUntil ([this] { return ! look().focals[0]->excluded.isEmpty(); }, 2000));
+}
+
+static std::string rebuildCaseName (const ::testing::TestParamInfo<RebuildCase>& info)
+{
+    return std::string (info.param.rebuild == Rebuild::undo ? "Undo" : "SetupReload")
+           + (info.param.focalSelectedAtPress ? "OnTheSelectedFocal" : "SelectingTheFocal");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    UndoOrReload, RebuildDuringADrag,
+    ::testing::Values (RebuildCase { Rebuild::undo, true }, RebuildCase { Rebuild::undo, false },
+                       RebuildCase { Rebuild::setupReload, true }, RebuildCase { Rebuild::setupReload, false }),
+    rebuildCaseName);
 
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
 {

@@ -266,6 +266,96 @@ TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
     EXPECT_FALSE (stage->transformer->keepAspect);
 }
 
+// Only the component under the pointer hears of a key let go: Shift or Control
+// released over the inspector ends its inversion at the next press on the stage.
+TEST_F (StageTest, KeysLetGoAwayFromTheStageNoLongerCountAtTheNextPress)
+{
+    controller->snapping = true;
+    controller->toolsChanged();
+    auto& transformer = *stage->transformer;
+    auto& peer = *main->getPeer();
+
+    const struct { juce::ModifierKeys::Flags key; std::function<bool()> inverted; } keys[] = {
+        { juce::ModifierKeys::shiftModifier, [&] { return transformer.keepAspect != controller->keepAspectRatio; } },
+        { juce::ModifierKeys::ctrlModifier, [&] { return transformer.snapping != controller->snapping; } },
+    };
+    const struct { const char* name; std::function<juce::Point<int>()> where; } presses[] = {
+        { "a handle", [&] { const auto p = transformer.widget.getHandlePoints()[8]; return at (p.x, p.y); } },
+        { "another item", [&] { return atComposition (1200, 250); } },
+        { "bare canvas", [&] { return atComposition (50, 50); } },
+    };
+
+    for (const auto& key : keys)
+    {
+        for (const auto& press : presses)
+        {
+            pointer->click (atComposition (300, 250));        // Left alone
+            Pointer::hold (key.key);
+            peer.handleModifierKeysChange();
+            ASSERT_TRUE (key.inverted()) << "held over the stage";
+
+            pointer->move (main->inspector.getBounds().getCentre(), key.key);
+            Pointer::hold ({});
+            peer.handleModifierKeysChange();
+
+            const auto where = press.where();
+            pointer->press (where);
+            EXPECT_FALSE (key.inverted()) << press.name;
+            pointer->release (where);
+        }
+    }
+}
+
+namespace
+{
+/** Content reaching a stage that started empty: a focal added to the current look, or
+    a document rebuilt with one. */
+enum class Arrival { focalAdded, rebuild };
+
+struct StageStartingEmpty : MainWindowTest, ::testing::WithParamInterface<Arrival>
+{
+    StageStartingEmpty() { withOutputSetup = false; }
+};
+}
+
+TEST_P (StageStartingEmpty, AnimationNeverTakesAPressAndStopsOnceContentArrives)
+{
+    const auto middle = at (46340.0f, 46340.0f);
+    ASSERT_TRUE (stage->flipPlayer.isVisible());
+    ASSERT_TRUE (stage->flipPlayer.isTimerRunning());
+
+    pointer->press (middle);
+    EXPECT_TRUE (stage->rubberBand.isVisible()) << "the press reaches the stage";
+    pointer->release (middle);
+
+    // An unselected focal over the middle of the stage.
+    auto& look = *controller->looks[0];
+    auto* focal = look.focals.add (new FocalSlice());
+    focal->shape.addRectangle (0.0f, 0.0f, 800.0f, 600.0f);
+    focal->transform.affine = juce::AffineTransform::translation (45940.0f, 46040.0f);
+    if (GetParam() == Arrival::focalAdded)
+    {
+        controller->listeners.call ([&look] (TavrelController::Listener& l) { l.onLookFocalsChange (&look, false); });
+    }
+    else
+    {
+        controller->updateState();
+        controller->resetFromDocument();
+    }
+
+    EXPECT_FALSE (stage->flipPlayer.isVisible());
+    EXPECT_FALSE (stage->flipPlayer.isTimerRunning());
+
+    pointer->click (middle);
+    ASSERT_EQ (controller->selected.size(), 1);
+    EXPECT_EQ (controller->selected[0], controller->looks[0]->focals[0]->uid);
+}
+
+INSTANTIATE_TEST_SUITE_P (ByFocalOrRebuild, StageStartingEmpty,
+                          ::testing::Values (Arrival::focalAdded, Arrival::rebuild),
+                          [] (const ::testing::TestParamInfo<Arrival>& info)
+                          { return std::string (info.param == Arrival::focalAdded ? "FocalAdded" : "Rebuild"); });
+
 TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
 {
     TavrelController controller;

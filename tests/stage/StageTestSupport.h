@@ -110,7 +110,8 @@ struct MainWindowTest : ::testing::Test
 
     void SetUp() override
     {
-        installStageSetup();
+        if (withOutputSetup)
+            installStageSetup();
         controller = std::make_unique<TavrelController>();
         main = std::make_unique<MainComponent> (controller.get());
         main->setTopLeftPosition (0, 0);
@@ -171,6 +172,7 @@ struct MainWindowTest : ::testing::Test
         return nullptr;
     }
 
+    bool withOutputSetup = true;
     std::unique_ptr<TavrelController> controller;
     std::unique_ptr<MainComponent> main;
     std::unique_ptr<Pointer> pointer;

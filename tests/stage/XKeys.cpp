@@ -6,7 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-void sendSpaceKey (juce::Component& window, bool down)
+void sendKey (juce::Component& window, const char* keyName, bool down)
 {
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
@@ -19,8 +19,13 @@ void sendSpaceKey (juce::Component& window, bool down)
     event.xkey.root = DefaultRootWindow (display);
     event.xkey.time = CurrentTime;
     event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode (display, XK_space);
+    event.xkey.keycode = XKeysymToKeycode (display, XStringToKeysym (keyName));
     XSendEvent (display, w, True, down ? KeyPressMask : KeyReleaseMask, &event);
     XFlush (display);
     XCloseDisplay (display);
+}
+
+void sendSpaceKey (juce::Component& window, bool down)
+{
+    sendKey (window, "space", down);
 }

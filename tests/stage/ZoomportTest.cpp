@@ -247,3 +247,55 @@ TEST (Zoomport, SpaceHeldTurnsADragIntoAPan)
     pw.release ({ 500.0f, 400.0f }, 2010);
     EXPECT_EQ (view.canvas->presses, 1);
 }
+
+TEST (Zoomport, OtherKeysLeaveTheHandToolOn)
+{
+    View view (true);
+    auto& pw = *view.window;
+    view.zoomport.setPanMode (true, &pw.window);   // the hand tool
+    view.panModes.clear();
+
+    // Counts the key changes that reach the window. (Asking the display server
+    // whether a key is down meanwhile would hold its events back from the loop.)
+    struct KeyChanges : juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool, juce::Component*) override { ++count; return false; }
+        int count = 0;
+    } changes;
+    pw.window.addKeyListener (&changes);
+
+    const auto type = [&] (const char* key)
+    {
+        for (bool down : { true, false })
+        {
+            const auto before = changes.count;
+            sendKey (pw.window, key, down);
+            ASSERT_TRUE (pumpUntil ([&] { return changes.count > before; }, 3000)) << key;
+        }
+    };
+
+    type ("Left");
+
+    // Command with "=" zooms while panning.
+    sendKey (pw.window, "Control_L", true);
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModifierKeys::currentModifiers.isCommandDown(); }, 3000));
+    type ("equal");
+    sendKey (pw.window, "Control_L", false);
+    ASSERT_TRUE (pumpUntil ([] { return ! juce::ModifierKeys::currentModifiers.isCommandDown(); }, 3000));
+    EXPECT_EQ (view.zooms.size(), 1);
+
+    EXPECT_TRUE (view.zoomport.panMode);
+    EXPECT_TRUE (view.panModes.isEmpty());
+
+    // Space going down and up is a change of its own: pan mode follows it.
+    const auto before = changes.count;
+    sendSpaceKey (pw.window, true);
+    ASSERT_TRUE (pumpUntil ([&] { return changes.count > before; }, 3000));
+    EXPECT_TRUE (view.zoomport.panMode);
+    sendSpaceKey (pw.window, false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.zoomport.panMode; }, 3000));
+    EXPECT_EQ (view.panModes, juce::Array<bool> ({ false }));
+
+    pw.window.removeKeyListener (&changes);
+}
