@@ -133,7 +133,7 @@ std::unique_ptr<TamperedEntry> tamperedCopy (const juce::File& original, const s
         return {};
 
     for (auto& patch : patches)
-        if (patch.offset + patch.bytes.size() <= data.getSize())
+        if (! patch.bytes.empty() && patch.offset + patch.bytes.size() <= data.getSize())
             std::memcpy (static_cast<char*> (data.getData()) + patch.offset, patch.bytes.data(), patch.bytes.size());
 
     auto entry = std::make_unique<TamperedEntry>();
