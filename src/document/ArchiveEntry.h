@@ -2,14 +2,24 @@
 
 #include <juce_core/juce_core.h>
 
-/** Checks on the entries of ZIP archives that come from outside the program. */
+/** Checks on the entries of ZIP archives that come from outside the program, and their
+    unpacking. Nothing here walks a path upwards: the framework's own test of whether a
+    file lies inside a folder can recurse without end on a crafted name. */
 namespace ArchiveEntry
 {
 /** A name that the file functions can walk safely: valid UTF-8 without control
     characters, and short enough that following its folders can't exhaust the stack.
-    (Invalid UTF-8 makes a path's parent as long as the path itself, and the framework's
-    checks of where an entry lands then never end.) No folder or file name in it may
-    begin with "..": the framework's folder listing skips such names, so what was
-    unpacked under one could never be found or deleted again. */
+    (Invalid UTF-8 makes a path's parent as long as the path itself.) No folder or file
+    name in it may begin with "..": the framework's folder listing skips such names, so
+    what was unpacked under one could never be found or deleted again. */
 bool hasSafeName (const juce::ZipFile::ZipEntry& entry);
+
+/** Where an entry of this name lands below folder, built part by part; an empty file
+    when the name is not a plain relative path (empty, absolute, beginning with "~",
+    or with an empty, "." or ".." part). A name ending in "/" names a folder. */
+juce::File targetIn (const juce::File& folder, const juce::String& name);
+
+/** Unpacks one entry below folder, replacing a file that is already there. Its folders
+    are made one at a time, and none of them may be a link. */
+juce::Result unpack (juce::ZipFile& zip, int index, const juce::File& folder);
 }

@@ -33,8 +33,7 @@ bool PluginArchive::unpack (const void* data, size_t size, const juce::File& sta
         if (entry.isSymbolicLink)
             return false;
 
-        if (zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
-                                 juce::ZipFile::FollowSymlinks::no).failed())
+        if (ArchiveEntry::unpack (zip, i, staging).failed())
             return false;
     }
     return true;

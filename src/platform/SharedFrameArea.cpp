@@ -1,5 +1,6 @@
 #include "platform/SharedFrameArea.h"
 #include "platform/TextureShareDirectory.h"
+#include "platform/TextureShareFolder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -17,8 +19,7 @@ constexpr char magicText[8] = { 'Q', 'M', 'S', 'H', 'A', 'R', 'E', '1' };
 constexpr juce::uint32 layoutVersion = 1;
 constexpr size_t headerBytes = 4096;
 constexpr size_t maxNameBytes = 255;
-// No frame side beyond what OpenGL textures allow anywhere.
-constexpr juce::uint32 maxSide = 32768;
+constexpr juce::uint32 maxSide = TextureShareFrameData::maxSide;
 
 using Atomic32 = std::atomic<juce::uint32>;
 using Atomic64 = std::atomic<juce::uint64>;
@@ -104,6 +105,30 @@ static_assert (sizeof (SharedFrameArea::Header) <= headerBytes, "header must fit
 
 namespace
 {
+// The header as read from the file at one moment.
+struct HeaderSnapshot
+{
+    alignas (SharedFrameArea::Header) unsigned char bytes[sizeof (SharedFrameArea::Header)];
+
+    const SharedFrameArea::Header* operator->() const noexcept
+    {
+        return reinterpret_cast<const SharedFrameArea::Header*> (bytes);
+    }
+};
+
+bool readHeader (int fd, HeaderSnapshot& snapshot)
+{
+    return ::pread (fd, snapshot.bytes, sizeof (snapshot.bytes), 0) == (ssize_t) sizeof (snapshot.bytes);
+}
+
+bool readFully (int fd, void* into, size_t bytes, juce::uint64 offset)
+{
+    return ::pread (fd, into, bytes, (off_t) offset) == (ssize_t) bytes;
+}
+}
+
+namespace
+{
 // Checks the fixed part of a header copied out of a file, and the file's size against it.
 std::optional<SharedFrameArea::Names> validateHeader (const void* bytes, juce::uint64 fileSize, juce::uint64& capacity)
 {
@@ -152,11 +177,12 @@ juce::uint8* SharedFrameArea::slotPixels (int slot) const noexcept
     return static_cast<juce::uint8*> (mapping) + headerBytes + (size_t) slot * capacity;
 }
 
-std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& folder, const Names& names, size_t slotCapacity)
+std::unique_ptr<SharedFrameArea> SharedFrameArea::create (std::shared_ptr<const TextureShareFolder> folder,
+                                                          const Names& names, size_t slotCapacity)
 {
     const auto app = names.appName.toStdString();
     const auto server = names.serverName.toStdString();
-    if (! folder.isDirectory() || app.size() > maxNameBytes || server.size() > maxNameBytes || slotCapacity == 0
+    if (folder == nullptr || app.size() > maxNameBytes || server.size() > maxNameBytes || slotCapacity == 0
         || slotCapacity > (size_t) maxSide * maxSide * 4)
         return {};
 
@@ -164,19 +190,24 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& fold
     area->serverSide = true;
     area->capacity = slotCapacity;
     area->entryNames = names;
+    area->folder = folder;
 
     // Made under a hidden name and renamed once locked and filled in, so no reader
     // ever sees an unlocked or half-made entry.
     const auto stem = uniqueEntryStem();
-    const auto pending = folder.getChildFile ("." + stem + pendingSuffix);
-    area->file = folder.getChildFile (stem + entrySuffix);
+    const auto pending = ("." + stem + pendingSuffix).toStdString();
+    area->fileName = stem + entrySuffix;
 
-    area->fd = ::open (pending.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int dir = folder->descriptor();
+    area->fd = ::openat (dir, pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (area->fd < 0)
         return {};
 
+    // The space is reserved, not only the size set: in a full folder, the first frame
+    // written into pages that were never allocated would fault.
     area->mappedBytes = headerBytes + 2 * slotCapacity;
-    bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate (area->fd, (off_t) area->mappedBytes) == 0;
+    bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0
+              && ::posix_fallocate (area->fd, 0, (off_t) area->mappedBytes) == 0;
     if (ok)
     {
         area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, area->fd, 0);
@@ -196,12 +227,12 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& fold
         h->serverNameBytes = (juce::uint32) server.size();
         std::memcpy (h->appName, app.data(), app.size());
         std::memcpy (h->serverName, server.data(), server.size());
-        ok = ::rename (pending.getFullPathName().toRawUTF8(), area->file.getFullPathName().toRawUTF8()) == 0;
+        ok = ::renameat (dir, pending.c_str(), dir, area->fileName.toRawUTF8()) == 0;
     }
 
     if (! ok)
     {
-        ::unlink (pending.getFullPathName().toRawUTF8());
+        ::unlinkat (dir, pending.c_str(), 0);
         area->unregistered = true;
         return {};
     }
@@ -211,9 +242,9 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (const juce::File& fold
 
 namespace
 {
-int openEntry (const juce::File& entry)
+int openEntry (const TextureShareFolder& folder, const juce::String& entryName)
 {
-    return ::open (entry.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    return ::openat (folder.descriptor(), entryName.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 
 enum class EntryState { live, stale, unusable };
@@ -229,35 +260,35 @@ EntryState inspectEntry (int fd, std::optional<SharedFrameArea::Names>& names, j
     if (lockIsFree (fd))
         return EntryState::stale;
 
-    char bytes[sizeof (SharedFrameArea::Header)];
-    if (::pread (fd, bytes, sizeof (bytes), 0) != (ssize_t) sizeof (bytes))
+    HeaderSnapshot snapshot;
+    if (! readHeader (fd, snapshot))
         return EntryState::unusable;
 
-    names = validateHeader (bytes, (juce::uint64) info.st_size, capacity);
+    names = validateHeader (snapshot.bytes, (juce::uint64) info.st_size, capacity);
     return names ? EntryState::live : EntryState::unusable;
 }
 }
 
-std::optional<SharedFrameArea::Names> SharedFrameArea::peek (const juce::File& entry)
+std::optional<SharedFrameArea::Names> SharedFrameArea::peek (const TextureShareFolder& folder, const juce::String& entryName)
 {
-    const int fd = openEntry (entry);
+    const int fd = openEntry (folder, entryName);
     if (fd < 0)
         return std::nullopt;
 
     std::optional<Names> names;
     juce::uint64 capacity = 0;
     if (inspectEntry (fd, names, capacity) == EntryState::stale)
-        ::unlink (entry.getFullPathName().toRawUTF8());
+        ::unlinkat (folder.descriptor(), entryName.toRawUTF8(), 0);
 
     ::close (fd);
     return names;
 }
 
-std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const juce::File& entry)
+std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const TextureShareFolder& folder, const juce::String& entryName)
 {
     std::unique_ptr<SharedFrameArea> area (new SharedFrameArea());
-    area->file = entry;
-    area->fd = openEntry (entry);
+    area->fileName = entryName;
+    area->fd = openEntry (folder, entryName);
     std::optional<Names> names;
     juce::uint64 capacity = 0;
     if (area->fd < 0 || inspectEntry (area->fd, names, capacity) != EntryState::live)
@@ -265,22 +296,22 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const juce::File& entry)
 
     area->entryNames = *names;
     area->capacity = (size_t) capacity;
-    area->mappedBytes = headerBytes + 2 * area->capacity;
-    area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ, MAP_SHARED, area->fd, 0);
-    if (area->mapping == MAP_FAILED)
-    {
-        area->mapping = nullptr;
-        return {};
-    }
-
     return area;
+}
+
+// Another program of this user may have cut the file short; writing into the pages
+// that it lost would fault.
+bool SharedFrameArea::keepsItsSize() const
+{
+    struct stat info {};
+    return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size >= (juce::uint64) mappedBytes;
 }
 
 bool SharedFrameArea::write (const TextureShareFrameData& frame)
 {
     if (! serverSide || unregistered || mapping == nullptr
         || ! fitsCapacity ((juce::uint64) frame.width, (juce::uint64) frame.height, capacity)
-        || frame.pixels.size() < (size_t) frame.width * (size_t) frame.height * 4)
+        || frame.pixels.size() < (size_t) frame.width * (size_t) frame.height * 4 || ! keepsItsSize())
         return false;
 
     auto* h = header();
@@ -302,55 +333,64 @@ bool SharedFrameArea::write (const TextureShareFrameData& frame)
 
 juce::uint64 SharedFrameArea::latestSerial() const
 {
-    return mapping != nullptr ? header()->latestSerial.load (std::memory_order_acquire) : 0;
+    HeaderSnapshot snapshot;
+    return fd >= 0 && readHeader (fd, snapshot) ? snapshot->latestSerial.load (std::memory_order_relaxed) : 0;
 }
 
-std::shared_ptr<TextureShareFrameData> SharedFrameArea::readLatest() const
+bool SharedFrameArea::readLatest (TextureShareFrameData& frame, juce::uint32 maxFrameSide) const
 {
-    if (mapping == nullptr || latestSerial() == 0)
-        return {};
-
-    auto* h = header();
     for (int attempt = 0; attempt < 4; ++attempt)
     {
-        const auto slot = h->latestSlot.load (std::memory_order_acquire);
-        if (slot > 1)
-            return {};
+        HeaderSnapshot before;
+        if (fd < 0 || ! readHeader (fd, before) || before->latestSerial.load (std::memory_order_relaxed) == 0)
+            return false;
 
-        auto& s = h->slots[slot];
-        const auto before = s.sequence.load (std::memory_order_acquire);
-        if ((before & 1) != 0)
+        const auto slot = before->latestSlot.load (std::memory_order_relaxed);
+        if (slot > 1)
+            return false;
+
+        auto& s = before->slots[slot];
+        const auto sequence = s.sequence.load (std::memory_order_relaxed);
+        if ((sequence & 1) != 0)
         {
             std::this_thread::yield();
             continue;
         }
 
+        // Checked before anything is allocated: a sparse entry can claim any size its slots hold.
         const auto width = s.width.load (std::memory_order_relaxed);
         const auto height = s.height.load (std::memory_order_relaxed);
-        if (! fitsCapacity (width, height, capacity))
-            return {};
+        if (! fitsCapacity (width, height, capacity) || width > maxFrameSide || height > maxFrameSide)
+            return false;
 
-        auto frame = std::make_shared<TextureShareFrameData>();
-        frame->width = (int) width;
-        frame->height = (int) height;
-        frame->serial = s.serial.load (std::memory_order_relaxed);
-        frame->pixels.resize ((size_t) width * height * 4);
-        std::memcpy (frame->pixels.data(), slotPixels ((int) slot), frame->pixels.size());
+        frame.width = (int) width;
+        frame.height = (int) height;
+        frame.serial = s.serial.load (std::memory_order_relaxed);
+        frame.pixels.resize ((size_t) width * height * 4);
+        if (! readFully (fd, frame.pixels.data(), frame.pixels.size(), headerBytes + (juce::uint64) slot * capacity))
+            return false;
 
-        std::atomic_thread_fence (std::memory_order_acquire);
-        if (s.sequence.load (std::memory_order_relaxed) == before)
-            return frame;
+        HeaderSnapshot after;
+        if (! readHeader (fd, after))
+            return false;
+
+        if (after->slots[slot].sequence.load (std::memory_order_relaxed) == sequence)
+            return true;
     }
 
-    return {};
+    return false;
 }
 
 bool SharedFrameArea::isAlive() const
 {
-    if (unregistered || mapping == nullptr || header()->closed.load (std::memory_order_acquire) != 0)
+    if (unregistered || fd < 0)
         return false;
 
-    return serverSide || ! lockIsFree (fd);
+    if (serverSide)
+        return true;
+
+    HeaderSnapshot snapshot;
+    return readHeader (fd, snapshot) && snapshot->closed.load (std::memory_order_relaxed) == 0 && ! lockIsFree (fd);
 }
 
 void SharedFrameArea::unregister()
@@ -361,5 +401,5 @@ void SharedFrameArea::unregister()
     unregistered = true;
     if (mapping != nullptr)
         header()->closed.store (1, std::memory_order_release);
-    ::unlink (file.getFullPathName().toRawUTF8());
+    ::unlinkat (folder->descriptor(), fileName.toRawUTF8(), 0);
 }

@@ -5,12 +5,15 @@
 #include <optional>
 
 struct TextureShareFrameData;
+class TextureShareFolder;
 
-/** A texture-share entry: a file of this user, mapped into memory, that carries
-    the server's names and its newest frame in two slots, each guarded by a
-    sequence number, so a reader never takes a half-written frame. The server
-    holds an exclusive lock on the file for as long as it runs; the kernel drops
-    that lock when the program ends in any way, which marks the entry stale. */
+/** A texture-share entry: a file of this user that carries the server's names and
+    its newest frame in two slots, each guarded by a sequence number, so a reader
+    never takes a half-written frame. The server writes through a mapping of the
+    file; readers copy out of it with plain reads, so that an entry cut short under
+    them gives no frame instead of a fault. The server holds an exclusive lock on the
+    file for as long as it runs; the kernel drops that lock when the program ends in
+    any way, which marks the entry stale. */
 class SharedFrameArea
 {
 public:
@@ -22,14 +25,15 @@ public:
     };
 
     /** Server side: makes, locks and registers a new entry in the folder. */
-    static std::unique_ptr<SharedFrameArea> create (const juce::File& folder, const Names& names, size_t slotCapacity);
+    static std::unique_ptr<SharedFrameArea> create (std::shared_ptr<const TextureShareFolder> folder,
+                                                    const Names& names, size_t slotCapacity);
 
-    /** Client side: maps an entry read-only; null when it is gone, stale, not ours or malformed. */
-    static std::unique_ptr<SharedFrameArea> open (const juce::File& entry);
+    /** Client side: opens an entry of the folder; null when it is gone, stale, not ours or malformed. */
+    static std::unique_ptr<SharedFrameArea> open (const TextureShareFolder& folder, const juce::String& entryName);
 
-    /** Reads an entry's names without mapping it. A stale entry (its server ended
-        without unregistering) is deleted and gives nothing, as does a malformed one. */
-    static std::optional<Names> peek (const juce::File& entry);
+    /** Reads an entry's names. A stale entry (its server ended without unregistering)
+        is deleted and gives nothing, as does a malformed one. */
+    static std::optional<Names> peek (const TextureShareFolder& folder, const juce::String& entryName);
 
     /** The file name ending of entries, and of hidden files still being made. */
     static constexpr const char* entrySuffix = ".qmshare";
@@ -38,15 +42,17 @@ public:
     const Names& names() const noexcept { return entryNames; }
     size_t slotCapacity() const noexcept { return capacity; }
 
-    /** Server side: writes a frame (RGBA, bottom row first). False when it does not fit. */
+    /** Server side: writes a frame (RGBA, bottom row first). False when it does not
+        fit, or when the file was cut short by someone else. */
     bool write (const TextureShareFrameData& frame);
 
-    /** The serial of the newest frame; 0 before the first. */
+    /** The serial of the newest frame; 0 before the first, or when the header can't be read. */
     juce::uint64 latestSerial() const;
 
-    /** Copies the newest whole frame; null when there is none, it is malformed,
-        or the writer kept overwriting it while it was read. */
-    std::shared_ptr<TextureShareFrameData> readLatest() const;
+    /** Copies the newest whole frame into frame, reusing its pixel buffer. False when
+        there is none, it is malformed, either side is beyond maxSide, or the writer
+        kept overwriting it while it was read; frame's content is then undefined. */
+    bool readLatest (TextureShareFrameData& frame, juce::uint32 maxSide) const;
 
     /** True while the server runs: not unregistered, and (for a client) its lock is held. */
     bool isAlive() const;
@@ -62,6 +68,7 @@ private:
 
     Header* header() const noexcept;
     juce::uint8* slotPixels (int slot) const noexcept;
+    bool keepsItsSize() const;
 
     int fd = -1;
     void* mapping = nullptr;
@@ -69,7 +76,8 @@ private:
     size_t capacity = 0;
     bool serverSide = false;
     bool unregistered = false;
-    juce::File file;
+    std::shared_ptr<const TextureShareFolder> folder;
+    juce::String fileName;
     Names entryNames;
 
     JUCE_DECLARE_NON_COPYABLE (SharedFrameArea)

@@ -47,7 +47,12 @@ std::shared_ptr<TextureShareImage> TextureShareClient::newFrameImage()
     if (! isValid() || ! juce::OpenGLHelpers::isContextActive())
         return {};
 
-    auto frame = channel->latestFrame();
+    // A frame larger than this context's textures is never read: it could not be shown,
+    // and a hostile entry could claim gigabytes for it.
+    GLint maxTextureSide = 0;
+    glGetIntegerv (GL_MAX_TEXTURE_SIZE, &maxTextureSide);
+
+    auto frame = channel->latestFrame ((juce::uint32) std::max (1, (int) maxTextureSide));
     if (frame == nullptr || frame->width <= 0 || frame->height <= 0)
         return {};
 

@@ -33,8 +33,9 @@ public:
     /** False once the server has stopped or the client was stopped. */
     bool isValid() const;
 
-    /** The newest frame as a texture of the current context; null before the first frame.
-        Repeated calls without a new frame give the same image. */
+    /** The newest frame as a texture of the current context; null before the first frame,
+        and while the newest is larger than the context's textures can be. Repeated calls
+        without a new frame give the same image. */
     std::shared_ptr<TextureShareImage> newFrameImage();
 
     /** The newest frame in memory (for readers without OpenGL); null before the first frame. */

@@ -1,5 +1,6 @@
 #include "platform/TextureShareDirectory.h"
 #include "platform/SharedFrameArea.h"
+#include "platform/TextureShareFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,12 +31,12 @@ TextureShareChannel::TextureShareChannel (std::unique_ptr<SharedFrameArea> a, co
 
 TextureShareChannel::~TextureShareChannel() = default;
 
-std::shared_ptr<TextureShareChannel> TextureShareChannel::createServer (const juce::File& folder,
+std::shared_ptr<TextureShareChannel> TextureShareChannel::createServer (std::shared_ptr<const TextureShareFolder> folder,
                                                                         const juce::String& appName,
                                                                         const juce::String& serverName,
                                                                         size_t frameCapacity)
 {
-    auto area = SharedFrameArea::create (folder, { appName, serverName }, frameCapacity);
+    auto area = SharedFrameArea::create (std::move (folder), { appName, serverName }, frameCapacity);
     if (area == nullptr)
         return {};
 
@@ -44,7 +45,8 @@ std::shared_ptr<TextureShareChannel> TextureShareChannel::createServer (const ju
 
 std::shared_ptr<TextureShareChannel> TextureShareChannel::openClient (const juce::File& entry)
 {
-    auto area = SharedFrameArea::open (entry);
+    const auto folder = TextureShareFolder::open (entry.getParentDirectory());
+    auto area = folder != nullptr ? SharedFrameArea::open (*folder, entry.getFileName()) : nullptr;
     if (area == nullptr)
         return {};
 
@@ -64,7 +66,7 @@ bool TextureShareChannel::publish (std::shared_ptr<TextureShareFrameData> frame)
     return true;
 }
 
-std::shared_ptr<const TextureShareFrameData> TextureShareChannel::latestFrame() const
+std::shared_ptr<const TextureShareFrameData> TextureShareChannel::latestFrame (juce::uint32 maxSide) const
 {
     std::lock_guard<std::mutex> guard (mutex);
     const auto serial = area->latestSerial();
@@ -72,9 +74,21 @@ std::shared_ptr<const TextureShareFrameData> TextureShareChannel::latestFrame() 
         return {};
 
     // A frame is copied out of the shared area once, however often it is asked for.
-    if (cachedFrame == nullptr || cachedFrame->serial != serial)
-        if (auto frame = area->readLatest())
-            cachedFrame = std::move (frame);
+    if (cachedFrame != nullptr && cachedFrame->serial == serial)
+        return cachedFrame;
+
+    if (spareFrame == nullptr)
+        spareFrame = std::make_shared<TextureShareFrameData>();
+
+    if (area->readLatest (*spareFrame, maxSide))
+    {
+        auto previous = std::move (cachedFrame);
+        cachedFrame = std::move (spareFrame);
+
+        // Published frames never change: the one before is reused only once nobody holds it.
+        if (previous.use_count() == 1)
+            spareFrame = std::const_pointer_cast<TextureShareFrameData> (std::move (previous));
+    }
 
     return cachedFrame;
 }
@@ -111,42 +125,43 @@ bool isPrivateFolderOfOurs (const juce::File& folder)
            && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-juce::File privateFolderIn (const juce::File& parent, const juce::String& name)
-{
-    const auto folder = parent.getChildFile (name);
-    ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
-    // A folder someone else made, or opened up, is not used.
-    return isPrivateFolderOfOurs (folder) ? folder : juce::File();
-}
-}
-
-juce::File TextureShareDirectory::folder()
+juce::File shareFolderPath()
 {
     if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR"))
     {
         const auto path = juce::String::fromUTF8 (runtime);
         if (juce::File::isAbsolutePath (path) && isPrivateFolderOfOurs (juce::File (path)))
-            return privateFolderIn (juce::File (path), "quillmere-share");
+            return juce::File (path).getChildFile ("quillmere-share");
     }
 
-    return privateFolderIn (juce::File::getSpecialLocation (juce::File::tempDirectory),
-                            "quillmere-share-" + juce::String ((int) ::geteuid()));
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile ("quillmere-share-" + juce::String ((int) ::geteuid()));
+}
+}
+
+std::shared_ptr<const TextureShareFolder> TextureShareDirectory::openFolder()
+{
+    const auto path = shareFolderPath();
+    ::mkdir (path.getFullPathName().toRawUTF8(), 0700);
+    return TextureShareFolder::open (path);
+}
+
+juce::File TextureShareDirectory::folder()
+{
+    const auto opened = openFolder();
+    return opened != nullptr ? opened->path : juce::File();
 }
 
 std::vector<TextureShareServerDescription> TextureShareDirectory::servers() const
 {
     std::vector<TextureShareServerDescription> result;
-    const auto dir = folder();
-    if (dir == juce::File())
+    const auto dir = openFolder();
+    if (dir == nullptr)
         return result;
 
-    auto entries = dir.findChildFiles (juce::File::findFiles, false, juce::String ("*") + SharedFrameArea::entrySuffix);
-    std::sort (entries.begin(), entries.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-
-    for (auto& entry : entries)
-        if (auto names = SharedFrameArea::peek (entry))
-            result.push_back ({ names->appName, names->serverName, entry });
+    for (auto& name : dir->entryNames (SharedFrameArea::entrySuffix))
+        if (auto names = SharedFrameArea::peek (*dir, name))
+            result.push_back ({ names->appName, names->serverName, dir->path.getChildFile (name) });
 
     return result;
 }
@@ -176,11 +191,11 @@ std::shared_ptr<TextureShareChannel> TextureShareDirectory::openChannel (const j
         }
     }
 
-    const auto dir = folder();
-    if (dir == juce::File())
+    auto dir = openFolder();
+    if (dir == nullptr)
         return {};
 
-    return TextureShareChannel::createServer (dir, appName, serverName, frameCapacity);
+    return TextureShareChannel::createServer (std::move (dir), appName, serverName, frameCapacity);
 }
 
 void TextureShareDirectory::closeChannel (const std::shared_ptr<TextureShareChannel>& channel)

@@ -14,11 +14,15 @@ struct TextureShareFrameData
     std::vector<juce::uint8> pixels;
     juce::uint64 serial = 0;
 
+    /** No frame side beyond what OpenGL textures allow anywhere. */
+    static constexpr juce::uint32 maxSide = 32768;
+
     /** The picture as an ARGB image, top row first. */
     juce::Image toImage() const;
 };
 
 class SharedFrameArea;
+class TextureShareFolder;
 
 /** The link between one server and its clients, across programs: a file in the
     user's share folder, mapped into memory, that holds the newest frame. The
@@ -30,7 +34,8 @@ public:
     ~TextureShareChannel();
 
     /** Creates and registers the server side; null when that fails. */
-    static std::shared_ptr<TextureShareChannel> createServer (const juce::File& folder, const juce::String& appName,
+    static std::shared_ptr<TextureShareChannel> createServer (std::shared_ptr<const TextureShareFolder> folder,
+                                                              const juce::String& appName,
                                                               const juce::String& serverName, size_t frameCapacity);
 
     /** Opens an entry written by a server; null when it is gone, stale or malformed. */
@@ -42,8 +47,9 @@ public:
     /** Server side: publishes a frame. False when it does not fit the shared area. */
     bool publish (std::shared_ptr<TextureShareFrameData> frame);
 
-    /** The newest whole frame, or null before the first one (or when the area is malformed). */
-    std::shared_ptr<const TextureShareFrameData> latestFrame() const;
+    /** The newest whole frame, or null before the first one (or when the area is malformed).
+        A frame with a side beyond maxSide is not read. */
+    std::shared_ptr<const TextureShareFrameData> latestFrame (juce::uint32 maxSide = TextureShareFrameData::maxSide) const;
 
     /** False once the server stopped or its program ended. */
     bool isRunning() const;
@@ -59,6 +65,8 @@ private:
     std::unique_ptr<SharedFrameArea> area;
     mutable std::mutex mutex;
     mutable std::shared_ptr<const TextureShareFrameData> cachedFrame;
+    // The buffer the next frame is read into: the frame before, once nobody else holds it.
+    mutable std::shared_ptr<TextureShareFrameData> spareFrame;
 };
 
 /** What a client needs to find one server. */
@@ -76,7 +84,7 @@ class TextureShareDirectory
 public:
     static TextureShareDirectory& shared();
 
-    /** The folder that holds the entries, made private to this user when missing;
+    /** The folder that holds the entries, made (or made again) private to this user;
         an invalid File when no safe folder can be had. */
     static juce::File folder();
 
@@ -100,6 +108,8 @@ public:
     static constexpr size_t defaultFrameCapacity = (size_t) 1920 * 1080 * 4;
 
 private:
+    static std::shared_ptr<const TextureShareFolder> openFolder();
+
     mutable std::mutex mutex;
     int serverFailures = 0;
     int clientFailures = 0;

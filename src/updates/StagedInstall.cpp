@@ -53,12 +53,8 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
         if (! ArchiveEntry::hasSafeName (entry))
             return juce::Result::fail (notValidMessage);
 
-        auto path = entryPath (entry);
-
-        auto target = staging.getChildFile (path);
-
-        if (entry.isSymbolicLink || path.isEmpty() || ! target.isAChildOf (staging)
-            || path.startsWith (workFolderPrefix))
+        if (entry.isSymbolicLink || ArchiveEntry::targetIn (staging, entry.filename) == juce::File()
+            || entryPath (entry).startsWith (workFolderPrefix))
             return juce::Result::fail (notValidMessage);
     }
 
@@ -81,8 +77,8 @@ juce::Result StagedInstall::extract (const juce::MemoryBlock& archive)
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        auto extracted = zip.uncompressEntry (i, staging, juce::ZipFile::OverwriteFiles::yes,
-                                              juce::ZipFile::FollowSymlinks::no);
+        auto extracted = ArchiveEntry::unpack (zip, i, staging);
+
         if (extracted.failed())
             return extracted;
     }
@@ -101,7 +97,7 @@ juce::Result StagedInstall::setExecutePermissions (const juce::ZipFile& zip) con
         if ((mode & ownerExecuteBit) == 0 || isFolderEntry (path))
             continue;
 
-        auto file = staging.getChildFile (path);
+        auto file = ArchiveEntry::targetIn (staging, path);
 
         if (! file.existsAsFile())
             return juce::Result::fail ("Failed to find executable file when setting permissions " + file.getFileName());

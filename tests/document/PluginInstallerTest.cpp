@@ -253,7 +253,7 @@ TEST (PluginArchive, AHostileArchiveWritesNothingOutsideItsStagingFolder)
     const auto root = testing_support::testHome().getChildFile ("unpack");
 
     for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip", "archive-cut-name.zip",
-                       "archive-dots-name.zip" })
+                       "archive-dots-name.zip", "archive-tilde-name.zip", "archive-tilde-backslash-name.zip" })
     {
         root.deleteRecursively();
         const auto staging = root.getChildFile ("staging");

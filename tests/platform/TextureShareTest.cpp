@@ -109,8 +109,9 @@ juce::File onlyEntry()
     return servers.size() == 1 ? servers[0].entry : juce::File();
 }
 
-// Copies a live server's entry under a new name with bytes changed; the copy is
-// made "live" by a lock held through the returned descriptor.
+// Copies a live server's entry under a new name with bytes changed and the file
+// cut short or grown (sparse) to fileSize; the copy is made "live" by a lock held
+// through the returned descriptor.
 struct TamperedEntry
 {
     juce::File file;
@@ -118,21 +119,29 @@ struct TamperedEntry
     ~TamperedEntry() { if (fd >= 0) ::close (fd); }
 };
 
-std::unique_ptr<TamperedEntry> tamperedCopy (const juce::File& original, size_t offset,
-                                              const std::vector<juce::uint8>& bytes, juce::int64 truncateTo = -1)
+struct Patch
+{
+    size_t offset;
+    std::vector<juce::uint8> bytes;
+};
+
+std::unique_ptr<TamperedEntry> tamperedCopy (const juce::File& original, const std::vector<Patch>& patches,
+                                              juce::int64 fileSize = -1)
 {
     juce::MemoryBlock data;
     if (! original.loadFileAsData (data))
         return {};
 
-    if (! bytes.empty() && offset + bytes.size() <= data.getSize())
-        std::memcpy (static_cast<char*> (data.getData()) + offset, bytes.data(), bytes.size());
-    if (truncateTo >= 0)
-        data.setSize ((size_t) truncateTo);
+    for (auto& patch : patches)
+        if (! patch.bytes.empty() && patch.offset + patch.bytes.size() <= data.getSize())
+            std::memcpy (static_cast<char*> (data.getData()) + patch.offset, patch.bytes.data(), patch.bytes.size());
 
     auto entry = std::make_unique<TamperedEntry>();
     entry->file = original.getSiblingFile ("ffffffffffffffff-tampered.qmshare");
     entry->file.replaceWithData (data.getData(), data.getSize());
+    if (fileSize >= 0 && ::truncate (entry->file.getFullPathName().toRawUTF8(), (off_t) fileSize) != 0)
+        return {};
+
     entry->fd = ::open (entry->file.getFullPathName().toRawUTF8(), O_RDONLY);
     ::flock (entry->fd, LOCK_EX);
     return entry;
@@ -160,12 +169,64 @@ TEST (TextureShare, EntriesAreFilesOnlyThisUserCanRead)
     ASSERT_EQ (::stat (onlyEntry().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
-    // A share folder that others can enter is not used.
-    server.reset();
+}
+
+TEST (TextureShare, TheShareFolderIsTrustedThroughItsHandleNotItsPath)
+{
+    const auto folder = TextureShareDirectory::folder();
+
+    // Our own folder opened up to others is made private again, not given up.
     ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
-    EXPECT_EQ (TextureShareServer::create ("Composition", "Arena"), nullptr);
-    EXPECT_TRUE (TextureShareDirectory::shared().servers().empty());
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    auto server = TextureShareServer::create ("Composition", "Arena");
+    ASSERT_NE (server, nullptr);
+    struct stat info {};
+    ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+
+    // Swapped for another folder under the same path, the folder the entry was made in
+    // is still the one it is removed from.
+    const auto moved = folder.getSiblingFile ("moved-share");
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+    server->stop();
+    EXPECT_TRUE (moved.findChildFiles (juce::File::findFiles, false, "*.qmshare").isEmpty());
+}
+
+TEST (TextureShare, AnEntryReservesTheSpaceOfBothSlots)
+{
+    // Space only promised would make the first frame written on a full disk fault.
+    const size_t capacity = 1 << 20;
+    auto channel = TextureShareDirectory::shared().openChannel ("Arena", "Composition", capacity);
+    ASSERT_NE (channel, nullptr);
+
+    struct stat info {};
+    ASSERT_EQ (::stat (onlyEntry().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_GE ((juce::uint64) info.st_blocks * 512, 4096u + 2 * capacity);
+}
+
+TEST (TextureShare, AnEntryCutShortUnderItsReaderGivesNoFrame)
+{
+    // Nothing of the file left, or the header without the slots. In a child process:
+    // the fault this guards against is a SIGBUS.
+    for (off_t size : { 0, 4096 })
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            auto server = TextureShareServer::create ("Composition", "Arena");
+            auto client = connect ("Arena", "Composition");
+            server->publishImage (twoRowImage());
+            const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
+            server->publishImage (twoRowImage());
+            ::_exit (client != nullptr && cut && client->latestFrame() == nullptr ? 0 : 1);
+        }
+
+        ASSERT_GT (child, 0);
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status)) << size << ": ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0) << size;
+    }
 }
 
 TEST (TextureShare, MalformedEntriesAreRefused)
@@ -177,25 +238,25 @@ TEST (TextureShare, MalformedEntriesAreRefused)
 
     // Offsets into the entry's header: magic 0, version 8, header size 12,
     // slot capacity 16, name lengths 24 and 28.
-    struct Case { const char* what; size_t offset; std::vector<juce::uint8> bytes; juce::int64 truncateTo; };
+    struct Case { const char* what; Patch patch; juce::int64 fileSize; };
     const std::vector<Case> cases {
-        { "wrong magic", 0, { 'N', 'O', 'T', 'S', 'H', 'A', 'R', 'E' }, -1 },
-        { "unknown version", 8, bytesOf<juce::uint32> (99), -1 },
-        { "capacity past the file's end", 16, bytesOf<juce::uint64> ((juce::uint64) 1 << 40), -1 },
-        { "name longer than its field", 24, bytesOf<juce::uint32> (5000), -1 },
-        { "name not UTF-8", 32, { 0xff, 0xfe, 0xfd }, -1 },
-        { "file cut short", 0, {}, 5000 },
+        { "wrong magic", { 0, { 'N', 'O', 'T', 'S', 'H', 'A', 'R', 'E' } }, -1 },
+        { "unknown version", { 8, bytesOf<juce::uint32> (99) }, -1 },
+        { "capacity past the file's end", { 16, bytesOf<juce::uint64> ((juce::uint64) 1 << 40) }, -1 },
+        { "name longer than its field", { 24, bytesOf<juce::uint32> (5000) }, -1 },
+        { "name not UTF-8", { 32, { 0xff, 0xfe, 0xfd } }, -1 },
+        { "file cut short", {}, 5000 },
     };
 
     {
-        auto untouched = tamperedCopy (entry, 0, {});
+        auto untouched = tamperedCopy (entry, {});
         EXPECT_EQ (TextureShareDirectory::shared().servers().size(), 2u) << "a sound copy is listed";
         untouched->file.deleteFile();
     }
 
     for (auto& c : cases)
     {
-        auto copy = tamperedCopy (entry, c.offset, c.bytes, c.truncateTo);
+        auto copy = tamperedCopy (entry, { c.patch }, c.fileSize);
         ASSERT_NE (copy, nullptr);
         EXPECT_EQ (TextureShareDirectory::shared().servers().size(), 1u) << c.what;
         EXPECT_EQ (TextureShareClient::create ({ "Arena", "Composition", copy->file }), nullptr) << c.what;
@@ -224,14 +285,24 @@ TEST (TextureShare, FrameSizesBeyondTheSlotAreRefused)
             sizeFields.push_back (offset);
     ASSERT_FALSE (sizeFields.empty());
 
-    for (auto size : { std::pair<juce::uint32, juce::uint32> { 1921, 1080 }, { 100000, 1 }, { 0xffffffffu, 0xffffffffu } })
+    // The last: a sparse entry whose slots really hold 32768 x 32768, more than the
+    // reader's textures (16384 here) can take; it must not be read into memory at all.
+    const juce::uint64 hugeCapacity = (juce::uint64) 32768 * 32768 * 4;
+    struct Case { juce::uint32 width, height; juce::uint64 capacity; };
+    const Case cases[] = { { 1921, 1080, 0 }, { 100000, 1, 0 }, { 0xffffffffu, 0xffffffffu, 0 },
+                           { 32768, 32768, hugeCapacity } };
+
+    for (auto& c : cases)
     {
-        auto copy = tamperedCopy (entry, sizeFields.front(), bytesOf (size.first));
-        auto widened = tamperedCopy (copy->file, sizeFields.front() + 4, bytesOf (size.second));
-        copy.reset();
-        auto reader = TextureShareClient::create ({ "Arena", "Composition", widened->file });
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->latestFrame(), nullptr) << size.first << " x " << size.second;
+        std::vector<Patch> patches { { sizeFields.front(), bytesOf (c.width) }, { sizeFields.front() + 4, bytesOf (c.height) } };
+        if (c.capacity != 0)
+            patches.push_back ({ 16, bytesOf (c.capacity) });
+
+        auto widened = tamperedCopy (entry, patches, c.capacity != 0 ? (juce::int64) (4096 + 2 * c.capacity) : -1);
+        ASSERT_NE (widened, nullptr);
+        auto reader = TextureShareChannel::openClient (widened->file);
+        ASSERT_NE (reader, nullptr) << c.width << " x " << c.height;
+        EXPECT_EQ (reader->latestFrame (16384), nullptr) << c.width << " x " << c.height;
         widened->file.deleteFile();
     }
 }
@@ -315,7 +386,7 @@ TEST (TextureShare, OtherUsersEntriesAreNotListed)
         GTEST_SKIP() << "only root can hand a file to another user";
 
     auto server = TextureShareServer::create ("Composition", "Arena");
-    auto copy = tamperedCopy (onlyEntry(), 0, {});
+    auto copy = tamperedCopy (onlyEntry(), {});
     ASSERT_EQ (::fchown (copy->fd, 65534, 65534), 0);
     EXPECT_EQ (TextureShareDirectory::shared().servers().size(), 1u);
     EXPECT_EQ (TextureShareClient::create ({ "Arena", "Composition", copy->file }), nullptr);

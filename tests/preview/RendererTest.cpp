@@ -8,6 +8,8 @@
 #include "look/Palette.h"
 #include "preview/OpenGLPreview.h"
 
+#include <atomic>
+
 using namespace testing_support;
 
 namespace
@@ -33,6 +35,22 @@ bool near (juce::Colour a, juce::Colour b)
     return std::abs (a.getRed() - b.getRed()) < 8 && std::abs (a.getGreen() - b.getGreen()) < 8
         && std::abs (a.getBlue() - b.getBlue()) < 8 && std::abs (a.getAlpha() - b.getAlpha()) < 8;
 }
+
+/** The renderer, counting its frames where the message thread may read the count:
+    the framework's own frame counter is a plain int that the render thread writes. */
+struct CountingPreview : OpenGLPreview
+{
+    // The context goes before this part of the object does.
+    ~CountingPreview() override { shutdownOpenGL(); }
+
+    void render() override
+    {
+        OpenGLPreview::render();
+        ++frames;
+    }
+
+    std::atomic<int> frames { 0 };
+};
 
 /** A desktop window hosting the renderer, so that its context is created. */
 struct RendererHost
@@ -67,7 +85,7 @@ struct RendererHost
     }
 
     juce::Component window;
-    OpenGLPreview preview;
+    CountingPreview preview;
 };
 
 std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce::String& name)
@@ -295,12 +313,12 @@ TEST (OpenGLPreview, FramesAreLimitedToAboutSixtyPerSecond)
 {
     RendererHost host;
     host.handOverFullQuad (160, 80);
-    ASSERT_TRUE (pumpUntil ([&] { return host.preview.getFrameCounter() > 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 2; }));
 
-    const auto firstFrame = host.preview.getFrameCounter();
+    const int firstFrame = host.preview.frames;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     pumpFor (500);
-    const auto frames = host.preview.getFrameCounter() - firstFrame;
+    const auto frames = host.preview.frames - firstFrame;
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     EXPECT_LE (frames, (int) (62 * seconds) + 2);
 }

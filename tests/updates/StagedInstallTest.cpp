@@ -94,12 +94,15 @@ TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationAndSaysWhere)
     EXPECT_EQ (kept[0].getChildFile ("notes.txt").loadFileAsString(), "old notes");
 }
 
-TEST (StagedInstall, EntryNamesThatAreNotTextAreRefused)
+TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
 {
     // Invalid UTF-8 once sent the check of where the entry lands round for ever; a name
     // cut inside a character was read past its end by the string functions; a name
-    // beginning with ".." is skipped by the folder listing, so it could never be cleaned up.
-    for (auto name : { "fuzz/archive-bad-name.zip", "fuzz/archive-cut-name.zip", "fuzz/archive-dots-name.zip" })
+    // beginning with ".." is skipped by the folder listing, so it could never be cleaned up;
+    // a long name beginning with "~" is no path at all for the file functions, and asking
+    // whether it lies inside a folder never ended.
+    for (auto name : { "fuzz/archive-bad-name.zip", "fuzz/archive-cut-name.zip", "fuzz/archive-dots-name.zip",
+                       "fuzz/archive-tilde-name.zip", "fuzz/archive-tilde-backslash-name.zip" })
     {
         Installation installation;
         juce::MemoryBlock archive;
