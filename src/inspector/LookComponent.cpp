@@ -204,7 +204,10 @@ void LookComponent::rename()
         return;
 
     look->name = nameField.getText();
-    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    // Only names change, so nothing is rebuilt: the commit may come from a press
+    // elsewhere, whose view must outlive it.
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onLookSelectionChange(); });
     controller->undoManager->beginNewTransaction ("Changed Look Name");
     controller->updateState();
 }
