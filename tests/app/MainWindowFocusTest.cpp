@@ -115,3 +115,35 @@ TEST_F (MainWindowFocus, AFocusLossCommitKeepsThePressedViewAlive)
         EXPECT_TRUE (c.landed()) << c.name;
     }
 }
+
+// A value committed from a field by Tab or Return leaves the keys with the fields: the
+// next value lands where it is typed, and Backspace edits a field, never the stage.
+TEST_F (MainWindowFocus, TabAndReturnKeepTheFocusInTheFields)
+{
+    auto& focal = addFocal();
+    auto& centre = position().centreRow;
+    click (centre.firstField.editor);
+    type ("100");
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (centre.secondField.editor.hasKeyboardFocus (false));
+    type ("7");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (20);
+    EXPECT_LT (placedCentre (focal).getDistanceFrom ({ 100.0f, 7.0f }), 0.01f) << placedCentre (focal).toString();
+    EXPECT_TRUE (centre.secondField.editor.hasKeyboardFocus (false)) << "Return leaves the focus in the field";
+
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (position().topLeftRow.firstField.editor.hasKeyboardFocus (false));
+    key (juce::KeyPress (juce::KeyPress::backspaceKey));
+    pumpFor (20);
+    EXPECT_EQ (controller->currentLook->focals.size(), 1);
+    EXPECT_NE (undoName(), "Remove Focal(s)");
+
+    // The look's content size reaches the stage's selection too.
+    auto& size = lookPanel().contentSizeRow;
+    click (size.firstField.editor);
+    type ("1280");
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (controller->currentLook->x, 1280);
+    EXPECT_TRUE (size.secondField.editor.hasKeyboardFocus (false));
+}
