@@ -13,7 +13,12 @@ NumberEditor::NumberEditor()
     setColour (juce::TextEditor::highlightColourId, Palette::accentLight);
     setSelectAllWhenFocused (true);
 
-    onReturnKey = [this] { evaluateText(); };
+    // The shown text is rounded: only typed text is taken, as when the field is left.
+    onReturnKey = [this]
+    {
+        if (edited)
+            evaluateText();
+    };
     onEscapeKey = [this]
     {
         edited = false;

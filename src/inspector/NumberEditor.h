@@ -6,7 +6,8 @@
 
 /** A one-line editor holding a single-precision value. It shows the value
     rounded to hundredths, and unrounded while it has the focus; typed
-    arithmetic is evaluated on Return and when the field is left after typing.
+    arithmetic is evaluated on Return and when the field is left. Text that
+    was not typed is never read back: it is rounded.
     Tab moves to the next field of the nearest Traverser ancestor. */
 class NumberEditor : public juce::TextEditor
 {
