@@ -46,8 +46,20 @@ void NumberEditor::showText (const juce::String& text)
 void NumberEditor::setValue (float newValue)
 {
     value = newValue;
+    showsValue = true;
     edited = false;
     showText (displayForm (value));
+}
+
+void NumberEditor::showNoValue()
+{
+    showsValue = false;
+
+    if (edited && hasKeyboardFocus (false))
+        return;
+
+    edited = false;
+    showText ({});
 }
 
 void NumberEditor::evaluateText()
@@ -87,7 +99,7 @@ void NumberEditor::evaluateText()
 void NumberEditor::focusGained (FocusChangeType cause)
 {
     edited = false;
-    showText (unroundedForm (value));
+    showText (showsValue ? unroundedForm (value) : juce::String());
     juce::TextEditor::focusGained (cause);
 }
 

@@ -25,6 +25,9 @@ public:
     /** Stores the value and shows it rounded, without calling onValueChange. */
     void setValue (float newValue);
 
+    /** Shows no value until the next setValue; text that the user is typing stays. */
+    void showNoValue();
+
     /** Takes the text as the new value when it evaluates to one. */
     void evaluateText();
 
@@ -53,6 +56,9 @@ public:
     bool edited = false;
 
 private:
+    /** Off while the field shows no value. */
+    bool showsValue = true;
+
     void showText (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberEditor)

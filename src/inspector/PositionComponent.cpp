@@ -163,8 +163,32 @@ void PositionComponent::onStageItemsChange()
         showValues (*t);
 }
 
+TransformerManager* PositionComponent::editableTransformer()
+{
+    auto* t = transformer();
+
+    // Nothing selected is on the stage (hidden or folded): there is nothing to move.
+    if (t != nullptr && t->selection.isEmpty())
+    {
+        showValues (*t);
+        return nullptr;
+    }
+
+    return t;
+}
+
 void PositionComponent::showValues (TransformerManager& t)
 {
+    if (t.selection.isEmpty())
+    {
+        for (auto* row : { &centreRow, &topLeftRow, &sizeRow, &scaleRow })
+            row->showNoValues();
+
+        rotationField.editor.showNoValue();
+        showName();
+        return;
+    }
+
     const auto bounds = transformedShape (t).getBounds();
 
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
@@ -179,7 +203,11 @@ void PositionComponent::showValues (TransformerManager& t)
     scaleRow.setValues ({ unrotated.getWidth() / original.getWidth() * 100.0f,
                           unrotated.getHeight() / original.getHeight() * 100.0f });
     rotationField.editor.setValue ((t.rotation + t.pendingRotation) * degreesPerRadian);
+    showName();
+}
 
+void PositionComponent::showName()
+{
     const auto& selected = controller->selected;
     juce::String name;
 
@@ -210,7 +238,7 @@ void PositionComponent::showValues (TransformerManager& t)
 //==============================================================================
 void PositionComponent::moveCentre()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto value = centreRow.getValues();
         const auto bounds = transformedShape (*t).getBounds();
@@ -220,7 +248,7 @@ void PositionComponent::moveCentre()
 
 void PositionComponent::moveTopLeft()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto value = topLeftRow.getValues();
         t->setPosition (value.x + stageCentre, value.y + stageCentre);
@@ -229,7 +257,7 @@ void PositionComponent::moveTopLeft()
 
 void PositionComponent::resize()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto original = t->shape.getBounds();
         const auto value = sizeRow.getValues();
@@ -245,7 +273,7 @@ void PositionComponent::rescale()
 
 void PositionComponent::applyScale (PointComponent& row, juce::Point<float> factor)
 {
-    auto* t = transformer();
+    auto* t = editableTransformer();
 
     if (t == nullptr)
         return;
@@ -262,7 +290,7 @@ void PositionComponent::applyScale (PointComponent& row, juce::Point<float> fact
 
 void PositionComponent::rotate()
 {
-    auto* t = transformer();
+    auto* t = editableTransformer();
 
     if (t == nullptr)
         return;

@@ -45,7 +45,10 @@ public:
 
 private:
     TransformerManager* transformer() const;
+    /** The transformer when it holds something to edit; otherwise shows that it holds nothing. */
+    TransformerManager* editableTransformer();
     void showValues (TransformerManager& t);
+    void showName();
 
     void moveCentre();
     void moveTopLeft();

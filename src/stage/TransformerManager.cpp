@@ -99,8 +99,12 @@ void TransformerManager::clearSelection()
 
 void TransformerManager::updateFrame()
 {
+    // Nothing selected is on the stage: no frame, so no one reads an earlier selection's.
     if (selection.isEmpty())
+    {
+        setRectangle (0.0f, 0.0f, 0.0f, 0.0f);
         return;
+    }
 
     if (selection.size() == 1)
     {
