@@ -47,6 +47,11 @@ void NumberEditor::setValue (float newValue)
 {
     value = newValue;
     showsValue = true;
+
+    // What the user is typing stays until the field commits it.
+    if (edited && hasKeyboardFocus (false))
+        return;
+
     edited = false;
     showText (displayForm (value));
 }

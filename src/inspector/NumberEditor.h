@@ -22,7 +22,8 @@ public:
 
     NumberEditor();
 
-    /** Stores the value and shows it rounded, without calling onValueChange. */
+    /** Stores the value and shows it rounded, without calling onValueChange; text that
+        the user is typing into the focused field stays. */
     void setValue (float newValue);
 
     /** Shows no value until the next setValue; text that the user is typing stays. */

@@ -5,6 +5,7 @@
 #include "stage/TransformerManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,11 @@ PositionComponent::PositionComponent()
 
     nameField.setMinimumHorizontalScale (1.0f);
     nameField.setLookAndFeel (&captionLookAndFeel);
+    nameField.onEditorShow = [this]
+    {
+        if (controller != nullptr && ! controller->selected.isEmpty())
+            renamedUid = controller->selected.getFirst();
+    };
     nameField.onTextChange = [this] { renameFocal(); };
 
     title.setText ("Transform", juce::dontSendNotification);
@@ -208,6 +214,10 @@ void PositionComponent::showValues (TransformerManager& t)
 
 void PositionComponent::showName()
 {
+    // A name being typed stays: it goes to its focal when the editor commits.
+    if (nameField.isBeingEdited())
+        return;
+
     const auto& selected = controller->selected;
     juce::String name;
 
@@ -390,7 +400,8 @@ void PositionComponent::renameFocal()
     if (controller == nullptr)
         return;
 
-    const auto uid = controller->selected.isEmpty() ? (juce::int64) 0 : controller->selected.getFirst();
+    const auto firstSelected = controller->selected.isEmpty() ? (juce::int64) 0 : controller->selected.getFirst();
+    const auto uid = std::exchange (renamedUid, std::nullopt).value_or (firstSelected);
 
     for (auto* look : controller->looks)
     {

@@ -147,3 +147,42 @@ TEST_F (MainWindowFocus, TabAndReturnKeepTheFocusInTheFields)
     EXPECT_EQ (controller->currentLook->x, 1280);
     EXPECT_TRUE (size.secondField.editor.hasKeyboardFocus (false));
 }
+
+// A refresh while a name or value is being typed (here the media server rewriting its
+// output setup) leaves the typed text alone; it goes where it was typed when committed.
+TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)
+{
+    auto& focal = addFocal();
+    const struct
+    {
+        const char* name;
+        std::function<juce::Component&()> field;
+        std::function<bool()> landed;
+    } cases[] = {
+        { "focal name", [this]() -> juce::Component& { return position().nameField; }, [&] { return focal.name == "123"; } },
+        { "look name", [this]() -> juce::Component& { return lookPanel().nameField; },
+          [this] { return controller->currentLook->name == "123"; } },
+        { "centre", [this]() -> juce::Component& { return position().centreRow.firstField.editor; },
+          [&] { return std::abs (placedCentre (focal).x - 123.0f) < 0.01f; } },
+    };
+
+    for (auto& c : cases)
+    {
+        click (c.field());
+        type ("123");
+        controller->handleOutputSetupChange();
+        key (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpFor (20);
+        EXPECT_TRUE (c.landed()) << c.name;
+    }
+
+    // The name goes to the focal the editor was opened for, whatever is selected by then.
+    auto& second = addFocal();
+    click (position().nameField);
+    type ("456");
+    controller->select ({ focal.uid }, true, true);
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (20);
+    EXPECT_EQ (second.name, "456");
+    EXPECT_EQ (focal.name, "123");
+}
