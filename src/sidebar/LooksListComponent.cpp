@@ -461,8 +461,11 @@ void LooksListComponent::selectFocal (SelectableFoldableComponent& row, juce::in
         changed = c->select ({ uid }, add, ! mods.isCommandDown());
     }
 
+    // The click flipped the highlight; when nothing changed, no notification sets it back.
     if (changed)
         c->updateState();
+    else
+        row.header.nameButton.setToggleState (c->selected.contains (uid), juce::dontSendNotification);
 }
 
 juce::Array<juce::int64> LooksListComponent::focalUidsToChange (juce::int64 clicked) const
