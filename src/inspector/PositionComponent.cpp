@@ -384,6 +384,11 @@ void PositionComponent::resetSlices()
     if (controller == nullptr)
         return;
 
+    // A locked item refuses it, as it refuses every other edit of the selection.
+    for (auto uid : controller->selected)
+        if (controller->locked.contains (uid))
+            return;
+
     for (auto* screen : controller->screens)
         for (auto* slice : screen->slices)
             if (controller->selected.contains (slice->uid))
