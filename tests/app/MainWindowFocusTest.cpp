@@ -15,6 +15,10 @@ struct MainWindowFocus : MainWindowTest
         MainWindowTest::SetUp();
         main->toFront (true);
         ASSERT_TRUE (pumpUntil ([this] { return main->hasKeyboardFocus (true); }, 3000));
+
+        // The display's own focus event can come later, and gives the focus to the
+        // window's content again: let it pass before a field takes the focus.
+        pumpFor (300);
     }
 
     juce::Point<int> centreOf (juce::Component& c) const
