@@ -102,16 +102,22 @@ void LookComponent::onLookSelectionChange()
 {
     auto* look = controller != nullptr ? controller->currentLook : nullptr;
 
+    // A name being typed stays until its editor commits.
+    const bool renaming = nameField.isBeingEdited();
+
     // Without a current look there is nothing to show or to edit.
     if (look == nullptr)
     {
-        nameField.setText ({}, juce::dontSendNotification);
+        if (! renaming)
+            nameField.setText ({}, juce::dontSendNotification);
         contentSizeRow.setVisible (false);
         contentSizeRow.onChange = nullptr;
         return;
     }
 
-    nameField.setText (look->name, juce::dontSendNotification);
+    if (! renaming)
+        nameField.setText (look->name, juce::dontSendNotification);
+
     contentSizeRow.setValues ({ (float) look->x, (float) look->y });
 
     // Bound by uid: an undo or redo may delete the look before the row commits.
@@ -204,7 +210,10 @@ void LookComponent::rename()
         return;
 
     look->name = nameField.getText();
-    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    // Only names change, so nothing is rebuilt: the commit may come from a press
+    // elsewhere, whose view must outlive it.
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onLookSelectionChange(); });
     controller->undoManager->beginNewTransaction ("Changed Look Name");
     controller->updateState();
 }

@@ -13,7 +13,12 @@ NumberEditor::NumberEditor()
     setColour (juce::TextEditor::highlightColourId, Palette::accentLight);
     setSelectAllWhenFocused (true);
 
-    onReturnKey = [this] { evaluateText(); };
+    // The shown text is rounded: only typed text is taken, as when the field is left.
+    onReturnKey = [this]
+    {
+        if (edited)
+            evaluateText();
+    };
     onEscapeKey = [this]
     {
         edited = false;
@@ -41,8 +46,25 @@ void NumberEditor::showText (const juce::String& text)
 void NumberEditor::setValue (float newValue)
 {
     value = newValue;
+    showsValue = true;
+
+    // What the user is typing stays until the field commits it.
+    if (edited && hasKeyboardFocus (false))
+        return;
+
     edited = false;
     showText (displayForm (value));
+}
+
+void NumberEditor::showNoValue()
+{
+    showsValue = false;
+
+    if (edited && hasKeyboardFocus (false))
+        return;
+
+    edited = false;
+    showText ({});
 }
 
 void NumberEditor::evaluateText()
@@ -82,7 +104,7 @@ void NumberEditor::evaluateText()
 void NumberEditor::focusGained (FocusChangeType cause)
 {
     edited = false;
-    showText (unroundedForm (value));
+    showText (showsValue ? unroundedForm (value) : juce::String());
     juce::TextEditor::focusGained (cause);
 }
 

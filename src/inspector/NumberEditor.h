@@ -6,7 +6,8 @@
 
 /** A one-line editor holding a single-precision value. It shows the value
     rounded to hundredths, and unrounded while it has the focus; typed
-    arithmetic is evaluated on Return and when the field is left after typing.
+    arithmetic is evaluated on Return and when the field is left. Text that
+    was not typed is never read back: it is rounded.
     Tab moves to the next field of the nearest Traverser ancestor. */
 class NumberEditor : public juce::TextEditor
 {
@@ -21,8 +22,12 @@ public:
 
     NumberEditor();
 
-    /** Stores the value and shows it rounded, without calling onValueChange. */
+    /** Stores the value and shows it rounded, without calling onValueChange; text that
+        the user is typing into the focused field stays. */
     void setValue (float newValue);
+
+    /** Shows no value until the next setValue; text that the user is typing stays. */
+    void showNoValue();
 
     /** Takes the text as the new value when it evaluates to one. */
     void evaluateText();
@@ -52,6 +57,9 @@ public:
     bool edited = false;
 
 private:
+    /** Off while the field shows no value. */
+    bool showsValue = true;
+
     void showText (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberEditor)

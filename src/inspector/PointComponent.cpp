@@ -45,6 +45,12 @@ void PointComponent::setValues (juce::Point<float> values)
     shownValues = values;
 }
 
+void PointComponent::showNoValues()
+{
+    firstField.editor.showNoValue();
+    secondField.editor.showNoValue();
+}
+
 juce::Point<float> PointComponent::getValues() const
 {
     return { firstField.editor.value, secondField.editor.value };

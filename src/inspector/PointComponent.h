@@ -16,6 +16,8 @@ public:
 
     /** Shows two values without notification; they become the base of the ratio. */
     void setValues (juce::Point<float> values);
+    /** Shows no values, until the next setValues. */
+    void showNoValues();
     /** The two values as the fields hold them now. */
     juce::Point<float> getValues() const;
 

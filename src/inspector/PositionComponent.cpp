@@ -5,6 +5,7 @@
 #include "stage/TransformerManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,11 @@ PositionComponent::PositionComponent()
 
     nameField.setMinimumHorizontalScale (1.0f);
     nameField.setLookAndFeel (&captionLookAndFeel);
+    nameField.onEditorShow = [this]
+    {
+        if (controller != nullptr && ! controller->selected.isEmpty())
+            renamedUid = controller->selected.getFirst();
+    };
     nameField.onTextChange = [this] { renameFocal(); };
 
     title.setText ("Transform", juce::dontSendNotification);
@@ -163,8 +169,32 @@ void PositionComponent::onStageItemsChange()
         showValues (*t);
 }
 
+TransformerManager* PositionComponent::editableTransformer()
+{
+    auto* t = transformer();
+
+    // Nothing selected is on the stage (hidden or folded): there is nothing to move.
+    if (t != nullptr && t->selection.isEmpty())
+    {
+        showValues (*t);
+        return nullptr;
+    }
+
+    return t;
+}
+
 void PositionComponent::showValues (TransformerManager& t)
 {
+    if (t.selection.isEmpty())
+    {
+        for (auto* row : { &centreRow, &topLeftRow, &sizeRow, &scaleRow })
+            row->showNoValues();
+
+        rotationField.editor.showNoValue();
+        showName();
+        return;
+    }
+
     const auto bounds = transformedShape (t).getBounds();
 
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
@@ -179,6 +209,14 @@ void PositionComponent::showValues (TransformerManager& t)
     scaleRow.setValues ({ unrotated.getWidth() / original.getWidth() * 100.0f,
                           unrotated.getHeight() / original.getHeight() * 100.0f });
     rotationField.editor.setValue ((t.rotation + t.pendingRotation) * degreesPerRadian);
+    showName();
+}
+
+void PositionComponent::showName()
+{
+    // A name being typed stays: it goes to its focal when the editor commits.
+    if (nameField.isBeingEdited())
+        return;
 
     const auto& selected = controller->selected;
     juce::String name;
@@ -210,7 +248,7 @@ void PositionComponent::showValues (TransformerManager& t)
 //==============================================================================
 void PositionComponent::moveCentre()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto value = centreRow.getValues();
         const auto bounds = transformedShape (*t).getBounds();
@@ -220,7 +258,7 @@ void PositionComponent::moveCentre()
 
 void PositionComponent::moveTopLeft()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto value = topLeftRow.getValues();
         t->setPosition (value.x + stageCentre, value.y + stageCentre);
@@ -229,7 +267,7 @@ void PositionComponent::moveTopLeft()
 
 void PositionComponent::resize()
 {
-    if (auto* t = transformer())
+    if (auto* t = editableTransformer())
     {
         const auto original = t->shape.getBounds();
         const auto value = sizeRow.getValues();
@@ -245,7 +283,7 @@ void PositionComponent::rescale()
 
 void PositionComponent::applyScale (PointComponent& row, juce::Point<float> factor)
 {
-    auto* t = transformer();
+    auto* t = editableTransformer();
 
     if (t == nullptr)
         return;
@@ -262,7 +300,7 @@ void PositionComponent::applyScale (PointComponent& row, juce::Point<float> fact
 
 void PositionComponent::rotate()
 {
-    auto* t = transformer();
+    auto* t = editableTransformer();
 
     if (t == nullptr)
         return;
@@ -346,6 +384,11 @@ void PositionComponent::resetSlices()
     if (controller == nullptr)
         return;
 
+    // A locked item refuses it, as it refuses every other edit of the selection.
+    for (auto uid : controller->selected)
+        if (controller->locked.contains (uid))
+            return;
+
     for (auto* screen : controller->screens)
         for (auto* slice : screen->slices)
             if (controller->selected.contains (slice->uid))
@@ -362,7 +405,8 @@ void PositionComponent::renameFocal()
     if (controller == nullptr)
         return;
 
-    const auto uid = controller->selected.isEmpty() ? (juce::int64) 0 : controller->selected.getFirst();
+    const auto firstSelected = controller->selected.isEmpty() ? (juce::int64) 0 : controller->selected.getFirst();
+    const auto uid = std::exchange (renamedUid, std::nullopt).value_or (firstSelected);
 
     for (auto* look : controller->looks)
     {

@@ -7,6 +7,8 @@
 #include "look/BoldLabelLookAndFeel.h"
 #include "look/SvgButton.h"
 
+#include <optional>
+
 class TransformerManager;
 
 /** The middle panel of the inspector: the stage selection as one frame (name,
@@ -45,7 +47,10 @@ public:
 
 private:
     TransformerManager* transformer() const;
+    /** The transformer when it holds something to edit; otherwise shows that it holds nothing. */
+    TransformerManager* editableTransformer();
     void showValues (TransformerManager& t);
+    void showName();
 
     void moveCentre();
     void moveTopLeft();
@@ -58,6 +63,9 @@ private:
     void toggleLink();
     void resetSlices();
     void renameFocal();
+
+    /** The focal whose name is being edited, from the moment the editor opened. */
+    std::optional<juce::int64> renamedUid;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PositionComponent)
 };

@@ -1,5 +1,19 @@
 #include "FoldableComponent.h"
 
+namespace
+{
+/** Whether a mouse button went down on the component or inside it and is still down. */
+bool pressedInside (const juce::Component& c)
+{
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* under = source.getComponentUnderMouse(); under != nullptr && source.isDragging()
+                                                           && (under == &c || c.isParentOf (under)))
+            return true;
+
+    return false;
+}
+} // namespace
+
 FoldableComponent::FoldableComponent()
 {
     title.setInterceptsMouseClicks (false, false);
@@ -38,7 +52,13 @@ void FoldableComponent::setContentComponent (juce::Component* newContent)
     {
         content->removeComponentListener (this);
         viewport.setViewedComponent (nullptr, false);
-        delete content;
+
+        // The framework goes on with a press that began on the old content after this
+        // returns (a field left by that press commits and rebuilds from inside it).
+        if (pressedInside (*content))
+            retired.add (content);
+        else
+            delete content;
     }
 
     content = newContent;
@@ -102,4 +122,18 @@ void FoldableComponent::componentMovedOrResized (juce::Component& component, boo
     // The scroll bar may have come or gone without this container changing size.
     content->setSize (juce::jmax (viewport.getMaximumVisibleWidth(), 0), content->getHeight());
     viewport.setViewPosition (0, scrollY);
+}
+
+//==============================================================================
+void FoldableComponent::RetiredContent::add (juce::Component* c)
+{
+    // Its rows act on what they were built for: the rest of the gesture does nothing.
+    c->setEnabled (false);
+    components.add (c);
+    triggerAsyncUpdate();
+}
+
+void FoldableComponent::RetiredContent::handleAsyncUpdate()
+{
+    components.clear();
 }

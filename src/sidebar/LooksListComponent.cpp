@@ -36,6 +36,8 @@ void LooksListComponent::paint (juce::Graphics& g)
 //==============================================================================
 void LooksListComponent::onReset()
 {
+    // Forgotten first: the old list may outlive this call while a press on it goes on.
+    removeIndicator();
     lookRows.clear();
 
     if (addItems != nullptr && controller != nullptr)
@@ -207,6 +209,16 @@ void LooksListComponent::onLookSelectionChange()
 
     for (auto* row : lookRows)
         row->header.nameButton.setToggleState (row->getComponentID() == current, juce::dontSendNotification);
+
+    // A renamed look is announced here too.
+    for (auto* look : controller->looks)
+    {
+        if (auto* row = findRow (lookRows, look->uid); row != nullptr && row->header.getName() != look->name)
+        {
+            row->header.setName (look->name);
+            row->header.nameLabel.setButtonText (look->name);
+        }
+    }
 }
 
 void LooksListComponent::onLookFocalsChange (Look* look, bool)
@@ -449,8 +461,11 @@ void LooksListComponent::selectFocal (SelectableFoldableComponent& row, juce::in
         changed = c->select ({ uid }, add, ! mods.isCommandDown());
     }
 
+    // The click flipped the highlight; when nothing changed, no notification sets it back.
     if (changed)
         c->updateState();
+    else
+        row.header.nameButton.setToggleState (c->selected.contains (uid), juce::dontSendNotification);
 }
 
 juce::Array<juce::int64> LooksListComponent::focalUidsToChange (juce::int64 clicked) const

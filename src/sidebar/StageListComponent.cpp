@@ -109,8 +109,11 @@ void StageListComponent::selectSlice (SliceButtonComponent& row, juce::int64 uid
         changed = c->select ({ uid }, add, ! mods.isCommandDown());
     }
 
+    // The click flipped the highlight; when nothing changed, no notification sets it back.
     if (changed)
         c->updateState();
+    else
+        row.nameButton.setToggleState (c->selected.contains (uid), juce::dontSendNotification);
 }
 
 juce::Array<juce::int64> StageListComponent::uidsToChange (juce::int64 clicked) const

@@ -35,6 +35,13 @@ juce::Point<float> integerCentre (juce::Rectangle<int> b)
 {
     return { (float) (b.getX() + b.getWidth() / 2), (float) (b.getY() + b.getHeight() / 2) };
 }
+
+/** The keys go to a text field: a value committed there (Return, Tab, leaving it for
+    the next field) must leave them with the fields, away from Delete and the arrows. */
+bool typingInAField()
+{
+    return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+}
 } // namespace
 
 TransformerManager::TransformerManager()
@@ -92,8 +99,12 @@ void TransformerManager::clearSelection()
 
 void TransformerManager::updateFrame()
 {
+    // Nothing selected is on the stage: no frame, so no one reads an earlier selection's.
     if (selection.isEmpty())
+    {
+        setRectangle (0.0f, 0.0f, 0.0f, 0.0f);
         return;
+    }
 
     if (selection.size() == 1)
     {
@@ -153,7 +164,7 @@ void TransformerManager::updateWidget()
 
     widget.setVisible (! selection.isEmpty());
 
-    if (widget.isShowing())
+    if (widget.isShowing() && ! typingInAField())
         widget.grabKeyboardFocus();
 
     snapTargets = buildSnapTargets (items, selection);

@@ -3,6 +3,8 @@
 #include "look/Icons.h"
 #include "look/Palette.h"
 
+#include <cmath>
+
 ZoomValueComponent::ZoomValueComponent()
     : editor (Palette::accentLight, Palette::shade2),
       searchIcon (Icons::get ("search").data, Icons::get ("search").size)
@@ -26,23 +28,40 @@ juce::String ZoomValueComponent::zoomText (float zoom)
 
 void ZoomValueComponent::setValue (float zoom)
 {
+    shownZoom = zoom;
     const auto text = zoomText (zoom);
     editor.setText (text);
     editor.editor.moveCaretToEnd();
 }
 
+namespace
+{
+float percentOf (const juce::String& text)
+{
+    return (float) (text.removeCharacters ("%").getDoubleValue() / 100.0);
+}
+} // namespace
+
 std::optional<float> ZoomValueComponent::parseZoom (const juce::String& text)
 {
-    const auto value = (float) (text.removeCharacters ("%").getDoubleValue() / 100.0);
-    if (value > 0.0f)
+    const auto value = percentOf (text);
+    if (value > 0.0f && std::isfinite (value))
         return value;
     return std::nullopt;
 }
 
 void ZoomValueComponent::handleCommit (const juce::String& text)
 {
-    if (const auto value = parseZoom (text); value.has_value() && onValue)
-        onValue (*value);
+    if (const auto value = parseZoom (text))
+    {
+        if (onValue)
+            onValue (*value);
+        return;
+    }
+
+    // Too many digits for a number: refused, and the zoom in effect shows again.
+    if (! std::isfinite (percentOf (text)))
+        setValue (shownZoom);
 }
 
 void ZoomValueComponent::paint (juce::Graphics& g)

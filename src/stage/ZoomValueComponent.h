@@ -17,7 +17,7 @@ public:
     void setValue (float zoom);
 
     /** The zoom that a typed text asks for ("250%" gives 2.5, "%%50" 0.5), or
-        nothing when it asks for none that is positive. */
+        nothing when it asks for none that is positive and finite. */
     static std::optional<float> parseZoom (const juce::String& text);
 
     /** The text shown for a zoom. */
@@ -32,6 +32,8 @@ public:
 
 private:
     void handleCommit (const juce::String& text);
+
+    float shownZoom = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomValueComponent)
 };

@@ -137,10 +137,12 @@ public:
 
     void key (const juce::String& keys) { run ({ "key", "--clearmodifiers", keys }); settle(); }
 
+    void type (const juce::String& text) { run ({ "type", "--delay", "40", text }); settle(); }
+
     void typeInto (juce::Point<int> field, const juce::String& text)
     {
         click (field);
-        run ({ "type", "--delay", "40", text });
+        type (text);
         key ("Return");
     }
 
@@ -490,12 +492,22 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
         << describe (pixelAt (shot, layout.inside (sliceNamed (slices, "Alpha").stage)));
 
     // 5. A new centre and a half turn typed into the position panel, flip X chosen in the focal options.
-    user.typeInto (layout.centreField (0), "50");
-    user.typeInto (layout.centreField (1), "20");
+    //    The centre goes in one run of keys: Center x, Tab, Center y, Return.
+    user.click (layout.centreField (0));
+    user.type ("50");
+    user.key ("Tab");
+    user.type ("20");
+    user.key ("Return");
     const juce::Point<float> typedCentre (50, 20);
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return near (focal.centre, typedCentre, 0.5f); }, 10000))
         << focal.centre.toString();
     const auto centredLook = readXml (documentFile());
+
+    // Tab on into the next field and Backspace there: the key edits the field, the focal stays.
+    user.key ("Tab");
+    user.key ("BackSpace");
+    juce::Thread::sleep (1500);   // longer than the autosave's delay
+    EXPECT_TRUE (readFocal ("Look 2").found) << "Backspace in a field removed the focal";
     user.typeInto (layout.rotationField(), "180");
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return std::cos (focal.rotation) < -0.999f; }, 10000))
         << "rotation " << focal.rotation;

@@ -82,3 +82,43 @@ TEST_F (InspectorInMainWindow, ResizingALookWithItsFocalSelectedIsOneStep)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+// A hidden item selected from its list row is not on the stage: the transformer holds
+// nothing, so the panel shows no geometry of an earlier selection and writes none, and
+// "+ Focal" has nothing shown to stand over.
+TEST_F (InspectorInMainWindow, ASelectionNotOnTheStageShowsAndWritesNoGeometry)
+{
+    startController();
+    {
+        MainComponent main (controller.get());
+        main.setSize (1200, 800);
+        auto& position = main.inspector.positionPanel;
+
+        selectUids ({ 2002 });
+        ASSERT_EQ (position.topLeftRow.firstField.editor.value, 0.0f);
+        controller->setHidden ({ 2001 }, true);
+        selectUids ({ 2001 });
+        ASSERT_TRUE (position.isVisible());
+        EXPECT_TRUE (controller->transformerManager->shape.getBounds().isEmpty());
+
+        for (auto* row : { &position.centreRow, &position.topLeftRow, &position.sizeRow, &position.scaleRow })
+            for (auto* field : { &row->firstField, &row->secondField })
+                EXPECT_EQ (field->editor.getText(), "") << row->title.getText();
+        EXPECT_EQ (position.rotationField.editor.getText(), "");
+
+        const auto steps = controller_tests::undoStepCount (*controller);
+        typeInto (position.centreRow.firstField, "10");
+        typeInto (position.rotationField, "10");
+        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+        EXPECT_EQ (position.centreRow.firstField.editor.getText(), "");
+
+        main.inspector.lookPanel.addFocalButton.onClick();
+        auto* focal = controller->currentLook->focals.getLast();
+        ASSERT_NE (focal, nullptr);
+        auto placed = focal->shape;
+        placed.applyTransform (focal->transform.affine);
+        EXPECT_EQ (placed.getBounds().getCentre(), juce::Point<float> (46340.0f, 46340.0f))
+            << "at its own size on the stage centre, not over Wall B";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

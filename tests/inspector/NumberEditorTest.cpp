@@ -331,3 +331,30 @@ TEST (NumberEditorFocus, TabFollowsTheTraverserSkippingHiddenFields)
     EXPECT_EQ (third.value, 5.0f);
     EXPECT_EQ (third.getHighlightedText(), "5");
 }
+
+// The focused field shows six significant digits of its value: passing through it
+// by Return, Tab or a click elsewhere, without typing, must not store that text.
+TEST (NumberEditorFocus, PassingThroughWithoutTypingChangesNothing)
+{
+    Panel panel;
+    auto& editor = panel.editor (2);   // first in the Tab order
+    Counted counted (editor);
+    const std::function<void()> leave[] = {
+        [&] { press (editor, juce::KeyPress::returnKey); },
+        [&] { press (editor, juce::KeyPress::tabKey); },
+        [&] { panel.focus (panel.elsewhere); },
+    };
+
+    for (auto value : { 1234.5678f, 33.333332f, 46339.87f })
+    {
+        for (auto& how : leave)
+        {
+            editor.setValue (value);
+            panel.focus (editor);
+            how();
+            how();
+            EXPECT_EQ (editor.value, value) << value;
+        }
+    }
+    EXPECT_EQ (counted.changes, 0);
+}

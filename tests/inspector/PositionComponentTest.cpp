@@ -192,6 +192,23 @@ TEST_F (PositionPanel, ResetSlicesIsOneStep)
     EXPECT_EQ (lastStepName(), "Reset Slices");
 }
 
+TEST_F (PositionPanel, ResetSlicesRefusesALockedSelection)
+{
+    auto& screen = *controller->screens[0];
+    for (auto* slice : screen.slices)
+        slice->transform.affine = juce::AffineTransform::translation (500.0f, 20.0f);
+    controller->storeStage();
+    controller->setLocked ({ 2002 }, true);
+
+    selectUids ({ 2001, 2002 });
+    const auto steps = controller_tests::undoStepCount (*controller);
+    window->click (panel().resetButton);
+
+    for (auto* slice : screen.slices)
+        EXPECT_EQ (slice->transform.affine, juce::AffineTransform::translation (500.0f, 20.0f)) << slice->name;
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+}
+
 TEST_F (PositionPanel, ASingleFocalIsRenamedInOneStep)
 {
     auto* focal = addFocalAt (*controller->looks[0], "Old", 46000.0f, 46000.0f);

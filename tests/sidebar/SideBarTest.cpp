@@ -128,3 +128,63 @@ TEST (SideBarLifetime, PanelsLeaveTheListenerListWithTheSideBar)
     controller.addNewLook();
     controller.listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
 }
+
+// The click itself flips a row's highlight; a click that leaves the selection as it was
+// (Command on a selected row, Shift on the anchor alone) must flip it back.
+TEST_F (SideBarTest, RowHighlightsFollowTheSelectionAfterEveryClick)
+{
+    for (auto name : { "F1", "F2" })
+    {
+        auto* focal = controller->looks[0]->focals.add (new FocalSlice());
+        focal->name = name;
+        focal->shape.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
+    }
+    controller->folded.clear();
+    controller->undoManager->beginNewTransaction ("Fixture");
+    controller->updateState();
+    controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    // Each row's name button with the uid it stands for.
+    using Rows = std::function<std::vector<std::pair<juce::Button*, juce::int64>>()>;
+    const std::pair<const char*, Rows> lists[] = {
+        { "Looks", [this]
+          {
+              std::vector<std::pair<juce::Button*, juce::int64>> rows;
+              for (auto* row : sideBar().looksList.focalRows)
+                  rows.emplace_back (&row->header.nameButton, row->getComponentID().getLargeIntValue());
+              return rows;
+          } },
+        { "Stage", [this]
+          {
+              std::vector<std::pair<juce::Button*, juce::int64>> rows;
+              for (auto* row : sideBar().stageList.sliceRows)
+                  rows.emplace_back (&row->nameButton, row->getComponentID().getLargeIntValue());
+              return rows;
+          } },
+    };
+    const std::pair<const char*, juce::ModifierKeys::Flags> clicks[] = {
+        { "Command on a selected row", juce::ModifierKeys::commandModifier },
+        { "Shift on the anchor", juce::ModifierKeys::shiftModifier },
+    };
+
+    for (auto& [tabName, rowsOf] : lists)
+    {
+        mouse().click (tab (tabName));
+
+        for (auto& [what, keys] : clicks)
+        {
+            auto rows = rowsOf();
+            ASSERT_GE (rows.size(), 2u) << tabName;
+            mouse().click (*rows[0].first);
+            mouse().click (*rows[1].first, juce::ModifierKeys::commandModifier);
+            ASSERT_EQ (controller->selected.size(), 2) << tabName;
+
+            const auto anchor = keys == juce::ModifierKeys::shiftModifier;
+            mouse().click (*rows[anchor ? 0 : 1].first, keys);
+            EXPECT_EQ (controller->selected.size(), 2) << tabName << ", " << what;
+
+            for (auto& [button, uid] : rowsOf())
+                EXPECT_EQ (button->getToggleState(), controller->selected.contains (uid)) << tabName << ", " << what;
+        }
+    }
+}

@@ -113,7 +113,8 @@ TEST_F (ToolBarTest, ZoomTextAndParser)
     for (auto [text, zoom] : parsed)
         EXPECT_EQ (ZoomValueComponent::parseZoom (text), std::optional<float> (zoom)) << text;
 
-    for (auto* text : { "0", "", "%", "0%" })
+    for (auto text : { juce::String ("0"), juce::String(), juce::String ("%"), juce::String ("0%"),
+                       juce::String::repeatedString ("9", 60) })
         EXPECT_FALSE (ZoomValueComponent::parseZoom (text).has_value()) << text;
 }
 

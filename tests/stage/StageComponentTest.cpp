@@ -248,6 +248,21 @@ TEST_F (StageTest, RefusedZoomLeavesTheZoomInEffect)
     EXPECT_EQ (main->toolBar.zoomControl.zoomValue.editor.editor.getText(), ZoomValueComponent::zoomText (before));
 }
 
+TEST_F (StageTest, TypedZoomTooLargeForANumberIsRefused)
+{
+    const auto before = main->zoomport.getZoom();
+    auto& box = main->toolBar.zoomControl.zoomValue.editor;
+
+    for (auto digits : { 40, 60 })
+    {
+        box.editor.setText (juce::String::repeatedString ("9", digits), false);
+        box.commit();
+        EXPECT_FLOAT_EQ (main->zoomport.getZoom(), before) << digits;
+        EXPECT_FLOAT_EQ (controller->zoom, before) << digits;
+        EXPECT_EQ (box.editor.getText(), ZoomValueComponent::zoomText (before)) << digits << " digits";
+    }
+}
+
 TEST_F (StageTest, ControlInvertsSnappingWithoutTouchingTheMagnet)
 {
     controller->snapping = true;

@@ -1,0 +1,192 @@
+// Keys and clicks in the main window, sent through its peer as the system sends
+// them: what the user types lands where it was typed, and committing it never
+// pulls a view away from under the event that moved the focus.
+#include "../stage/StageTestSupport.h"
+
+using namespace testing_support;
+using namespace stage_tests;
+
+namespace
+{
+struct MainWindowFocus : MainWindowTest
+{
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        main->toFront (true);
+        ASSERT_TRUE (pumpUntil ([this] { return main->hasKeyboardFocus (true); }, 3000));
+
+        // The display's own focus event can come later, and gives the focus to the
+        // window's content again: let it pass before a field takes the focus.
+        pumpFor (300);
+    }
+
+    juce::Point<int> centreOf (juce::Component& c) const
+    {
+        return main->getLocalPoint (&c, c.getLocalBounds().getCentre());
+    }
+
+    void click (juce::Component& c) { pointer->click (centreOf (c)); }
+
+    bool key (const juce::KeyPress& k) { return main->getPeer()->handleKeyPress (k); }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress ((int) c, 0, c));
+    }
+
+    /** A focal over Left, made the only selection. */
+    FocalSlice& addFocal()
+    {
+        controller->select ({ 2001 }, true, true);
+        controller->addFocal();
+        pumpFor (20);
+        return *controller->currentLook->focals.getLast();
+    }
+
+    /** Where the focal stands, relative to the stage centre as the position panel shows it. */
+    static juce::Point<float> placedCentre (const FocalSlice& focal)
+    {
+        const auto centre = focal.shape.getBounds().getCentre().transformedBy (focal.transform.affine);
+        return centre - juce::Point<float> ((float) StageController::stageCentre, (float) StageController::stageCentre);
+    }
+
+    PositionComponent& position() { return main->inspector.positionPanel; }
+    LookComponent& lookPanel() { return main->inspector.lookPanel; }
+
+    void openLooksList()
+    {
+        for (auto* tab : main->sideBar.tabs)
+            if (tab->getButtonText() == "Looks")
+                click (*tab);
+    }
+
+    SliceButtonComponent& focalRow() { return main->sideBar.looksList.focalRows.getFirst()->header; }
+
+    /** The first covered-slice button of the focal's row in the looks list. */
+    juce::Component& coveredButton()
+    {
+        return *main->sideBar.looksList.focalRows.getFirst()->content->getChildComponent (0);
+    }
+};
+}
+
+// Leaving a field commits it inside the press that moved the focus; the commit must not
+// delete the view that the press is on (a heap-use-after-free under the sanitizers).
+TEST_F (MainWindowFocus, AFocusLossCommitKeepsThePressedViewAlive)
+{
+    auto& focal = addFocal();
+    controller->setFolded ({ focal.uid }, false);
+    openLooksList();
+    ASSERT_EQ (focal.covered, juce::Array<juce::int64> ({ 2001 }));
+
+    using View = std::function<juce::Component&()>;
+    const View lookName = [this]() -> juce::Component& { return lookPanel().nameField; };
+    const View contentWidth = [this]() -> juce::Component& { return lookPanel().contentSizeRow.firstField.editor; };
+    const View row = [this]() -> juce::Component& { return focalRow().nameButton; };
+    const View coveredInList = [this]() -> juce::Component& { return coveredButton(); };
+
+    const struct
+    {
+        const char* name;
+        bool focalSelected;
+        View field;
+        const char* typed;
+        View pressed;
+        std::function<bool()> landed;
+    } cases[] = {
+        { "look name, then a slice on the stage", false, lookName, "Renamed", [this]() -> juce::Component& { return *itemFor (2002); },
+          [this] { return controller->currentLook->name == "Renamed" && selected() == uids ({ 2002 }); } },
+        { "look name, then a focal row", false, lookName, "Again", row,
+          [&] { return controller->currentLook->name == "Again" && selected() == uids ({ focal.uid }); } },
+        { "focal name, then its covered slice in the list", true, [this]() -> juce::Component& { return position().nameField; },
+          "Named", coveredInList, [&] { return focal.name == "Named"; } },
+        { "centre, then its covered slice in the list", true,
+          [this]() -> juce::Component& { return position().centreRow.firstField.editor; }, "-650", coveredInList,
+          [&] { return std::abs (placedCentre (focal).x + 650.0f) < 0.01f; } },
+        { "content size, then the focal row", false, contentWidth, "960", row,
+          [this] { return controller->currentLook->x == 960; } },
+    };
+
+    for (auto& c : cases)
+    {
+        controller->select ({ focal.uid }, c.focalSelected, true);
+        click (c.field());
+        type (c.typed);
+        pointer->click (centreOf (c.pressed()));
+        pumpFor (50);
+        EXPECT_TRUE (c.landed()) << c.name;
+    }
+}
+
+// A value committed from a field by Tab or Return leaves the keys with the fields: the
+// next value lands where it is typed, and Backspace edits a field, never the stage.
+TEST_F (MainWindowFocus, TabAndReturnKeepTheFocusInTheFields)
+{
+    auto& focal = addFocal();
+    auto& centre = position().centreRow;
+    click (centre.firstField.editor);
+    type ("100");
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (centre.secondField.editor.hasKeyboardFocus (false));
+    type ("7");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (20);
+    EXPECT_LT (placedCentre (focal).getDistanceFrom ({ 100.0f, 7.0f }), 0.01f) << placedCentre (focal).toString();
+    EXPECT_TRUE (centre.secondField.editor.hasKeyboardFocus (false)) << "Return leaves the focus in the field";
+
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (position().topLeftRow.firstField.editor.hasKeyboardFocus (false));
+    key (juce::KeyPress (juce::KeyPress::backspaceKey));
+    pumpFor (20);
+    EXPECT_EQ (controller->currentLook->focals.size(), 1);
+    EXPECT_NE (undoName(), "Remove Focal(s)");
+
+    // The look's content size reaches the stage's selection too.
+    auto& size = lookPanel().contentSizeRow;
+    click (size.firstField.editor);
+    type ("1280");
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (controller->currentLook->x, 1280);
+    EXPECT_TRUE (size.secondField.editor.hasKeyboardFocus (false));
+}
+
+// A refresh while a name or value is being typed (here the media server rewriting its
+// output setup) leaves the typed text alone; it goes where it was typed when committed.
+TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)
+{
+    auto& focal = addFocal();
+    const struct
+    {
+        const char* name;
+        std::function<juce::Component&()> field;
+        std::function<bool()> landed;
+    } cases[] = {
+        { "focal name", [this]() -> juce::Component& { return position().nameField; }, [&] { return focal.name == "123"; } },
+        { "look name", [this]() -> juce::Component& { return lookPanel().nameField; },
+          [this] { return controller->currentLook->name == "123"; } },
+        { "centre", [this]() -> juce::Component& { return position().centreRow.firstField.editor; },
+          [&] { return std::abs (placedCentre (focal).x - 123.0f) < 0.01f; } },
+    };
+
+    for (auto& c : cases)
+    {
+        click (c.field());
+        type ("123");
+        controller->handleOutputSetupChange();
+        key (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpFor (20);
+        EXPECT_TRUE (c.landed()) << c.name;
+    }
+
+    // The name goes to the focal the editor was opened for, whatever is selected by then.
+    auto& second = addFocal();
+    click (position().nameField);
+    type ("456");
+    controller->select ({ focal.uid }, true, true);
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (20);
+    EXPECT_EQ (second.name, "456");
+    EXPECT_EQ (focal.name, "123");
+}
