@@ -47,7 +47,9 @@ public:
     explicit RunningApp (const char* argument = nullptr)
         : RunningApp (QUILLMERE_APP_PATH, { argument }) {}
 
-    RunningApp (const char* program, std::vector<const char*> arguments)
+    /** With a log file, the program's output and error streams go there (and the
+        sanitizers' reports with them). */
+    RunningApp (const char* program, std::vector<const char*> arguments, const juce::File& log = {})
     {
         // In the sanitizer build: the GL driver unloads before the program's leak check
         // at exit can name its allocations. The unit tests check our own code for leaks.
@@ -61,6 +63,12 @@ public:
         pid = ::fork();
         if (pid == 0)
         {
+            if (log != juce::File())
+            {
+                const auto fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2 (fd, STDOUT_FILENO);
+                ::dup2 (fd, STDERR_FILENO);
+            }
             ::execv (program, const_cast<char* const*> (arguments.data()));
             ::_exit (127);
         }
@@ -133,6 +141,18 @@ public:
         {
             if (found == 0 && windowPid (w) == pid && windowTitle (w) == title && isViewable (w))
                 found = w;
+        });
+        return found;
+    }
+
+    /** Every window of the process that shows, with its title. */
+    std::vector<std::pair<Window, juce::String>> windowsOf (pid_t pid)
+    {
+        std::vector<std::pair<Window, juce::String>> found;
+        forEachWindow (DefaultRootWindow (display), [&] (Window w)
+        {
+            if (windowPid (w) == pid && isViewable (w))
+                found.push_back ({ w, windowTitle (w) });
         });
         return found;
     }
@@ -267,6 +287,16 @@ private:
         return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 };
+
+/** Runs xdotool with the arguments (commands may be chained) and waits for it. */
+inline bool xdotool (juce::StringArray arguments, int timeoutMs = 10000)
+{
+    arguments.insert (0, "xdotool");
+    juce::ChildProcess process;
+    if (! process.start (arguments, 0))
+        return false;
+    return process.waitForProcessToFinish (timeoutMs);
+}
 
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
