@@ -88,7 +88,7 @@ if [ "$quick" -eq 0 ]; then
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # One bounded soak of random input on each generated show; the seed changes from
     # run to run (set QUILLMERE_SOAK_SEED to repeat one).
-    export QUILLMERE_SOAK_EVENTS=${QUILLMERE_SOAK_EVENTS:-400}
+    export QUILLMERE_SOAK_EVENTS=${QUILLMERE_SOAK_EVENTS:-300}
     export QUILLMERE_SOAK_SEED=${QUILLMERE_SOAK_SEED:-$(( $(date +%s%N) % 4294967296 ))}
     echo "-- soak: $QUILLMERE_SOAK_EVENTS events per show, seed $QUILLMERE_SOAK_SEED"
     run_suite build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF

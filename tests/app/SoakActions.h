@@ -146,7 +146,8 @@ private:
             case 8:  return { pickOf ({ "150", "220", "288", "328" }).getIntValue(), 25 };         // zoom, fit, hand, magnet
             case 9:  return { targets.width - between (10, 40), 25 };                                // info
             case 10: return panelPoint();
-            default: return { 60, targets.height - 25 };                                            // heart
+            default: return between (0, 3) == 0 ? juce::Point<int> { 60, targets.height - 25 }    // heart
+                                                 : juce::Point<int> { 60, SoakTargets::toolBar + 25 + 50 * 3 };
         }
     }
 
