@@ -268,7 +268,8 @@ private:
     juce::StringArray replay;
     GeneratedShow show;
     juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile ("soak");
-    juce::String stem = juce::String (sizeName (size)) + "-" + juce::String ((juce::int64) seed);
+    juce::String stem = juce::String (sizeName (size)) + "-" + juce::String ((juce::int64) seed)
+                        + (replay.isEmpty() ? "" : "-replay");
     juce::File actionsFile = folder.getChildFile (stem + ".actions"), logFile = folder.getChildFile (stem + ".log"),
                restartLogFile = folder.getChildFile (stem + "-restart.log");
     std::deque<juce::String> recent;
