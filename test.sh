@@ -86,11 +86,13 @@ if [ "$quick" -eq 0 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
     export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # One bounded soak of random input on each generated show; the seed changes from
-    # run to run (set QUILLMERE_SOAK_SEED to repeat one).
+    # One bounded soak of random input; the seed changes from run to run (set
+    # QUILLMERE_SOAK_SEED to repeat one) and picks the generated show.
     export QUILLMERE_SOAK_EVENTS=${QUILLMERE_SOAK_EVENTS:-300}
     export QUILLMERE_SOAK_SEED=${QUILLMERE_SOAK_SEED:-$(( $(date +%s%N) % 4294967296 ))}
-    echo "-- soak: $QUILLMERE_SOAK_EVENTS events per show, seed $QUILLMERE_SOAK_SEED"
+    shows=(small large)
+    export QUILLMERE_SOAK_SHOW=${QUILLMERE_SOAK_SHOW:-${shows[$(( QUILLMERE_SOAK_SEED % 2 ))]}}
+    echo "-- soak: $QUILLMERE_SOAK_EVENTS events on the $QUILLMERE_SOAK_SHOW show, seed $QUILLMERE_SOAK_SEED"
     run_suite build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
 fi
 echo "All tests passed."

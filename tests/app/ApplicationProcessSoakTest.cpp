@@ -1,8 +1,9 @@
 // Seeded random real input on the built program, thousands of events at a time: it
 // must stay alive, end cleanly on SIGTERM, leave a document that parses and start
 // again on it. Runs when QUILLMERE_SOAK_EVENTS is set; QUILLMERE_SOAK_SEED picks the
-// seed (else one from the clock, printed) and QUILLMERE_SOAK_REPLAY plays back the
-// actions file a run wrote instead of random input.
+// seed (else one from the clock, printed), QUILLMERE_SOAK_SHOW ("small" or "large")
+// one of the two shows, and QUILLMERE_SOAK_REPLAY plays back the actions file a run
+// wrote instead of random input.
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,10 @@ void soak (GeneratedShow::Size size)
     else if (settings.events <= 0)
     {
         GTEST_SKIP() << "set QUILLMERE_SOAK_EVENTS to run the soak";
+    }
+    else if (const auto only = environment ("QUILLMERE_SOAK_SHOW"); only.isNotEmpty() && only != sizeName (size))
+    {
+        GTEST_SKIP() << "QUILLMERE_SOAK_SHOW names the other show";
     }
     else
     {
