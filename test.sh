@@ -35,11 +35,15 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # names say "Focus", or they start the program) run alone, after the others.
 solo='Focus|ApplicationProcess'
 
+# Most tests wait on the display or on timers rather than compute: on a small machine
+# at least four run side by side.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
+
 run_suite() {
     local dir=$1; shift
     qm_configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 -E "$solo"
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 600 -E "$solo"
     ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$solo"
 }
 
