@@ -35,11 +35,15 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # names say "Focus", or they start the program) run alone, after the others.
 solo='Focus|ApplicationProcess'
 
+# Most tests wait on the display or on timers rather than compute: on a small machine
+# at least four run side by side.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
+
 run_suite() {
     local dir=$1; shift
     qm_configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 -E "$solo"
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 600 -E "$solo"
     ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$solo"
 }
 
@@ -86,6 +90,13 @@ if [ "$quick" -eq 0 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
     export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # One bounded soak of random input; the seed changes from run to run (set
+    # QUILLMERE_SOAK_SEED to repeat one) and picks the generated show.
+    export QUILLMERE_SOAK_EVENTS=${QUILLMERE_SOAK_EVENTS:-300}
+    export QUILLMERE_SOAK_SEED=${QUILLMERE_SOAK_SEED:-$(( $(date +%s%N) % 4294967296 ))}
+    shows=(small large)
+    export QUILLMERE_SOAK_SHOW=${QUILLMERE_SOAK_SHOW:-${shows[$(( QUILLMERE_SOAK_SEED % 2 ))]}}
+    echo "-- soak: $QUILLMERE_SOAK_EVENTS events on the $QUILLMERE_SOAK_SHOW show, seed $QUILLMERE_SOAK_SEED"
     run_suite build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
 fi
 echo "All tests passed."

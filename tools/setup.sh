@@ -40,6 +40,9 @@ qm_setup() {
     qm_install_packages
     qm_install_icons
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    # The test executables share a precompiled header; ccache caches their objects
+    # only when told the header's build time and macros do not matter.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
 }
 
 # qm_configure <build folder> [cmake options...]

@@ -111,6 +111,13 @@ bool PreviewController::openWindow()
         preview->setSize (defaultPreviewWidth, defaultPreviewHeight);
     }
 
+    // Out of the holder before the window shows it, and hidden while it leaves: its GL
+    // context then lets go of the main window while it is still on it. (JUCE looks for
+    // the window when the context goes; once the renderer has left, the main window
+    // would keep the context's X window and a pointer to the freed context.)
+    preview->setVisible (false);
+    if (auto* holder = preview->getParentComponent())
+        holder->removeChildComponent (preview.get());
     previewWindow->setContentNonOwned (preview.get(), true);
     return ! remembered;
 }

@@ -151,10 +151,7 @@ private:
 
     static void run (juce::StringArray arguments)
     {
-        arguments.insert (0, "xdotool");
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (arguments, 0)) << "xdotool is missing";
-        process.waitForProcessToFinish (10000);
+        ASSERT_TRUE (xdotool (arguments)) << "xdotool is missing or hangs";
         juce::Thread::sleep (30);
     }
 

@@ -45,11 +45,12 @@ private:
 class RunningApp
 {
 public:
-    explicit RunningApp (const char* argument = nullptr, const juce::File& errorOutput = {})
-        : RunningApp (QUILLMERE_APP_PATH, { argument }, errorOutput) {}
+    explicit RunningApp (const char* argument = nullptr, const juce::File& log = {})
+        : RunningApp (QUILLMERE_APP_PATH, { argument }, log) {}
 
-    /** errorOutput, when given, receives what the program writes to stderr. */
-    RunningApp (const char* program, std::vector<const char*> arguments, const juce::File& errorOutput = {})
+    /** With a log file, the program's output and error streams go there (and the
+        sanitizers' reports with them). */
+    RunningApp (const char* program, std::vector<const char*> arguments, const juce::File& log = {})
     {
         // In the sanitizer build: the GL driver unloads before the program's leak check
         // at exit can name its allocations. The unit tests check our own code for leaks.
@@ -61,17 +62,19 @@ public:
         arguments.insert (arguments.begin(), program);
         arguments.push_back (nullptr);
         // Made before the fork: the child may not allocate.
-        const auto errorPath = errorOutput.getFullPathName().toStdString();
+        const auto logPath = log.getFullPathName().toStdString();
         pid = ::fork();
         if (pid == 0)
         {
-            if (! errorPath.empty())
+            if (! logPath.empty())
             {
-                const auto fd = ::open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const auto fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd >= 0)
+                {
+                    ::dup2 (fd, STDOUT_FILENO);
                     ::dup2 (fd, STDERR_FILENO);
+                }
             }
-
             ::execv (program, const_cast<char* const*> (arguments.data()));
             ::_exit (127);
         }
@@ -148,15 +151,22 @@ public:
         return found;
     }
 
-    /** How many viewable windows the process shows. */
-    int countWindows (pid_t pid)
+    /** Every window of the process that shows, with its title. */
+    std::vector<std::pair<Window, juce::String>> windowsOf (pid_t pid)
     {
-        int count = 0;
+        std::vector<std::pair<Window, juce::String>> found;
         forEachWindow (DefaultRootWindow (display), [&] (Window w)
         {
-            count += windowPid (w) == pid && isViewable (w) ? 1 : 0;
+            if (windowPid (w) == pid && isViewable (w))
+                found.push_back ({ w, windowTitle (w) });
         });
-        return count;
+        return found;
+    }
+
+    /** How many windows of the process show. */
+    int countWindows (pid_t pid)
+    {
+        return (int) windowsOf (pid).size();
     }
 
     juce::Rectangle<int> geometry (Window w)
@@ -289,6 +299,16 @@ private:
         return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 };
+
+/** Runs xdotool with the arguments (commands may be chained) and waits for it. */
+inline bool xdotool (juce::StringArray arguments, int timeoutMs = 10000)
+{
+    arguments.insert (0, "xdotool");
+    juce::ChildProcess process;
+    if (! process.start (arguments, 0))
+        return false;
+    return process.waitForProcessToFinish (timeoutMs);
+}
 
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Shortens the actions file of a failed soak run to the fewest actions that still
+fail the same way, by playing candidates back through the soak test.
+
+usage: tools/soak-shrink.py <test_app executable> <actions file> [--keep-last N] [--tries N]
+Writes <actions file>.short and prints it. Needs DISPLAY and the sanitizer options set
+as for the tests."""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def fails(test_app, header, lines, expected):
+    with tempfile.NamedTemporaryFile("w", suffix=".actions", delete=False) as f:
+        f.write(header + "\n" + "\n".join(lines) + "\n")
+        path = f.name
+    try:
+        show = "Small" if "small" in header else "Large"
+        env = dict(os.environ, QUILLMERE_SOAK_REPLAY=path)
+        run = subprocess.run([test_app, "--gtest_filter=ApplicationProcessSoak.RandomInputOnA%sShow" % show],
+                             env=env, capture_output=True, text=True, timeout=900)
+        output = run.stdout + run.stderr
+        return run.returncode != 0 and (expected is None or expected in output)
+    finally:
+        os.unlink(path)
+
+
+def first_report_line(test_app, header, lines):
+    """The line of the sanitizer report that names the fault, to match later runs by."""
+    with tempfile.NamedTemporaryFile("w", suffix=".actions", delete=False) as f:
+        f.write(header + "\n" + "\n".join(lines) + "\n")
+        path = f.name
+    show = "Small" if "small" in header else "Large"
+    env = dict(os.environ, QUILLMERE_SOAK_REPLAY=path)
+    run = subprocess.run([test_app, "--gtest_filter=ApplicationProcessSoak.RandomInputOnA%sShow" % show],
+                         env=env, capture_output=True, text=True, timeout=900)
+    os.unlink(path)
+    for line in (run.stdout + run.stderr).splitlines():
+        if "ERROR: AddressSanitizer" in line or "runtime error:" in line:
+            return line.split("ERROR: ")[-1].split(" on address")[0].strip() if "ERROR: " in line else line.split(": ", 1)[-1]
+    return None
+
+
+def main():
+    args = sys.argv[1:]
+    keep_last = 60
+    tries = 1
+    if "--keep-last" in args:
+        i = args.index("--keep-last")
+        keep_last = int(args[i + 1])
+        del args[i:i + 2]
+    if "--tries" in args:
+        i = args.index("--tries")
+        tries = int(args[i + 1])
+        del args[i:i + 2]
+    test_app, actions = args
+    text = open(actions).read().splitlines()
+    header, lines = text[0], [l for l in text[1:] if l.strip()]
+    lines = lines[-keep_last:]
+
+    expected = first_report_line(test_app, header, lines)
+    if expected is None:
+        sys.exit("the last %d actions do not fail with a sanitizer report" % len(lines))
+    print("fails with:", expected, flush=True)
+
+    def still_fails(candidate):
+        return any(fails(test_app, header, candidate, expected) for _ in range(tries))
+
+    # Remove chunks, halving their size, until no single line can go.
+    chunk = max(1, len(lines) // 2)
+    while chunk >= 1:
+        start = 0
+        while start < len(lines):
+            candidate = lines[:start] + lines[start + chunk:]
+            if candidate and still_fails(candidate):
+                lines = candidate
+                print("%d actions" % len(lines), flush=True)
+            else:
+                start += chunk
+        chunk //= 2
+
+    out = actions + ".short"
+    open(out, "w").write(header + "\n" + "\n".join(lines) + "\n")
+    print("\n".join(lines))
+    print("written to", out)
+
+
+if __name__ == "__main__":
+    main()
