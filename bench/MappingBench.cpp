@@ -301,6 +301,10 @@ juce::File useTemporaryHome()
         ::unsetenv (name);
     return home;
 }
+
+// JUCE installs its X error handler only for what it takes for a standalone
+// program; without it, a desktop window dies with BadAtom.
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
 }
 
 int main (int argc, char** argv)
@@ -314,8 +318,19 @@ int main (int argc, char** argv)
         { 16, 16, 500, false }, { 16, 16, 500, true },
     };
 
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // The stage and window benchmarks draw through the display's windowing.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::fprintf (stderr, "quillmere_bench needs a display: set DISPLAY (for example to an Xvfb server).\n");
+            home.deleteRecursively();
+            return 1;
+        }
+
         RatioReporter reporter;
 
         {
