@@ -6,6 +6,8 @@
 // Filter with --benchmark_filter=MainWindow.
 #include "GeneratedShow.h"
 #include "app/MainComponent.h"
+#include "look/DialogComponent.h"
+#include "look/OrvaneLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,6 +21,20 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+// The program's look, counting the window's paints: each paint of the window
+// asks its look for the graphics context.
+struct CountingLookAndFeel : OrvaneLookAndFeel
+{
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                         const juce::RectangleList<int>& region) override
+    {
+        ++paints;
+        return OrvaneLookAndFeel::createGraphicsContext (image, origin, region);
+    }
+
+    int paints = 0;
+};
+
 // The show in a window of 1920 x 1080 as the program shows it after start: the
 // first look current and the others folded (or, when asked, all of them open),
 // the looks panel showing and one focal of the first look selected.
@@ -31,6 +47,8 @@ struct WindowScene
         controller.undoManager->clearUndoHistory();
 
         main = std::make_unique<MainComponent> (&controller);
+        counting.setColour (DialogComponent::backgroundColourId, juce::Colour::fromString ("FF280040"));
+        main->setLookAndFeel (&counting);
         main->setBounds (0, 0, 1920, 1080);
         main->addToDesktop (0);
         main->setVisible (true);
@@ -53,15 +71,18 @@ struct WindowScene
 
     ~WindowScene()
     {
+        main->setLookAndFeel (nullptr);
         main = nullptr;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    // Lets the display catch up with what was sent, outside the timing.
+    // Lets the display catch up with what was sent, outside the timing. A paint
+    // that the display has not yet taken holds back the window's next paint: the
+    // second round lets the display take what the first one painted.
     void settle()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        untilIdle();
+        for (int round = 0; round < 2; ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
     void untilIdle()
@@ -97,22 +118,31 @@ struct WindowScene
     }
 
     TavrelController controller;
+    CountingLookAndFeel counting;
     std::unique_ptr<MainComponent> main;
     juce::int64 time = 1000;
 };
 
+// Times each step until the window is idle; reports how many of the steps ended
+// with a paint of the window (all of them should).
 template <typename Prepare, typename Step>
 void timeUntilIdle (benchmark::State& state, WindowScene& scene, Prepare&& prepare, Step&& step)
 {
+    int painted = 0;
+
     for (auto _ : state)
     {
         prepare();
         scene.settle();
+        const auto paintsBefore = scene.counting.paints;
         const auto start = std::chrono::steady_clock::now();
         step();
         scene.untilIdle();
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        painted += scene.counting.paints > paintsBefore ? 1 : 0;
     }
+
+    state.counters["painted"] = benchmark::Counter ((double) painted, benchmark::Counter::kAvgIterations);
 }
 
 void dragStep (benchmark::State& state, bool allLooksOpen)

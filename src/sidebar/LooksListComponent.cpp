@@ -51,8 +51,10 @@ void LooksListComponent::onReset()
     if (controller == nullptr)
         return;
 
+    const NameIndex names (*controller);
+
     for (auto* look : controller->looks)
-        addLookRow (*list, *look);
+        addLookRow (*list, *look, names);
 
     addItems = new AddItemsComponent();
     addItems->setSize (100, 40);
@@ -60,7 +62,7 @@ void LooksListComponent::onReset()
     controller->addListener (addItems);
 }
 
-void LooksListComponent::addLookRow (ListComponent& list, Look& look)
+void LooksListComponent::addLookRow (ListComponent& list, Look& look, const NameIndex& names)
 {
     auto* row = new SelectableFoldableComponent (look.name);
     row->setHeaderHeight (50);
@@ -86,20 +88,25 @@ void LooksListComponent::addLookRow (ListComponent& list, Look& look)
     header.onDrag = [this, row] (const juce::MouseEvent& e) { dragLook (*row, e); };
     header.onDragEnd = [this, row, lookPtr] { dropLook (*row, *lookPtr); };
 
-    row->setContentComponent (createFocalList (look));
+    row->setContentComponent (createFocalList (look, names));
 }
 
 ListComponent* LooksListComponent::createFocalList (Look& look)
 {
+    return createFocalList (look, NameIndex (*controller));
+}
+
+ListComponent* LooksListComponent::createFocalList (Look& look, const NameIndex& names)
+{
     auto* list = new ListComponent();
 
     for (auto* focal : look.focals)
-        addFocalRow (*list, *focal);
+        addFocalRow (*list, *focal, names);
 
     return list;
 }
 
-void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
+void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names)
 {
     auto* row = new SelectableFoldableComponent (focal.name);
     auto& header = row->header;
@@ -144,7 +151,7 @@ void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
     header.onDrag = [this, focalPtr] (const juce::MouseEvent& e) { dragFocal (*focalPtr, e); };
     header.onDragEnd = [this, focalPtr] { dropFocal (*focalPtr); };
 
-    row->setContentComponent (createCoveredSliceList (focal));
+    row->setContentComponent (createCoveredSliceList (focal, names));
     row->setHeaderHeight (40);
     list.addAndMakeVisible (row);
     focalRows.add (row);
@@ -152,12 +159,18 @@ void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
 
 ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
 {
+    return createCoveredSliceList (focal, NameIndex (*controller));
+}
+
+ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal, const NameIndex& names)
+{
     auto* list = new ListComponent();
     list->indent = 50;
 
     for (auto uid : focal.covered)
     {
-        auto* button = new juce::TextButton (controller->getNameForUid (uid));
+        auto* button = new juce::TextButton (names.nameOf (uid));
+        ListRows::setUid (*button, uid);
         button->setButtonText (button->getName());
         button->setClickingTogglesState (true);
         button->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
@@ -179,6 +192,31 @@ ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
     }
 
     return list;
+}
+
+LooksListComponent::NameIndex::NameIndex (const TavrelController& c)
+{
+    // The first item with the uid names it, in getNameForUid's order.
+    for (auto* look : c.looks)
+    {
+        names.emplace (look->uid, look->name);
+
+        for (auto* focal : look->focals)
+            names.emplace (focal->uid, focal->name);
+    }
+
+    for (auto* screen : c.screens)
+        for (auto* slice : screen->slices)
+            names.emplace (slice->uid, slice->name);
+
+    if (c.guide != nullptr)
+        names.emplace (c.guide->uid, "Guide");
+}
+
+juce::String LooksListComponent::NameIndex::nameOf (juce::int64 uid) const
+{
+    const auto found = names.find (uid);
+    return found != names.end() ? found->second : juce::String();
 }
 
 //==============================================================================
@@ -228,13 +266,34 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
 
     if (auto* row = findRow (focalRows, focal->uid))
     {
-        row->setContentComponent (createCoveredSliceList (*focal));
+        // Most reports leave the covered slices as they were: only their states follow.
+        if (! showsCoveredSlices (*row, *focal))
+            row->setContentComponent (createCoveredSliceList (*focal));
+
         row->setFolded (controller->folded.contains (focal->uid));
         row->header.setName (focal->name);
 
         if (row->header.nameLabel.getButtonText() != focal->name)
             row->header.nameLabel.setButtonText (focal->name);
     }
+}
+
+bool LooksListComponent::showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const
+{
+    auto* list = dynamic_cast<ListComponent*> (row.content);
+
+    if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
+        return false;
+
+    for (int i = 0; i < focal.covered.size(); ++i)
+        if (ListRows::uidOf (*list->getChildComponent (i)) != focal.covered.getUnchecked (i))
+            return false;
+
+    for (auto* child : list->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setToggleState (! focal.excluded.contains (ListRows::uidOf (*button)), juce::dontSendNotification);
+
+    return true;
 }
 
 void LooksListComponent::onFocalRemove (FocalSlice* focal)

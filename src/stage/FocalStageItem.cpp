@@ -1,9 +1,11 @@
 #include "stage/FocalStageItem.h"
 
 #include "look/Palette.h"
+#include "stage/ChildOrder.h"
 #include "mapping/PathClipping.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace
 {
@@ -179,16 +181,15 @@ void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
 void FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
 {
     for (int i = coveredButtons.size(); --i >= 0;)
-        if (! covered.contains (coveredButtons[i]->getComponentID().getLargeIntValue()))
-            coveredButtons.remove (i, true);
-}
+    {
+        const auto uid = coveredButtons[i]->getComponentID().getLargeIntValue();
 
-CoveredButton* FocalStageItem::buttonFor (juce::int64 uid) const
-{
-    for (auto* button : coveredButtons)
-        if (button->getComponentID() == uidText (uid))
-            return button;
-    return nullptr;
+        if (! covered.contains (uid))
+        {
+            coveredButtons.remove (i, true);
+            clips.erase (uid);
+        }
+    }
 }
 
 CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
@@ -222,6 +223,7 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     if (! hasArea() || controller == nullptr)
     {
         coveredButtons.clear (true);
+        clips.clear();
         repaint();
         return;
     }
@@ -237,58 +239,61 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     if (unrotatedBounds.getWidth() <= 0.0f || unrotatedBounds.getHeight() <= 0.0f)
     {
         coveredButtons.clear (true);
+        clips.clear();
         repaint();
         return;
     }
 
     const auto toFocalFrame = unrotate.translated (-unrotatedBounds.getX(), -unrotatedBounds.getY());
-    const auto toOwnUnits = juce::AffineTransform::scale (ownBounds.getWidth() / unrotatedBounds.getWidth(),
-                                                          ownBounds.getHeight() / unrotatedBounds.getHeight())
-                                .translated (ownBounds.getX(), ownBounds.getY());
-
-    // Clipped in stage-sized units, so that a small focal of a large look keeps its
-    // coordinates within the clipper's range; scaled into the item's units after.
-    const auto focalInFrame = transformedPath (placed, toFocalFrame);
     const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
                                             (float) (StageController::stageCentre - controller->compositionHeight / 2));
 
+    // Buttons clipped for this very placement of the focal keep their outline
+    // unless their slice moved: a report without a move re-clips nothing.
+    const FocalPlacement placement { shape, getTransform(), rotation + pendingRotation, getPosition(), offset };
+
+    if (! (placement == clippedFor))
+        clips.clear();
+
+    clippedFor = placement;
+
+    std::unordered_map<juce::int64, const ArenaSlice*> slices;
+    for (auto* screen : controller->screens)
+        for (auto* slice : screen->slices)
+            slices[slice->uid] = slice; // the last of a repeated uid, as a scan would leave it
+
+    std::unordered_map<juce::int64, CoveredButton*> buttons;
+    for (auto* button : coveredButtons)
+        buttons.emplace (button->getComponentID().getLargeIntValue(), button);
+
+    const Clipping clipping { toFocalFrame, transformedPath (placed, toFocalFrame),
+                              juce::AffineTransform::scale (ownBounds.getWidth() / unrotatedBounds.getWidth(),
+                                                            ownBounds.getHeight() / unrotatedBounds.getHeight())
+                                  .translated (ownBounds.getX(), ownBounds.getY()),
+                              offset };
+
     for (auto uid : focal->covered)
     {
-        for (auto* screen : controller->screens)
+        const auto found = slices.find (uid);
+
+        if (found == slices.end())
+            continue;
+
+        const auto& slice = *found->second;
+        auto*& button = buttons[uid];
+
+        if (button == nullptr)
+            button = addButton (focal, slice);
+
+        auto& clip = clips[uid];
+
+        if (! clip.valid || clip.sliceTransform != slice.transform.affine || clip.sliceShape != slice.shape)
         {
-            for (auto* slice : screen->slices)
-            {
-                if (slice->uid != uid)
-                    continue;
-
-                const auto sliceInFrame = transformedPath (slice->shape,
-                    slice->transform.affine.translated (offset).followedBy (toFocalFrame));
-                auto outline = intersectPaths (sliceInFrame, focalInFrame);
-                outline.applyTransform (toOwnUnits);
-
-                auto* button = buttonFor (uid);
-                if (button == nullptr)
-                    button = addButton (focal, *slice);
-
-                const auto b = outline.getBounds();
-                const auto local = juce::Rectangle<int> (juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
-                                                         juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()))
-                                       - getPosition();
-                button->setBounds (local);
-
-                button->path.clear();
-                if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
-                {
-                    button->path = outline;
-                    button->path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
-                                                     .scaled ((float) local.getWidth() / b.getWidth(),
-                                                              (float) local.getHeight() / b.getHeight()));
-                }
-
-                button->repaint();
-                button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
-            }
+            clipButton (*button, slice, clipping);
+            clip = { true, slice.transform.affine, slice.shape };
         }
+
+        button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
     }
 
     sortButtons();
@@ -296,13 +301,42 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     repaint();
 }
 
+void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice, const Clipping& clipping)
+{
+    // Clipped in stage-sized units, so that a small focal of a large look keeps its
+    // coordinates within the clipper's range; scaled into the item's units after.
+    const auto sliceInFrame = transformedPath (slice.shape,
+        slice.transform.affine.translated (clipping.offset).followedBy (clipping.toFocalFrame));
+    auto outline = intersectPaths (sliceInFrame, clipping.focalInFrame);
+    outline.applyTransform (clipping.toOwnUnits);
+
+    const auto b = outline.getBounds();
+    const auto local = juce::Rectangle<int> (juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
+                                             juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()))
+                           - getPosition();
+    button.setBounds (local);
+
+    button.path.clear();
+    if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
+    {
+        button.path = outline;
+        button.path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
+                                        .scaled ((float) local.getWidth() / b.getWidth(),
+                                                 (float) local.getHeight() / b.getHeight()));
+    }
+
+    button.repaint();
+}
+
 void FocalStageItem::sortButtons()
 {
-    SmallestFirst order;
-    coveredButtons.sort (order, true);
+    SmallestFirst smallestFirst;
+    coveredButtons.sort (smallestFirst, true);
 
+    ChildOrder order (*this);
     for (auto* button : coveredButtons)
-        button->toBack();
+        order.toBack (*button);
+    order.apply();
 }
 
 void FocalStageItem::toggleCoverage (FocalSlice* focal, CoveredButton* button, juce::int64 uid)

@@ -117,6 +117,54 @@ void TransformerWidget::setSnapLines (bool show, const juce::Array<float>& horiz
     verticalLines = verticalXs;
 }
 
+juce::RectangleList<int> TransformerWidget::paintedArea() const
+{
+    juce::RectangleList<int> area;
+
+    if (! isVisible())
+        return area;
+
+    // A few screen pixels of slack for the stroke's corners and the edge smoothing.
+    const auto margin = handleSize / 5 + 2;
+
+    juce::Path outline;
+    outline.addRectangle (frame);
+    outline.applyTransform (frameTransform);
+    const auto frameBox = outline.getBounds();
+
+    if (frameBox.isFinite())
+        area.add (frameBox.getSmallestIntegerContainer().expanded (margin));
+
+    for (auto p : getHandlePoints())
+        if (std::isfinite (p.x) && std::isfinite (p.y))
+            area.add (handleBounds (p).expanded (margin));
+
+    if (showSnapLines)
+    {
+        for (auto y : horizontalLines)
+            area.add ({ 0, truncated (y) - margin, getWidth(), 1 + 2 * margin });
+        for (auto x : verticalLines)
+            area.add ({ truncated (x) - margin, 0, 1 + 2 * margin, getHeight() });
+
+        // The active handle's dot is drawn at the stage origin when there is none.
+        area.add (juce::Rectangle<int> (-handleSize, -handleSize, 2 * handleSize, 2 * handleSize).expanded (margin));
+    }
+
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
+void TransformerWidget::repaintChanges()
+{
+    auto area = paintedArea();
+    auto dirty = shownArea;
+    dirty.add (area);
+    shownArea = std::move (area);
+
+    for (auto r : dirty)
+        repaint (r);
+}
+
 void TransformerWidget::paint (juce::Graphics& g)
 {
     updateHandleSize();
@@ -301,5 +349,5 @@ void TransformerWidget::onDragEnd (const juce::MouseEvent& e)
 
     setSnapLines (false, {}, {});
     activeHandle = -1;
-    repaint();
+    repaintChanges();
 }

@@ -50,6 +50,12 @@ public:
     /** Copies the lines and the flag; the caller repaints. */
     void setSnapLines (bool show, const juce::Array<float>& horizontalYs, const juce::Array<float>& verticalXs);
 
+    /** Where paint draws now: the frame with its handles and the snap lines. */
+    juce::RectangleList<int> paintedArea() const;
+    /** Repaints what was drawn at the last call and what is drawn now, not the
+        whole stage that the widget covers. */
+    void repaintChanges();
+
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -62,6 +68,7 @@ private:
     juce::Rectangle<int> handleBounds (juce::Point<float> point) const;
     void chooseActiveHandle (juce::Point<float> press);
 
+    juce::RectangleList<int> shownArea;  // what paintedArea gave at the last repaint
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
 
