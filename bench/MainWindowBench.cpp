@@ -29,10 +29,13 @@ struct CountingLookAndFeel : OrvaneLookAndFeel
                                                                          const juce::RectangleList<int>& region) override
     {
         ++paints;
+        for (auto r : region)
+            pixels += (double) r.getWidth() * r.getHeight();
         return OrvaneLookAndFeel::createGraphicsContext (image, origin, region);
     }
 
     int paints = 0;
+    double pixels = 0;
 };
 
 // The show in a window of 1920 x 1080 as the program shows it after start: the
@@ -129,19 +132,27 @@ template <typename Prepare, typename Step>
 void timeUntilIdle (benchmark::State& state, WindowScene& scene, Prepare&& prepare, Step&& step)
 {
     int painted = 0;
+    double stepPart = 0;
+    double pixels = 0;
 
     for (auto _ : state)
     {
         prepare();
         scene.settle();
         const auto paintsBefore = scene.counting.paints;
+        const auto pixelsBefore = scene.counting.pixels;
         const auto start = std::chrono::steady_clock::now();
         step();
+        const auto mid = std::chrono::steady_clock::now();
         scene.untilIdle();
+        stepPart += std::chrono::duration<double> (mid - start).count();
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         painted += scene.counting.paints > paintsBefore ? 1 : 0;
+        pixels += scene.counting.pixels - pixelsBefore;
     }
 
+    state.counters["stepms"] = benchmark::Counter (stepPart * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["kpixels"] = benchmark::Counter (pixels / 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["painted"] = benchmark::Counter ((double) painted, benchmark::Counter::kAvgIterations);
 }
 

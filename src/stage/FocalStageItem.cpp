@@ -5,6 +5,7 @@
 #include "mapping/PathClipping.h"
 
 #include <cmath>
+#include <algorithm>
 #include <unordered_map>
 
 namespace
@@ -57,6 +58,12 @@ bool isItsBounds (const juce::Path& path)
 }
 
 juce::String uidText (juce::int64 uid) { return juce::String (uid); }
+
+// Read off the ID in place: every focal item hears of every focal's change.
+bool isItemOf (const juce::Component& item, const FocalSlice& focal)
+{
+    return item.getComponentID().getLargeIntValue() == focal.uid;
+}
 
 FocalSlice* findFocal (TavrelController& controller, juce::int64 uid)
 {
@@ -214,7 +221,7 @@ CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& s
 
 void FocalStageItem::onFocalChange (FocalSlice* focal)
 {
-    if (focal == nullptr || uidText (focal->uid) != getComponentID())
+    if (focal == nullptr || ! isItemOf (*this, *focal))
         return;
 
     flip = focal->flip;
@@ -257,10 +264,14 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     clippedFor = placement;
 
-    std::unordered_map<juce::int64, const ArenaSlice*> slices;
+    // Sorted by uid, the last of a repeated uid first, as a scan would leave it.
+    std::vector<std::pair<juce::int64, const ArenaSlice*>> slices;
     for (auto* screen : controller->screens)
         for (auto* slice : screen->slices)
-            slices[slice->uid] = slice; // the last of a repeated uid, as a scan would leave it
+            slices.emplace_back (slice->uid, slice);
+
+    std::reverse (slices.begin(), slices.end());
+    std::stable_sort (slices.begin(), slices.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     std::unordered_map<juce::int64, CoveredButton*> buttons;
     for (auto* button : coveredButtons)
@@ -274,9 +285,10 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     for (auto uid : focal->covered)
     {
-        const auto found = slices.find (uid);
+        const auto found = std::lower_bound (slices.begin(), slices.end(), uid,
+                                             [] (const auto& entry, juce::int64 u) { return entry.first < u; });
 
-        if (found == slices.end())
+        if (found == slices.end() || found->first != uid)
             continue;
 
         const auto& slice = *found->second;
