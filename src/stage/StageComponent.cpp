@@ -470,6 +470,16 @@ void StageComponent::commitSelection()
     juce::Array<juce::int64> uids;
     for (auto* item : transformer->selection)
         uids.add (uidOf (*item));
+
+    // Handing over the selection the controller holds already would announce a
+    // change that did not happen, and every view would rebuild for it.
+    if (uids == controller->selected)
+    {
+        if (uids.size() == 1)
+            controller->anchor = uids.getFirst();
+        return;
+    }
+
     controller->select (uids, true, true);
 }
 
@@ -632,7 +642,10 @@ void StageComponent::selectByBand (const juce::MouseEvent& e)
             caught.add (item);
     }
 
-    transformer->setSelection (asTransformables (items), caught);
+    // A band that keeps catching the same items leaves the selection as it is.
+    if (caught != transformer->selection)
+        transformer->setSelection (asTransformables (items), caught);
+
     commitSelection();
 }
 
