@@ -135,6 +135,15 @@ juce::File TextureShareDirectory::folder()
 
 std::vector<TextureShareServerDescription> TextureShareDirectory::servers() const
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> guard (mutex);
+        observer = listingObserver;
+    }
+
+    if (observer)
+        observer();
+
     std::vector<TextureShareServerDescription> result;
     const auto dir = folder();
     if (dir == juce::File())
@@ -149,6 +158,12 @@ std::vector<TextureShareServerDescription> TextureShareDirectory::servers() cons
             result.push_back ({ names->appName, names->serverName, entry });
 
     return result;
+}
+
+void TextureShareDirectory::setListingObserver (std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    listingObserver = std::move (observer);
 }
 
 void TextureShareDirectory::failNextServerCreations (int n)
