@@ -194,12 +194,28 @@ void undoFocalMove (benchmark::State& state)
     });
 }
 
+// One repeat of a held arrow key on the selected focal, key to idle. The key goes
+// to the handles, which hold the keyboard focus while something is selected.
+void nudge (benchmark::State& state)
+{
+    WindowScene scene (false);
+    int repeat = 0;
+
+    timeUntilIdle (state, scene, [] {}, [&scene, &repeat]
+    {
+        const juce::KeyPress key ((repeat++ / 20) % 2 == 0 ? juce::KeyPress::rightKey : juce::KeyPress::leftKey);
+        scene.controller.transformerManager->widget.keyPressed (key);
+    });
+}
+
 const bool registered = []
 {
     benchmark::RegisterBenchmark ("MainWindow/dragStep", [] (benchmark::State& s) { dragStep (s, false); })
         ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (100)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/dragStep/allLooksOpen", [] (benchmark::State& s) { dragStep (s, true); })
         ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (100)->Repetitions (5)->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("MainWindow/nudge", nudge)
+        ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (40)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/undoFocalMove", undoFocalMove)
         ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10)->Repetitions (5)->ReportAggregatesOnly (true);
     return true;
