@@ -8,6 +8,17 @@
 namespace
 {
 constexpr int panelWidth = 240;
+
+// Swaps a container's content with its view hidden meanwhile: while the view
+// shows, every change of size in the new content and every child of the old one
+// that goes asks the window system whether the window is showing.
+void swapContent (FoldableComponent& container, juce::Component* newContent)
+{
+    const bool wasVisible = container.viewport.isVisible();
+    container.viewport.setVisible (false);
+    container.setContentComponent (newContent);
+    container.viewport.setVisible (wasVisible);
+}
 }
 
 LooksListComponent::LooksListComponent()
@@ -37,29 +48,32 @@ void LooksListComponent::paint (juce::Graphics& g)
 void LooksListComponent::onReset()
 {
     lookRows.clear();
+    focalRows.clear();
 
     if (addItems != nullptr && controller != nullptr)
         controller->removeListener (addItems);
 
     addItems = nullptr;
 
-    // The old rows, add bar and any drop indicator go with the old list.
+    // Built before it is shown, at the width it will be given.
     auto* list = new ListComponent();
-    setContentComponent (list);
-    focalRows.clear();
+    list->setSize (getWidth(), 0);
 
-    if (controller == nullptr)
-        return;
+    if (controller != nullptr)
+    {
+        const NameIndex names (*controller);
 
-    const NameIndex names (*controller);
+        for (auto* look : controller->looks)
+            addLookRow (*list, *look, names);
 
-    for (auto* look : controller->looks)
-        addLookRow (*list, *look, names);
+        addItems = new AddItemsComponent();
+        addItems->setSize (100, 40);
+        list->addAndMakeVisible (addItems);
+        controller->addListener (addItems);
+    }
 
-    addItems = new AddItemsComponent();
-    addItems->setSize (100, 40);
-    list->addAndMakeVisible (addItems);
-    controller->addListener (addItems);
+    // The old rows, add bar and any drop indicator go with the old list.
+    swapContent (*this, list);
 }
 
 void LooksListComponent::addLookRow (ListComponent& list, Look& look, const NameIndex& names)
@@ -254,7 +268,7 @@ void LooksListComponent::onLookFocalsChange (Look* look, bool)
 
     if (auto* row = findRow (lookRows, look->uid))
     {
-        row->setContentComponent (createFocalList (*look));
+        swapContent (*row, createFocalList (*look));
         collectFocalRows();
     }
 }
@@ -268,7 +282,7 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
     {
         // Most reports leave the covered slices as they were: only their states follow.
         if (! showsCoveredSlices (*row, *focal))
-            row->setContentComponent (createCoveredSliceList (*focal));
+            swapContent (*row, createCoveredSliceList (*focal));
 
         row->setFolded (controller->folded.contains (focal->uid));
         row->header.setName (focal->name);
