@@ -9,6 +9,7 @@
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 #include "GeneratedShow.h"
+#include "ShowFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -307,8 +308,27 @@ juce::File useTemporaryHome()
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 }
 
+// "--write-show=<document>": writes the 16 x 8 x 200 show under the current HOME
+// for the program to open (bench/measure_program_drag.py), and exits.
+juce::File showToWrite (int argc, char** argv)
+{
+    const juce::String option ("--write-show=");
+
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]).startsWith (option))
+            return juce::File (juce::String (argv[i]).substring (option.length()));
+
+    return {};
+}
+
 int main (int argc, char** argv)
 {
+    if (const auto document = showToWrite (argc, argv); document != juce::File())
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return generated_show::writeShowFiles (document) ? 0 : 1;
+    }
+
     auto home = useTemporaryHome();
     benchmark::Initialize (&argc, argv);
 
