@@ -68,7 +68,26 @@ private:
     juce::Rectangle<int> handleBounds (juce::Point<float> point) const;
     void chooseActiveHandle (juce::Point<float> press);
 
-    juce::RectangleList<int> shownArea;  // what paintedArea gave at the last repaint
+    /** What paint drew as of the last repaintChanges. */
+    struct Shown
+    {
+        bool valid = false;
+        bool visible = false;
+        juce::Rectangle<float> frame;
+        juce::AffineTransform transform;
+        int handleSize = 0;
+        bool dragging = false, scalable = false, rotatable = false;
+        int activeHandle = -1;
+        bool lines = false;
+        juce::Array<float> horizontal, vertical;
+        juce::RectangleList<int> area;   // the frame's, with its handles
+    };
+
+    int repaintMargin() const;
+    juce::RectangleList<int> frameArea() const;
+    juce::Rectangle<int> lineStrip (bool horizontal, float at) const;
+
+    Shown shown;
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
 
