@@ -8,8 +8,9 @@ the looks panel is opened and one focal is dragged by 200 pointer steps sent 8 m
 apart by one xdotool process. Printed per run: the program's CPU time per pointer
 step (utime + stime from /proc/<pid>/stat, from before the first step until it is
 idle again) and how long after the last step it went idle (its CPU time, summed
-over its threads, stops growing). First with the other looks folded, as the
-program leaves them, then with every look open.
+over its threads, no longer grows by more than a tenth of the time passing).
+First with the other looks folded, as the program leaves them, then with every
+look open.
 
 Needs a display (DISPLAY), xdotool and a Release build. Not part of the suite:
     bench/measure_program_drag.py [build folder] [runs]
@@ -59,18 +60,21 @@ def xdotool(*args):
 
 
 def wait_idle(pid, quiet_ms=150, timeout=30.0):
-    """Waits until the program's CPU stops growing; returns when it last grew."""
-    last_change, last = time.monotonic(), cpu_ns(pid)
-    start = last_change
+    """Waits until the program stops working: no 10 ms stretch in which it used more
+    than 1 ms of CPU (a tenth: its timers alone use about a hundredth) for quiet_ms.
+    Returns the end of the last busy stretch."""
+    window, busy_ns = 0.010, 1_000_000
+    last_busy, last = time.monotonic(), cpu_ns(pid)
+    start = last_busy
     while time.monotonic() - start < timeout:
-        time.sleep(0.005)
+        time.sleep(window)
         now_cpu, now = cpu_ns(pid), time.monotonic()
-        if now_cpu - last > 200_000:                     # more than 0.2 ms since the last look
-            last_change = now
+        if now_cpu - last > busy_ns:
+            last_busy = now
         last = now_cpu
-        if now - last_change > quiet_ms / 1000.0:
-            return last_change
-    return last_change
+        if now - last_busy > quiet_ms / 1000.0:
+            return last_busy
+    return last_busy
 
 
 def focal_placements(document):
