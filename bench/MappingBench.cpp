@@ -119,6 +119,7 @@ public:
     void printRatios (const std::vector<ShowSize>& shows) const
     {
         printEditCosts (shows);
+        printWindowCosts();
 
         std::printf ("\n%-22s %12s %12s %8s %14s %10s\n", "show", "data ms", "kernels ms", "ratio", "coverage ms", "of 1/4 frame");
 
@@ -130,6 +131,19 @@ public:
                          kernels > 0 ? data / kernels : 0.0, coverage, coverage / (1000.0 / 60.0 / 4.0));
         }
         std::printf ("Targets: ratio within 1.5; coverage at 16x8x200 within 1.0 of a quarter frame (4.17 ms).\n");
+    }
+
+    // The whole window beside the stage alone, when they ran.
+    void printWindowCosts() const
+    {
+        const auto step = find ("MainWindow/dragStep"), stage = find ("DragStep/16x8x200"), undo = find ("MainWindow/undoFocalMove");
+
+        if (step <= 0 && undo <= 0)
+            return;
+
+        std::printf ("\n%-22s %14s %14s %14s %14s\n", "window", "drag step ms", "DragStep ms", "all open ms", "undo ms");
+        std::printf ("%-22s %14.3f %14.3f %14.3f %14.3f\n", "16x8x200/rect", step, stage, find ("MainWindow/dragStep/allLooksOpen"), undo);
+        std::printf ("Targets: a drag step through the whole window within 3 ms; undo of a focal move, key to idle, within 50 ms.\n");
     }
 
     // What recording an edit costs against a full rebuild of the mapping data.
