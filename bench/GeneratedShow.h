@@ -82,6 +82,8 @@ inline void generateShow (TavrelController& c, ShowSize size)
         }
     }
 
+    // The old looks are gone: the current one must not point at one of them.
+    c.currentLook = c.looks.getFirst();
     c.updateCoverage();
 }
 }

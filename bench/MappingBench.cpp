@@ -9,6 +9,7 @@
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 #include "GeneratedShow.h"
+#include "ShowFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -118,6 +119,7 @@ public:
     void printRatios (const std::vector<ShowSize>& shows) const
     {
         printEditCosts (shows);
+        printWindowCosts();
 
         std::printf ("\n%-22s %12s %12s %8s %14s %10s\n", "show", "data ms", "kernels ms", "ratio", "coverage ms", "of 1/4 frame");
 
@@ -129,6 +131,19 @@ public:
                          kernels > 0 ? data / kernels : 0.0, coverage, coverage / (1000.0 / 60.0 / 4.0));
         }
         std::printf ("Targets: ratio within 1.5; coverage at 16x8x200 within 1.0 of a quarter frame (4.17 ms).\n");
+    }
+
+    // The whole window beside the stage alone, when they ran.
+    void printWindowCosts() const
+    {
+        const auto step = find ("MainWindow/dragStep"), stage = find ("DragStep/16x8x200"), undo = find ("MainWindow/undoFocalMove");
+
+        if (step <= 0 && undo <= 0)
+            return;
+
+        std::printf ("\n%-22s %14s %14s %14s %14s\n", "window", "drag step ms", "DragStep ms", "all open ms", "undo ms");
+        std::printf ("%-22s %14.3f %14.3f %14.3f %14.3f\n", "16x8x200/rect", step, stage, find ("MainWindow/dragStep/allLooksOpen"), undo);
+        std::printf ("Targets: a drag step through the whole window within 3 ms; undo of a focal move, key to idle, within 50 ms.\n");
     }
 
     // What recording an edit costs against a full rebuild of the mapping data.
@@ -301,10 +316,33 @@ juce::File useTemporaryHome()
         ::unsetenv (name);
     return home;
 }
+
+// JUCE installs its X error handler only for what it takes for a standalone
+// program; without it, a desktop window dies with BadAtom.
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
+}
+
+// "--write-show=<document>": writes the 16 x 8 x 200 show under the current HOME
+// for the program to open (bench/measure_program_drag.py), and exits.
+juce::File showToWrite (int argc, char** argv)
+{
+    const juce::String option ("--write-show=");
+
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]).startsWith (option))
+            return juce::File (juce::String (argv[i]).substring (option.length()));
+
+    return {};
 }
 
 int main (int argc, char** argv)
 {
+    if (const auto document = showToWrite (argc, argv); document != juce::File())
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return generated_show::writeShowFiles (document) ? 0 : 1;
+    }
+
     auto home = useTemporaryHome();
     benchmark::Initialize (&argc, argv);
 
@@ -314,8 +352,19 @@ int main (int argc, char** argv)
         { 16, 16, 500, false }, { 16, 16, 500, true },
     };
 
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // The stage and window benchmarks draw through the display's windowing.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::fprintf (stderr, "quillmere_bench needs a display: set DISPLAY (for example to an Xvfb server).\n");
+            home.deleteRecursively();
+            return 1;
+        }
+
         RatioReporter reporter;
 
         {

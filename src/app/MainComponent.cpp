@@ -125,7 +125,13 @@ void MainComponent::onZoomChange()
             owner->zoomChanged();
     }
 }
-void MainComponent::onToolChange() { zoomport.setPanMode (owner->panning, this); }
+void MainComponent::onToolChange()
+{
+    // Most tool changes are not the pan mode's (a held arrow key switches the magnet
+    // twice per repeat): the view is set, and repainted, only when the mode changes.
+    if (zoomport.panMode != owner->panning)
+        zoomport.setPanMode (owner->panning, this);
+}
 void MainComponent::onFileChange() { resized(); }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)

@@ -226,6 +226,9 @@ private:
         focals that need redrawing. */
     juce::Array<FocalSlice*> recomputeCoverage();
 
+    struct CoverageCache;
+    std::shared_ptr<CoverageCache> coverageCache;
+
     void readStage();
     void readLooks();
     void readItemStates();

@@ -1,5 +1,8 @@
 #include "SvgButton.h"
 
+#include <string>
+#include <unordered_map>
+
 SvgButton::SvgButton (const void* svgData, size_t size)
     : juce::Button ({}),
       path (outlineOf (svgData, size))
@@ -12,7 +15,9 @@ SvgButton::SvgButton (const void* svgData, size_t size, const void* onSvgData, s
     onPath = outlineOf (onSvgData, onSize);
 }
 
-juce::Path SvgButton::outlineOf (const void* svgData, size_t size)
+namespace
+{
+juce::Path parseOutline (const void* svgData, size_t size)
 {
     // Unreadable data leaves the icon empty: the button then draws nothing.
     if (svgData == nullptr || size == 0)
@@ -22,6 +27,24 @@ juce::Path SvgButton::outlineOf (const void* svgData, size_t size)
         return drawable->getOutlineAsPath();
 
     return {};
+}
+} // namespace
+
+const juce::Path& SvgButton::outlineOf (const void* svgData, size_t size)
+{
+    // Keyed by the text itself: the same document may sit at several addresses.
+    static juce::CriticalSection lock;
+    static std::unordered_map<std::string, juce::Path> outlines;
+
+    const std::string text (static_cast<const char*> (svgData), svgData != nullptr ? size : 0);
+    const juce::ScopedLock scope (lock);
+
+    auto found = outlines.find (text);
+
+    if (found == outlines.end())
+        found = outlines.emplace (text, parseOutline (svgData, size)).first;
+
+    return found->second;
 }
 
 juce::Colour SvgButton::colourForState (bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) const

@@ -32,8 +32,12 @@ public:
     juce::Colour onColour;
     juce::Colour disabledColour;
 
+    /** The outline of an SVG document, parsed at its first use and then shared by
+        every button that shows the same document: lists build thousands of buttons
+        from a handful of icons. */
+    static const juce::Path& outlineOf (const void* svgData, size_t size);
+
 private:
-    static juce::Path outlineOf (const void* svgData, size_t size);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SvgButton)
 };

@@ -154,6 +154,15 @@ juce::File TextureShareDirectory::folder()
 
 std::vector<TextureShareServerDescription> TextureShareDirectory::servers() const
 {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> guard (mutex);
+        observer = listingObserver;
+    }
+
+    if (observer)
+        observer();
+
     std::vector<TextureShareServerDescription> result;
     const auto dir = openFolder();
     if (dir == nullptr)
@@ -164,6 +173,12 @@ std::vector<TextureShareServerDescription> TextureShareDirectory::servers() cons
             result.push_back ({ names->appName, names->serverName, dir->path.getChildFile (name) });
 
     return result;
+}
+
+void TextureShareDirectory::setListingObserver (std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    listingObserver = std::move (observer);
 }
 
 void TextureShareDirectory::failNextServerCreations (int n)

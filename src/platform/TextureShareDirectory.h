@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -104,6 +105,10 @@ public:
     /** True (and counts one down) when the next client creation is to fail. */
     bool takeClientFailure();
 
+    /** Called on the listing thread each time servers() lists the folder; for
+        watching how often, and from where, the folder is listed. */
+    void setListingObserver (std::function<void()> observer);
+
     /** Room for a 1920 x 1080 frame; a server grows its area when a larger frame comes. */
     static constexpr size_t defaultFrameCapacity = (size_t) 1920 * 1080 * 4;
 
@@ -113,4 +118,5 @@ private:
     mutable std::mutex mutex;
     int serverFailures = 0;
     int clientFailures = 0;
+    std::function<void()> listingObserver;
 };

@@ -222,7 +222,21 @@ void OpenGLPreview::initialise()
     state.maxOutputSize = std::max (1, std::min ({ (int) maxTexture, (int) maxViewport[0], (int) maxViewport[1] }));
 
     state.syphonInputName = "Arena - Composition";
+    lastInputLookupMs = juce::Time::getMillisecondCounterHiRes();
     connectSyphonInput (state.syphonInputName);
+}
+
+void OpenGLPreview::lookForInput()
+{
+    // Listing the share folder is slow next to a frame: without a server it is
+    // done a few times a second, and never while the frame holds the render state.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (inputConnected || now < lastInputLookupMs + inputLookupIntervalMs)
+        return;
+
+    lastInputLookupMs = now;
+    connectSyphonInput (renderState->syphonInputName);
 }
 
 void OpenGLPreview::connectSyphonInput (const juce::String& name)
@@ -258,10 +272,7 @@ bool OpenGLPreview::receiveInput()
 {
     auto& state = *renderState;
     if (! inputConnected)
-    {
-        connectSyphonInput (state.syphonInputName);
         return false;
-    }
 
     if (inputClient == nullptr || ! inputClient->isValid())
     {
@@ -370,6 +381,7 @@ void OpenGLPreview::paceFrames()
 void OpenGLPreview::render()
 {
     paceFrames();
+    lookForInput();
 
     auto& state = *renderState;
     const juce::ScopedLock sl (state.lock);

@@ -36,11 +36,17 @@ public:
     /** The largest size within maxSide x maxSide with the aspect ratio of width x height. */
     static juce::Point<int> clampOutputSize (int width, int height, int maxSide);
 
+    /** How often the preview looks for its input's server while it has none. */
+    static constexpr double inputLookupIntervalMs = 250.0;
+
     std::unique_ptr<PreviewRenderState> renderState;
     std::function<void()> onClose;
     SvgButton closeButton;
 
 private:
+    /** Connects to the input's server when there is none yet, at most every
+        inputLookupIntervalMs; called outside the render-state lock. */
+    void lookForInput();
     bool receiveInput();
     void connectSyphonInput (const juce::String& name);
     void disconnectInput();
@@ -55,6 +61,7 @@ private:
     // Render thread only.
     std::unique_ptr<TextureShareClient> inputClient;
     bool inputConnected = false;
+    double lastInputLookupMs = 0.0;
     std::shared_ptr<TextureShareImage> currentFrameImage;
     PreviewOutputs outputs;
     double lastFrameStartMs = 0.0;

@@ -41,16 +41,17 @@ void ListComponent::componentBeingDeleted (juce::Component& component)
 void ListComponent::forgetFormerChildren()
 {
     // A child taken out of the list but kept alive must not call back into it later.
-    for (int i = watched.size(); --i >= 0;)
+    for (auto i = watched.size(); i-- > 0;)
     {
-        auto* component = watched.getReference (i).getComponent();
+        auto* component = watched[i].component.getComponent();
 
         if (component == nullptr || component->getParentComponent() != this)
         {
             if (component != nullptr)
                 component->removeComponentListener (this);
 
-            watched.remove (i);
+            watchedAddresses.erase (watched[i].address);
+            watched.erase (watched.begin() + (std::ptrdiff_t) i);
         }
     }
 }
@@ -89,10 +90,10 @@ void ListComponent::placeChildren (const juce::Component* leaving)
 
         child->setBounds (indent, y, getWidth() - indent, child->getHeight());
 
-        if (! watched.contains (child))
+        if (watchedAddresses.insert (child).second)
         {
             child->addComponentListener (this);
-            watched.add (child);
+            watched.push_back ({ child, child });
         }
 
         y += child->getHeight();

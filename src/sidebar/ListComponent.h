@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <unordered_set>
+#include <vector>
+
 /** A vertical stack of its children, each kept at its own height and inset by
     indent on the left; the list is as high as the sum of their heights and lays
     them out again whenever one of them changes size. It owns its children. */
@@ -26,7 +29,15 @@ private:
     void placeChildren (const juce::Component* leaving);
     void forgetFormerChildren();
 
-    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+    /** A child listened to, and the address it had, kept for forgetting it once deleted. */
+    struct Watched
+    {
+        juce::Component::SafePointer<juce::Component> component;
+        const juce::Component* address;
+    };
+
+    std::vector<Watched> watched;
+    std::unordered_set<const juce::Component*> watchedAddresses;
     bool layingOut = false;
     bool layoutAgain = false;
 

@@ -8,6 +8,17 @@
 namespace
 {
 constexpr int panelWidth = 240;
+
+// Swaps a container's content with its view hidden meanwhile: while the view
+// shows, every change of size in the new content and every child of the old one
+// that goes asks the window system whether the window is showing.
+void swapContent (FoldableComponent& container, juce::Component* newContent)
+{
+    const bool wasVisible = container.viewport.isVisible();
+    container.viewport.setVisible (false);
+    container.setContentComponent (newContent);
+    container.viewport.setVisible (wasVisible);
+}
 }
 
 LooksListComponent::LooksListComponent()
@@ -39,30 +50,35 @@ void LooksListComponent::onReset()
     // Forgotten first: the old list may outlive this call while a press on it goes on.
     removeIndicator();
     lookRows.clear();
+    focalRows.clear();
 
     if (addItems != nullptr && controller != nullptr)
         controller->removeListener (addItems);
 
     addItems = nullptr;
 
-    // The old rows, add bar and any drop indicator go with the old list.
+    // Built before it is shown, at the width it will be given.
     auto* list = new ListComponent();
-    setContentComponent (list);
-    focalRows.clear();
+    list->setSize (getWidth(), 0);
 
-    if (controller == nullptr)
-        return;
+    if (controller != nullptr)
+    {
+        const NameIndex names (*controller);
 
-    for (auto* look : controller->looks)
-        addLookRow (*list, *look);
+        for (auto* look : controller->looks)
+            addLookRow (*list, *look, names);
 
-    addItems = new AddItemsComponent();
-    addItems->setSize (100, 40);
-    list->addAndMakeVisible (addItems);
-    controller->addListener (addItems);
+        addItems = new AddItemsComponent();
+        addItems->setSize (100, 40);
+        list->addAndMakeVisible (addItems);
+        controller->addListener (addItems);
+    }
+
+    // The old rows, add bar and any drop indicator go with the old list.
+    swapContent (*this, list);
 }
 
-void LooksListComponent::addLookRow (ListComponent& list, Look& look)
+void LooksListComponent::addLookRow (ListComponent& list, Look& look, const NameIndex& names)
 {
     auto* row = new SelectableFoldableComponent (look.name);
     row->setHeaderHeight (50);
@@ -88,20 +104,25 @@ void LooksListComponent::addLookRow (ListComponent& list, Look& look)
     header.onDrag = [this, row] (const juce::MouseEvent& e) { dragLook (*row, e); };
     header.onDragEnd = [this, row, lookPtr] { dropLook (*row, *lookPtr); };
 
-    row->setContentComponent (createFocalList (look));
+    row->setContentComponent (createFocalList (look, names));
 }
 
 ListComponent* LooksListComponent::createFocalList (Look& look)
 {
+    return createFocalList (look, NameIndex (*controller));
+}
+
+ListComponent* LooksListComponent::createFocalList (Look& look, const NameIndex& names)
+{
     auto* list = new ListComponent();
 
     for (auto* focal : look.focals)
-        addFocalRow (*list, *focal);
+        addFocalRow (*list, *focal, names);
 
     return list;
 }
 
-void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
+void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names)
 {
     auto* row = new SelectableFoldableComponent (focal.name);
     auto& header = row->header;
@@ -146,7 +167,7 @@ void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
     header.onDrag = [this, focalPtr] (const juce::MouseEvent& e) { dragFocal (*focalPtr, e); };
     header.onDragEnd = [this, focalPtr] { dropFocal (*focalPtr); };
 
-    row->setContentComponent (createCoveredSliceList (focal));
+    row->setContentComponent (createCoveredSliceList (focal, names));
     row->setHeaderHeight (40);
     list.addAndMakeVisible (row);
     focalRows.add (row);
@@ -154,12 +175,18 @@ void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal)
 
 ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
 {
+    return createCoveredSliceList (focal, NameIndex (*controller));
+}
+
+ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal, const NameIndex& names)
+{
     auto* list = new ListComponent();
     list->indent = 50;
 
     for (auto uid : focal.covered)
     {
-        auto* button = new juce::TextButton (controller->getNameForUid (uid));
+        auto* button = new juce::TextButton (names.nameOf (uid));
+        ListRows::setUid (*button, uid);
         button->setButtonText (button->getName());
         button->setClickingTogglesState (true);
         button->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
@@ -181,6 +208,31 @@ ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
     }
 
     return list;
+}
+
+LooksListComponent::NameIndex::NameIndex (const TavrelController& c)
+{
+    // The first item with the uid names it, in getNameForUid's order.
+    for (auto* look : c.looks)
+    {
+        names.emplace (look->uid, look->name);
+
+        for (auto* focal : look->focals)
+            names.emplace (focal->uid, focal->name);
+    }
+
+    for (auto* screen : c.screens)
+        for (auto* slice : screen->slices)
+            names.emplace (slice->uid, slice->name);
+
+    if (c.guide != nullptr)
+        names.emplace (c.guide->uid, "Guide");
+}
+
+juce::String LooksListComponent::NameIndex::nameOf (juce::int64 uid) const
+{
+    const auto found = names.find (uid);
+    return found != names.end() ? found->second : juce::String();
 }
 
 //==============================================================================
@@ -228,7 +280,7 @@ void LooksListComponent::onLookFocalsChange (Look* look, bool)
 
     if (auto* row = findRow (lookRows, look->uid))
     {
-        row->setContentComponent (createFocalList (*look));
+        swapContent (*row, createFocalList (*look));
         collectFocalRows();
     }
 }
@@ -240,13 +292,34 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
 
     if (auto* row = findRow (focalRows, focal->uid))
     {
-        row->setContentComponent (createCoveredSliceList (*focal));
+        // Most reports leave the covered slices as they were: only their states follow.
+        if (! showsCoveredSlices (*row, *focal))
+            swapContent (*row, createCoveredSliceList (*focal));
+
         row->setFolded (controller->folded.contains (focal->uid));
         row->header.setName (focal->name);
 
         if (row->header.nameLabel.getButtonText() != focal->name)
             row->header.nameLabel.setButtonText (focal->name);
     }
+}
+
+bool LooksListComponent::showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const
+{
+    auto* list = dynamic_cast<ListComponent*> (row.content);
+
+    if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
+        return false;
+
+    for (int i = 0; i < focal.covered.size(); ++i)
+        if (ListRows::uidOf (*list->getChildComponent (i)) != focal.covered.getUnchecked (i))
+            return false;
+
+    for (auto* child : list->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setToggleState (! focal.excluded.contains (ListRows::uidOf (*button)), juce::dontSendNotification);
+
+    return true;
 }
 
 void LooksListComponent::onFocalRemove (FocalSlice* focal)

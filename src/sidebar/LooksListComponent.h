@@ -6,6 +6,8 @@
 #include "sidebar/ListComponent.h"
 #include "sidebar/SelectableFoldableComponent.h"
 
+#include <unordered_map>
+
 /** The "Looks" panel: every look with its focals and, under each focal, the slices
     it covers; an add bar below. Looks and focals are selected, reordered and copied
     by dragging, folded, hidden, locked and removed here. Rebuilt from the
@@ -25,6 +27,18 @@ public:
     void onFocalChange (FocalSlice* focal) override;
     void onFocalRemove (FocalSlice* focal) override;
     void onReset() override;
+
+    /** The names of the model's items by uid, looked up as getNameForUid does but
+        gathered once for many buttons. */
+    class NameIndex
+    {
+    public:
+        explicit NameIndex (const TavrelController& c);
+        juce::String nameOf (juce::int64 uid) const;
+
+    private:
+        std::unordered_map<juce::int64, juce::String> names;
+    };
 
     ListComponent* createFocalList (Look& look);
     ListComponent* createCoveredSliceList (FocalSlice& focal);
@@ -63,8 +77,13 @@ public:
     int dropFocalIndex = -1;
 
 private:
-    void addLookRow (ListComponent& list, Look& look);
-    void addFocalRow (ListComponent& list, FocalSlice& focal);
+    void addLookRow (ListComponent& list, Look& look, const NameIndex& names);
+    ListComponent* createFocalList (Look& look, const NameIndex& names);
+    void addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names);
+    ListComponent* createCoveredSliceList (FocalSlice& focal, const NameIndex& names);
+    /** Whether the row lists exactly the focal's covered slices; if so, their states
+        are brought in step with the focal's exclusions. */
+    bool showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const;
     void collectFocalRows();
 
     void selectLook (Look& look);

@@ -1,9 +1,12 @@
 #include "stage/FocalStageItem.h"
 
 #include "look/Palette.h"
+#include "stage/ChildOrder.h"
 #include "mapping/PathClipping.h"
 
 #include <cmath>
+#include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -55,6 +58,12 @@ bool isItsBounds (const juce::Path& path)
 }
 
 juce::String uidText (juce::int64 uid) { return juce::String (uid); }
+
+// Read off the ID in place: every focal item hears of every focal's change.
+bool isItemOf (const juce::Component& item, const FocalSlice& focal)
+{
+    return item.getComponentID().getLargeIntValue() == focal.uid;
+}
 
 FocalSlice* findFocal (TavrelController& controller, juce::int64 uid)
 {
@@ -182,16 +191,15 @@ void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
 void FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
 {
     for (int i = coveredButtons.size(); --i >= 0;)
-        if (! covered.contains (coveredButtons[i]->getComponentID().getLargeIntValue()))
-            coveredButtons.remove (i, true);
-}
+    {
+        const auto uid = coveredButtons[i]->getComponentID().getLargeIntValue();
 
-CoveredButton* FocalStageItem::buttonFor (juce::int64 uid) const
-{
-    for (auto* button : coveredButtons)
-        if (button->getComponentID() == uidText (uid))
-            return button;
-    return nullptr;
+        if (! covered.contains (uid))
+        {
+            coveredButtons.remove (i, true);
+            clips.erase (uid);
+        }
+    }
 }
 
 CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
@@ -216,7 +224,7 @@ CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& s
 
 void FocalStageItem::onFocalChange (FocalSlice* focal)
 {
-    if (focal == nullptr || uidText (focal->uid) != getComponentID())
+    if (focal == nullptr || ! isItemOf (*this, *focal))
         return;
 
     flip = focal->flip;
@@ -225,6 +233,7 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     if (! hasArea() || controller == nullptr)
     {
         coveredButtons.clear (true);
+        clips.clear();
         repaint();
         return;
     }
@@ -240,6 +249,7 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     if (ownToFrame.isSingularity())
     {
         coveredButtons.clear (true);
+        clips.clear();
         repaint();
         return;
     }
@@ -249,43 +259,53 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
                                             (float) (StageController::stageCentre - controller->compositionHeight / 2));
 
+    // Buttons clipped for this very placement of the focal keep their outline
+    // unless their slice moved: a report without a move re-clips nothing.
+    const FocalPlacement placement { shape, getTransform(), rotation + pendingRotation, getPosition(), offset };
+
+    if (! (placement == clippedFor))
+        clips.clear();
+
+    clippedFor = placement;
+
+    // Sorted by uid, the last of a repeated uid first, as a scan would leave it.
+    std::vector<std::pair<juce::int64, const ArenaSlice*>> slices;
+    for (auto* screen : controller->screens)
+        for (auto* slice : screen->slices)
+            slices.emplace_back (slice->uid, slice);
+
+    std::reverse (slices.begin(), slices.end());
+    std::stable_sort (slices.begin(), slices.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::unordered_map<juce::int64, CoveredButton*> buttons;
+    for (auto* button : coveredButtons)
+        buttons.emplace (button->getComponentID().getLargeIntValue(), button);
+
+    const Clipping clipping { toFrame, focalInFrame, toOwnUnits, offset };
+
     for (auto uid : focal->covered)
     {
-        for (auto* screen : controller->screens)
+        const auto found = std::lower_bound (slices.begin(), slices.end(), uid,
+                                             [] (const auto& entry, juce::int64 u) { return entry.first < u; });
+
+        if (found == slices.end() || found->first != uid)
+            continue;
+
+        const auto& slice = *found->second;
+        auto*& button = buttons[uid];
+
+        if (button == nullptr)
+            button = addButton (focal, slice);
+
+        auto& clip = clips[uid];
+
+        if (! clip.valid || clip.sliceTransform != slice.transform.affine || clip.sliceShape != slice.shape)
         {
-            for (auto* slice : screen->slices)
-            {
-                if (slice->uid != uid)
-                    continue;
-
-                const auto sliceInFrame = transformedPath (slice->shape,
-                    slice->transform.affine.translated (offset).followedBy (toFrame));
-                auto outline = intersectPaths (sliceInFrame, focalInFrame);
-                outline.applyTransform (toOwnUnits);
-
-                auto* button = buttonFor (uid);
-                if (button == nullptr)
-                    button = addButton (focal, *slice);
-
-                const auto b = outline.getBounds();
-                const auto local = juce::Rectangle<int> (juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
-                                                         juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()))
-                                       - getPosition();
-                button->setBounds (local);
-
-                button->path.clear();
-                if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
-                {
-                    button->path = outline;
-                    button->path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
-                                                     .scaled ((float) local.getWidth() / b.getWidth(),
-                                                              (float) local.getHeight() / b.getHeight()));
-                }
-
-                button->repaint();
-                button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
-            }
+            clipButton (*button, slice, clipping);
+            clip = { true, slice.transform.affine, slice.shape };
         }
+
+        button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
     }
 
     sortButtons();
@@ -293,13 +313,41 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     repaint();
 }
 
+void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice, const Clipping& clipping)
+{
+    // Clipped in the focal's frame on the stage, then mapped into the item's units.
+    const auto sliceInFrame = transformedPath (slice.shape,
+        slice.transform.affine.translated (clipping.offset).followedBy (clipping.toFocalFrame));
+    auto outline = intersectPaths (sliceInFrame, clipping.focalInFrame);
+    outline.applyTransform (clipping.toOwnUnits);
+
+    const auto b = outline.getBounds();
+    const auto local = juce::Rectangle<int> (juce::roundToInt (b.getX()), juce::roundToInt (b.getY()),
+                                             juce::roundToInt (b.getWidth()), juce::roundToInt (b.getHeight()))
+                           - getPosition();
+    button.setBounds (local);
+
+    button.path.clear();
+    if (b.getWidth() > 0.0f && b.getHeight() > 0.0f)
+    {
+        button.path = outline;
+        button.path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
+                                        .scaled ((float) local.getWidth() / b.getWidth(),
+                                                 (float) local.getHeight() / b.getHeight()));
+    }
+
+    button.repaint();
+}
+
 void FocalStageItem::sortButtons()
 {
-    SmallestFirst order;
-    coveredButtons.sort (order, true);
+    SmallestFirst smallestFirst;
+    coveredButtons.sort (smallestFirst, true);
 
+    ChildOrder order (*this);
     for (auto* button : coveredButtons)
-        button->toBack();
+        order.toBack (*button);
+    order.apply();
 }
 
 void FocalStageItem::toggleCoverage (FocalSlice* focal, CoveredButton* button, juce::int64 uid)

@@ -4,6 +4,8 @@
 #include "stage/CoveredButton.h"
 #include "stage/StageItem.h"
 
+#include <map>
+
 /** A focal on the stage: a faint checkerboard with a circle and two arrows that
     show its flip, and one button per covered slice, shaped as the part of the
     slice inside the focal, that excludes or includes the slice. */
@@ -35,10 +37,47 @@ public:
     int flip = 0;
 
 private:
+    /** What a covered button's outline was clipped from on the focal's side. */
+    struct FocalPlacement
+    {
+        juce::Path shape;
+        juce::AffineTransform transform;
+        float rotation = 0.0f;
+        juce::Point<int> position;
+        juce::Point<float> offset;
+
+        bool operator== (const FocalPlacement& other) const
+        {
+            return transform == other.transform && rotation == other.rotation && position == other.position
+                   && offset == other.offset && shape == other.shape;
+        }
+    };
+
+    /** ...and on the slice's side, per button. */
+    struct SliceClip
+    {
+        bool valid = false;
+        juce::AffineTransform sliceTransform;
+        juce::Path sliceShape;
+    };
+
+    /** The focal's frame that the covered slices are clipped in. */
+    struct Clipping
+    {
+        juce::AffineTransform toFocalFrame;
+        juce::Path focalInFrame;
+        juce::AffineTransform toOwnUnits;
+        juce::Point<float> offset;
+    };
+
+    void clipButton (CoveredButton& button, const ArenaSlice& slice, const Clipping& clipping);
+
+    FocalPlacement clippedFor;
+    std::map<juce::int64, SliceClip> clips;
+
     /** Whether the item has an area to draw and to place buttons in. */
     bool hasArea() const;
     void removeButtonsNotIn (const juce::Array<juce::int64>& covered);
-    CoveredButton* buttonFor (juce::int64 uid) const;
     CoveredButton* addButton (FocalSlice* focal, const ArenaSlice& slice);
     void sortButtons();
     /** Selected: every button shows; not selected: only the included ones. */

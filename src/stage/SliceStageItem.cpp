@@ -21,6 +21,20 @@ juce::Colour SliceStageItem::fillColour() const
     return Palette::accent;
 }
 
+const juce::Path& SliceStageItem::border (const juce::Path& outline, float scale)
+{
+    if (scale != borderScale || outline != borderOf)
+    {
+        borderOf = outline;
+        borderScale = scale;
+        borderPath.clear();
+        juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (borderPath, outline, {}, scale);
+    }
+
+    return borderPath;
+}
+
 void SliceStageItem::paint (juce::Graphics& g)
 {
     const auto outline = getLocalShape();
@@ -28,8 +42,9 @@ void SliceStageItem::paint (juce::Graphics& g)
     g.setColour (fillColour());
     g.fillPath (outline);
 
+    // The stroke that strokePath would make, kept: only the items in front move.
     g.setColour (Palette::background);
-    g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.fillPath (border (outline, g.getInternalContext().getPhysicalPixelScaleFactor()));
 
     g.setColour (Palette::text);
     const auto font = nameFont (getHeight());

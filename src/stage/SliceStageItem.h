@@ -17,6 +17,12 @@ public:
 
 private:
     juce::Colour fillColour() const;
+    /** The border's outline, made again only when the outline or the drawing scale changed. */
+    const juce::Path& border (const juce::Path& outline, float scale);
+
+    juce::Path borderOf;      // the outline the border was made from
+    float borderScale = 0.0f; // and the drawing scale it was made for
+    juce::Path borderPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliceStageItem)
 };

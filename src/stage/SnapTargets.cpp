@@ -54,9 +54,25 @@ SnapTargets buildSnapTargets (const juce::Array<TransformableComponent*>& items,
 {
     SnapTargets targets;
 
+    // An item shows when it is visible on a parent that shows. Asking each item
+    // would ask the window system once per item; the items share their parent.
+    const juce::Component* parent = nullptr;
+    bool parentShowing = false;
+
     for (auto* item : items)
-        if (item != nullptr && ! selection.contains (item) && item->isShowing())
+    {
+        if (item == nullptr || ! item->isVisible() || selection.contains (item))
+            continue;
+
+        if (item->getParentComponent() != parent || parent == nullptr)
+        {
+            parent = item->getParentComponent();
+            parentShowing = parent != nullptr ? parent->isShowing() : item->isShowing();
+        }
+
+        if (parentShowing)
             targets.items.add (item);
+    }
 
     if (targets.items.isEmpty())
         return targets;

@@ -1,6 +1,7 @@
 #include "stage/StageComponent.h"
 
 #include "look/Palette.h"
+#include "stage/ChildOrder.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ float unrotatedArea (const TransformableComponent& item)
 
 // Smallest first, each moved to the back: the largest ends furthest back.
 template <typename Item>
-void sendToBackByArea (const juce::Array<Item*>& toSort)
+void sendToBackByArea (ChildOrder& order, const juce::Array<Item*>& toSort)
 {
     std::vector<std::pair<float, Item*>> byArea;
     byArea.reserve ((size_t) toSort.size());
@@ -38,7 +39,7 @@ void sendToBackByArea (const juce::Array<Item*>& toSort)
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     for (auto& entry : byArea)
-        entry.second->toBack();
+        order.toBack (*entry.second);
 }
 
 juce::Rectangle<int> roundedBounds (juce::Rectangle<float> b)
@@ -465,14 +466,17 @@ void StageComponent::sortItemsByArea()
         if (dynamic_cast<FocalStageItem*> (item) == nullptr)
             others.add (item);
 
-    sendToBackByArea (focalItems);
-    sendToBackByArea (others);
+    // Planned first: after most sorts the order is what it was, and nothing moves.
+    ChildOrder order (*this);
+    sendToBackByArea (order, focalItems);
+    sendToBackByArea (order, others);
 
     if (guideItem != nullptr)
-        guideItem->toFront (false);
+        order.toFront (*guideItem);
     for (auto* item : transformer->selection)
-        item->toFront (false);
-    transformer->widget.toFront (false);
+        order.toFront (*item);
+    order.toFront (transformer->widget);
+    order.apply();
 }
 
 void StageComponent::commitSelection()
@@ -480,6 +484,16 @@ void StageComponent::commitSelection()
     juce::Array<juce::int64> uids;
     for (auto* item : transformer->selection)
         uids.add (uidOf (*item));
+
+    // Handing over the selection the controller holds already would announce a
+    // change that did not happen, and every view would rebuild for it.
+    if (uids == controller->selected)
+    {
+        if (uids.size() == 1)
+            controller->anchor = uids.getFirst();
+        return;
+    }
+
     controller->select (uids, true, true);
 }
 
@@ -648,7 +662,10 @@ void StageComponent::selectByBand (const juce::MouseEvent& e)
             caught.add (item);
     }
 
-    transformer->setSelection (asTransformables (items), caught);
+    // A band that keeps catching the same items leaves the selection as it is.
+    if (caught != transformer->selection)
+        transformer->setSelection (asTransformables (items), caught);
+
     commitSelection();
 }
 

@@ -1,5 +1,7 @@
 #include "stage/TransformerManager.h"
 
+#include "stage/ChildOrder.h"
+
 #include <cmath>
 
 namespace
@@ -130,10 +132,34 @@ void TransformerManager::updateFrame()
         setRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
-    for (auto* item : selection)
-        item->toFront (false);
+    bringSelectionToFront();
+}
 
-    widget.toFront (false);
+void TransformerManager::bringSelectionToFront()
+{
+    auto* stage = widget.getParentComponent();
+
+    if (stage == nullptr)
+    {
+        for (auto* item : selection)
+            item->toFront (false);
+        return;
+    }
+
+    // Moving the widget would repaint the whole stage it covers: only what is out
+    // of place moves.
+    ChildOrder order (*stage);
+
+    for (auto* item : selection)
+    {
+        if (item->getParentComponent() == stage)
+            order.toFront (*item);
+        else
+            item->toFront (false);
+    }
+
+    order.toFront (widget);
+    order.apply();
 }
 
 void TransformerManager::updateWidget()
@@ -170,7 +196,23 @@ void TransformerManager::updateWidget()
     snapTargets = buildSnapTargets (items, selection);
 
     widget.setSnapLines (snapping, snapLinesY, snapLinesX);
-    widget.repaint();
+    widget.repaintChanges();
+}
+
+void TransformerManager::placeWidget()
+{
+    // Within a gesture only the selection moves: the flags, the widget's visibility
+    // and focus and the snap targets all stay as the gesture's start left them.
+    widget.frame = getBounds().toFloat();
+    widget.frameTransform = getTransform();
+}
+
+void TransformerManager::showStep()
+{
+    placeWidget();
+    widget.layoutHandles();
+    widget.setSnapLines (snapping, snapLinesY, snapLinesX);
+    widget.repaintChanges();
 }
 
 void TransformerManager::commitTransform()
@@ -271,11 +313,11 @@ void TransformerManager::moveSelection (bool nudge, float dx, float dy)
     };
 
     moveFrame (dx, dy);
-    updateWidget();
 
     // An arrow key never snaps, whatever the tools say meanwhile.
     if (snapping && ! nudge)
     {
+        placeWidget();
         const auto p = activeHandlePoint();
         auto s = findSnap (snapTargets, snapLinesX, snapLinesY, p.x, p.y);
 
@@ -291,8 +333,9 @@ void TransformerManager::moveSelection (bool nudge, float dx, float dy)
         dx -= std::isfinite (s.x) ? s.x : 0.0f;
         dy -= std::isfinite (s.y) ? s.y : 0.0f;
         moveFrame (dx, dy);
-        updateWidget();
     }
+
+    showStep();
 
     for (auto* item : selection)
     {
@@ -436,10 +479,10 @@ void TransformerManager::scaled (int k, float angle, int distance)
     const auto frameBefore = getTransform();
     const auto anchor = gridPoint (anchorIndex (k));
     scaleLocal (f.x, f.y, anchor.x, anchor.y);
-    updateWidget();
 
     if (snapping)
     {
+        placeWidget();
         const auto p = activeHandlePoint();
         auto s = findSnap (snapTargets, snapLinesX, snapLinesY, p.x, p.y);
 
@@ -458,13 +501,14 @@ void TransformerManager::scaled (int k, float angle, int distance)
             // Refused whole: the frame goes back with the items.
             setTransform (frameBefore);
             updateCentre();
-            updateWidget();
+            showStep();
             return;
         }
 
         scaleLocal (f.x, f.y, anchor.x, anchor.y);
-        updateWidget();
     }
+
+    showStep();
 
     for (auto* item : selection)
     {
@@ -511,7 +555,7 @@ void TransformerManager::rotated (float angle)
         showRotated (*this, juce::AffineTransform::rotation (angle, c.x, c.y).followedBy (transform), angle);
     }
 
-    updateWidget();
+    showStep();
     reportStep();
 }
 

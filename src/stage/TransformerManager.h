@@ -43,6 +43,8 @@ public:
     void updateFrame();
     /** Hands flags, frame and snap lines to the widget and rebuilds the snap targets. */
     void updateWidget();
+    /** Hands one step's frame and snap lines to the widget; repaints what changed. */
+    void showStep();
     /** Ends a step: folds pending rotations, commits every placement and reports it. */
     void commitTransform();
 
@@ -75,6 +77,10 @@ private:
     void setSnapping (bool on);
     void switchSnappingForGesture();
 
+    /** The selected items in selection order, and the widget over them, in front. */
+    void bringSelectionToFront();
+    /** Gives the widget the frame as it stands, for its handle points only. */
+    void placeWidget();
     bool selectionLocked() const;
     void reportPlacements (const juce::Array<TransformableComponent*>& which);
     void reportStep();

@@ -124,7 +124,107 @@ void TransformerWidget::cancelGesture()
     dragging = false;
     activeHandle = -1;
     setSnapLines (false, {}, {});
-    repaint();
+    repaintChanges();
+}
+
+int TransformerWidget::repaintMargin() const
+{
+    // A few screen pixels of slack for the stroke's corners and the edge smoothing.
+    return handleSize / 5 + 2;
+}
+
+juce::RectangleList<int> TransformerWidget::frameArea() const
+{
+    juce::RectangleList<int> area;
+
+    if (! isVisible())
+        return area;
+
+    const auto margin = repaintMargin();
+
+    juce::Path outline;
+    outline.addRectangle (frame);
+    outline.applyTransform (frameTransform);
+    const auto frameBox = outline.getBounds();
+
+    if (frameBox.isFinite())
+        area.add (frameBox.getSmallestIntegerContainer().expanded (margin));
+
+    for (auto p : getHandlePoints())
+        if (std::isfinite (p.x) && std::isfinite (p.y))
+            area.add (handleBounds (p).expanded (margin));
+
+    // The active handle's dot is drawn at the stage origin when there is none.
+    if (showSnapLines)
+        area.add (juce::Rectangle<int> (-handleSize, -handleSize, 2 * handleSize, 2 * handleSize).expanded (margin));
+
+    area.clipTo (getLocalBounds());
+    return area;
+}
+
+juce::Rectangle<int> TransformerWidget::lineStrip (bool horizontal, float at) const
+{
+    const auto margin = repaintMargin();
+    const auto strip = horizontal ? juce::Rectangle<int> (0, truncated (at) - margin, getWidth(), 1 + 2 * margin)
+                                  : juce::Rectangle<int> (truncated (at) - margin, 0, 1 + 2 * margin, getHeight());
+    return strip.getIntersection (getLocalBounds());
+}
+
+juce::RectangleList<int> TransformerWidget::paintedArea() const
+{
+    auto area = frameArea();
+
+    if (isVisible() && showSnapLines)
+    {
+        for (auto y : horizontalLines)
+            area.add (lineStrip (true, y));
+        for (auto x : verticalLines)
+            area.add (lineStrip (false, x));
+    }
+
+    return area;
+}
+
+void TransformerWidget::repaintChanges()
+{
+    Shown now { true, isVisible(), frame, frameTransform, handleSize, dragging, scalable, rotatable,
+                activeHandle, showSnapLines, {}, {}, frameArea() };
+
+    if (now.visible && now.lines)
+    {
+        now.horizontal = horizontalLines;
+        now.vertical = verticalLines;
+    }
+
+    // The frame and its handles, where anything about them changed.
+    const bool frameChanged = ! shown.valid || now.visible != shown.visible || now.frame != shown.frame
+                              || now.transform != shown.transform || now.handleSize != shown.handleSize
+                              || now.dragging != shown.dragging || now.scalable != shown.scalable
+                              || now.rotatable != shown.rotatable || now.activeHandle != shown.activeHandle
+                              || now.lines != shown.lines;
+
+    if (frameChanged)
+    {
+        for (auto r : shown.area)
+            repaint (r);
+        for (auto r : now.area)
+            repaint (r);
+    }
+
+    // A snap line that stays where it was is left alone: it crosses the whole stage.
+    const auto repaintLinesNotIn = [this] (const juce::Array<float>& lines, const juce::Array<float>& others, bool horizontal)
+    {
+        for (auto at : lines)
+            if (! others.contains (at))
+                repaint (lineStrip (horizontal, at));
+    };
+
+    repaintLinesNotIn (shown.horizontal, now.horizontal, true);
+    repaintLinesNotIn (now.horizontal, shown.horizontal, true);
+    repaintLinesNotIn (shown.vertical, now.vertical, false);
+    repaintLinesNotIn (now.vertical, shown.vertical, false);
+
+    shown = std::move (now);
 }
 
 void TransformerWidget::paint (juce::Graphics& g)
@@ -311,5 +411,5 @@ void TransformerWidget::onDragEnd (const juce::MouseEvent& e)
 
     setSnapLines (false, {}, {});
     activeHandle = -1;
-    repaint();
+    repaintChanges();
 }

@@ -53,6 +53,12 @@ public:
         drags and its release do nothing. A middle-button pan goes on. */
     void cancelGesture();
 
+    /** Where paint draws now: the frame with its handles and the snap lines. */
+    juce::RectangleList<int> paintedArea() const;
+    /** Repaints what was drawn at the last call and what is drawn now, not the
+        whole stage that the widget covers. */
+    void repaintChanges();
+
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -65,6 +71,26 @@ private:
     juce::Rectangle<int> handleBounds (juce::Point<float> point) const;
     void chooseActiveHandle (juce::Point<float> press);
 
+    /** What paint drew as of the last repaintChanges. */
+    struct Shown
+    {
+        bool valid = false;
+        bool visible = false;
+        juce::Rectangle<float> frame;
+        juce::AffineTransform transform;
+        int handleSize = 0;
+        bool dragging = false, scalable = false, rotatable = false;
+        int activeHandle = -1;
+        bool lines = false;
+        juce::Array<float> horizontal, vertical;
+        juce::RectangleList<int> area;   // the frame's, with its handles
+    };
+
+    int repaintMargin() const;
+    juce::RectangleList<int> frameArea() const;
+    juce::Rectangle<int> lineStrip (bool horizontal, float at) const;
+
+    Shown shown;
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
 

@@ -132,6 +132,26 @@ TEST_F (Coverage, FollowsStageOrderAndKeepsExcludedSlices)
     EXPECT_EQ (coverAfterUpdate(), Uids { 102 });
 }
 
+TEST_F (Coverage, FollowsEveryChangeOfTheSlicesAndTheComposition)
+{
+    place (*focal, { 50, 50, 500, 400 });
+    ASSERT_EQ (coverAfterUpdate(), Uids { 101 });
+
+    auto& slices = controller->screens.getFirst()->slices;
+    struct Step { const char* name; std::function<void()> change; Uids expected; };
+    const Step steps[] = {
+        { "slice 102 moved under the focal", [&] { slices[1]->transform.affine = juce::AffineTransform::translation (150, 150); }, { 101, 102 } },
+        { "slice 101 grown past the focal", [&] { slices[0]->shape = rectangle (600, 300); }, { 102 } },
+        { "a taller composition puts the focal lower", [&] { controller->compositionHeight = 1480; }, {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (coverAfterUpdate(), step.expected) << step.name;
+    }
+}
+
 TEST_F (Coverage, HiddenSlicesAndFoldedScreensDropOutAndTheFocalIsReported)
 {
     place (*focal, { 0, 0, 1920, 1080 });

@@ -4,6 +4,7 @@
 #include "look/SvgButton.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace testing_support;
 
@@ -38,6 +39,23 @@ TEST (SvgButton, StartsTransparentWithAnEmptyName)
         EXPECT_EQ (c.getARGB(), 0u);
     EXPECT_FALSE (b.path.isEmpty());
     EXPECT_TRUE (b.onPath.isEmpty());
+}
+
+TEST (SvgButton, EachIconIsParsedOnceForAllItsButtons)
+{
+    const auto& outline = SvgButton::outlineOf (circle, sizeOf (circle));
+    EXPECT_FALSE (outline.isEmpty());
+    EXPECT_EQ (&SvgButton::outlineOf (circle, sizeOf (circle)), &outline);
+
+    // The same document elsewhere in memory is the same icon; another document is another.
+    const std::string copy (circle);
+    EXPECT_EQ (&SvgButton::outlineOf (copy.data(), copy.size()), &outline);
+    EXPECT_NE (&SvgButton::outlineOf (square, sizeOf (square)), &outline);
+
+    SvgButton first (circle, sizeOf (circle)), second (copy.data(), copy.size(), square, sizeOf (square));
+    EXPECT_EQ (first.path, outline);
+    EXPECT_EQ (second.path, outline);
+    EXPECT_EQ (second.onPath, SvgButton::outlineOf (square, sizeOf (square)));
 }
 
 TEST (SvgButton, ColourChoice)

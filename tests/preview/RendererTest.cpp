@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 #include "TestHelpers.h"
 #include "platform/TextureShareClient.h"
@@ -307,6 +309,36 @@ TEST (OpenGLPreview, CloseButtonSitsInTheTopRightCorner)
     // Without an action a click does nothing.
     preview.closeButton.triggerClick();
     pumpFor (20);
+}
+
+TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideTheFrame)
+{
+    RendererHost host;
+    auto& lock = host.preview.renderState->lock;
+    std::atomic<int> listings { 0 }, whileLocked { 0 };
+
+    // Another thread finds the render state taken while the frame holds it.
+    TextureShareDirectory::shared().setListingObserver ([&]
+    {
+        ++listings;
+        bool free = false;
+        std::thread ([&] { if ((free = lock.tryEnter())) lock.exit(); }).join();
+        whileLocked += free ? 0 : 1;
+    });
+
+    host.handOverFullQuad (160, 80);
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.getFrameCounter() > 2; }));
+
+    const auto firstFrame = host.preview.getFrameCounter();
+    const int listingsBefore = listings;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    pumpFor (1000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    TextureShareDirectory::shared().setListingObserver (nullptr);
+
+    EXPECT_GE (host.preview.getFrameCounter() - firstFrame, 10);
+    EXPECT_LE (listings - listingsBefore, (int) (1000.0 / OpenGLPreview::inputLookupIntervalMs * seconds) + 1);
+    EXPECT_EQ (whileLocked, 0);
 }
 
 TEST (OpenGLPreview, FramesAreLimitedToAboutSixtyPerSecond)

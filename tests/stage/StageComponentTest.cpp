@@ -36,6 +36,13 @@ juce::File writePng (const juce::String& name, int w, int h)
 }
 
 struct StageTest : MainWindowTest {};
+
+// Counts the selection announcements that reach the views.
+struct SelectionAnnouncements : TavrelController::Listener
+{
+    void onStageSelectionChange() override { ++count; }
+    int count = 0;
+};
 }
 
 TEST_F (StageTest, BuildsOneItemPerSliceAfterTheCentreMarker)
@@ -118,6 +125,29 @@ TEST_F (StageTest, ShiftClickTogglesAndPressesInsideTheFramePickItems)
     // Bare canvas clears.
     pointer->click (atComposition (50, 50));
     EXPECT_EQ (selected(), "");
+}
+
+TEST_F (StageTest, OnlyAChangedSelectionIsAnnounced)
+{
+    SelectionAnnouncements heard;
+    controller->addListener (&heard);
+
+    // A band that catches Left at its first step and keeps catching it alone.
+    pointer->press (atComposition (50, 50));
+    for (auto to : { atComposition (300, 250), atComposition (400, 300), atComposition (550, 300) })
+        pointer->move (to);
+    pointer->release (atComposition (550, 300));
+    EXPECT_EQ (selected(), uids ({ 2001 }));
+    EXPECT_EQ (heard.count, 1);
+
+    // A click on the item that is already the whole selection.
+    pointer->click (atComposition (300, 250));
+    EXPECT_EQ (heard.count, 1);
+
+    // A click that picks another item, at its press only.
+    pointer->click (atComposition (700, 250));
+    EXPECT_EQ (selected(), uids ({ 2002 }));
+    EXPECT_EQ (heard.count, 2);
 }
 
 TEST_F (StageTest, OverlappingItemsGiveTheFrontOne)
