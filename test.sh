@@ -31,9 +31,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# Tests that need the display's keyboard focus or pointer to themselves (their
-# names say "Focus", or they start the program) run alone, after the others.
-solo='Focus|ApplicationProcess'
 
 # Most tests wait on the display or on timers rather than compute: on a small machine
 # at least four run side by side.
@@ -43,8 +40,10 @@ run_suite() {
     local dir=$1; shift
     qm_configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 600 -E "$solo"
-    ctest --test-dir "$dir" --output-on-failure --timeout 600 -R "$solo"
+    # Tests that need the display's keyboard focus or pointer to themselves (labelled
+    # "solo": names with "Focus", and the program tests) run alone, after the others.
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" -LE solo
+    ctest --test-dir "$dir" --output-on-failure -L solo
 }
 
 echo "== Release build and tests"
