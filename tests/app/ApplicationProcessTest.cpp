@@ -25,6 +25,14 @@ void installResolume()
     ASSERT_TRUE (resolume().getChildFile ("Extra Effects").createDirectory().wasOk());
 }
 
+// The preview window once it has its size, else 0: it may be made again, and is
+// mapped before it takes its size, so it is looked up afresh each time.
+Window sizedPreview (XDisplay& x, pid_t pid)
+{
+    const auto preview = x.findWindow (pid, "Preview");
+    return preview != 0 && x.geometry (preview).getWidth() > 30 ? preview : 0;
+}
+
 bool documentNames (const juce::String& text)
 {
     return appFolder().getChildFile ("NewQuillmereDocument.xml").loadFileAsString().contains (text);
@@ -164,11 +172,7 @@ TEST (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOn
 
     RunningApp app ("-preview", errors);
     Window preview = 0;
-    auto findSizedPreview = [&]
-    {
-        preview = x.findWindow (app.pid, "Preview");
-        return preview != 0 && x.geometry (preview).getWidth() > 30;
-    };
+    auto findSizedPreview = [&] { return (preview = sizedPreview (x, app.pid)) != 0; };
     ASSERT_TRUE (waitFor (findSizedPreview, 20000));
     const auto moved = loseTheFolderThenEdit (document);
 
@@ -197,13 +201,8 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     installResolume();
 
     RunningApp app ("-preview");
-    // The window may be made again and is mapped before it takes its size: look it up afresh.
     Window preview = 0;
-    auto findSizedPreview = [&]
-    {
-        preview = x.findWindow (app.pid, "Preview");
-        return preview != 0 && x.geometry (preview).getWidth() > 30;
-    };
+    auto findSizedPreview = [&] { return (preview = sizedPreview (x, app.pid)) != 0; };
     ASSERT_TRUE (waitFor (findSizedPreview, 20000));
     EXPECT_EQ (x.findWindow (app.pid, "Quillmere"), 0u);
     ASSERT_TRUE (waitFor ([&] { return documentNames ("arenaScreens"); }, 20000)) << "no autosave";
