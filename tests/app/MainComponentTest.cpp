@@ -130,7 +130,7 @@ TEST_F (MainComponentTest, TakesTheFocusBackWhenAFocusedChildGoesAway)
     window.setBounds (0, 0, 800, 600);
     window.addToDesktop();
     window.setVisible (true);
-    window.toFront (true);
+    ASSERT_TRUE (takeDisplayFocus (window));
     ASSERT_TRUE (pumpUntil ([&] { return main->hasKeyboardFocus (false); }, 3000));
 
     auto editor = std::make_unique<juce::TextEditor>();

@@ -13,12 +13,7 @@ struct MainWindowFocus : MainWindowTest
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        main->toFront (true);
-        ASSERT_TRUE (pumpUntil ([this] { return main->hasKeyboardFocus (true); }, 3000));
-
-        // The display's own focus event can come later, and gives the focus to the
-        // window's content again: let it pass before a field takes the focus.
-        pumpFor (300);
+        ASSERT_TRUE (takeDisplayFocus (*main));
     }
 
     juce::Point<int> centreOf (juce::Component& c) const

@@ -213,7 +213,7 @@ struct Panel : juce::Component, NumberEditor::Traverser
         setBounds (100, 100, 200, 200);
         addToDesktop (0);
         setVisible (true);
-        toFront (true);
+        EXPECT_TRUE (takeDisplayFocus (*this));
     }
 
     ~Panel() override { removeFromDesktop(); }

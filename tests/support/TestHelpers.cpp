@@ -72,3 +72,46 @@ juce::Image paintToImage (juce::Component& component)
     return image;
 }
 }
+
+// After everything else: X11's macros clash with the framework's names.
+#include <X11/Xlib.h>
+
+namespace
+{
+// Events that the framework's own round trips to the display read early wait in its
+// queue until something new arrives on its connection: a property change on the
+// window, sent from a connection of our own, is such a thing.
+void wakeTheWindowsConnection (juce::ComponentPeer& peer)
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+        const auto atom = XInternAtom (display, "QUILLMERE_TEST_WAKE", False);
+        const unsigned char value = 1;
+        XChangeProperty (display, window, atom, atom, 8, PropModeReplace, &value, 1);
+        XCloseDisplay (display);
+    }
+}
+}
+
+namespace testing_support
+{
+bool takeDisplayFocus (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return false;
+
+    window.toFront (true);
+    const auto focused = pumpUntil ([&]
+    {
+        window.grabKeyboardFocus(); // asks the display again once the window can take it
+        return peer->isFocused();
+    }, 3000);
+
+    // The display's focus event may sit in the queue already: have it handled now.
+    wakeTheWindowsConnection (*peer);
+    pumpFor (100);
+    return focused && window.hasKeyboardFocus (true);
+}
+}

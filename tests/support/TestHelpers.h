@@ -34,6 +34,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (DisplayFocusLock)
 };
 
+/** Brings a window on the desktop to the front with the display's keyboard focus.
+    Without a window manager nothing focuses a new window, and the display's focus
+    event, which JUCE answers by focusing the window itself, would come at the first
+    field that asks for the focus and take it away again: so this waits until the
+    display has focused the window and that event has passed. */
+bool takeDisplayFocus (juce::Component& window);
+
 /** Paints a component (and its children) into an ARGB image of its size. */
 juce::Image paintToImage (juce::Component& component);
 }
