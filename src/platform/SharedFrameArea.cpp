@@ -1,4 +1,5 @@
 #include "platform/SharedFrameArea.h"
+#include "platform/FileSpace.h"
 #include "platform/TextureShareDirectory.h"
 #include "platform/TextureShareFolder.h"
 
@@ -207,7 +208,7 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (std::shared_ptr<const 
     // written into pages that were never allocated would fault.
     area->mappedBytes = headerBytes + 2 * slotCapacity;
     bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0
-              && ::posix_fallocate (area->fd, 0, (off_t) area->mappedBytes) == 0;
+              && FileSpace::reserve (area->fd, area->mappedBytes);
     if (ok)
     {
         area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, area->fd, 0);
