@@ -8,6 +8,8 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +37,29 @@ std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce
         if (description.appName == app && description.serverName == name)
             return TextureShareClient::create (description);
     return {};
+}
+
+// Runs body in a child process, so that a fault kills only the child. Empty when the
+// child ended normally and body answered true; otherwise how it ended.
+std::string inChildProcess (const std::function<bool()>& body)
+{
+    enum { answeredTrue, answeredFalse, threw };
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // Nothing may return into the test runner's copy in the child.
+        try { ::_exit (body() ? answeredTrue : answeredFalse); }
+        catch (...) { ::_exit (threw); }
+    }
+
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return "no child process";
+    if (WIFSIGNALED (status))
+        return "ended by signal " + std::to_string (WTERMSIG (status));
+    if (WEXITSTATUS (status) == threw)
+        return "threw an exception";
+    return WEXITSTATUS (status) == answeredTrue ? "" : "answered false";
 }
 }
 
@@ -204,29 +229,85 @@ TEST (TextureShare, AnEntryReservesTheSpaceOfBothSlots)
     EXPECT_GE ((juce::uint64) info.st_blocks * 512, 4096u + 2 * capacity);
 }
 
+// In child processes, here and below: the fault guarded against is a SIGBUS.
 TEST (TextureShare, AnEntryCutShortUnderItsReaderGivesNoFrame)
 {
-    // Nothing of the file left, or the header without the slots. In a child process:
-    // the fault this guards against is a SIGBUS.
+    // Nothing of the file left, or the header without the slots.
     for (off_t size : { 0, 4096 })
     {
-        const pid_t child = ::fork();
-        if (child == 0)
+        EXPECT_EQ (inChildProcess ([size]
         {
             auto server = TextureShareServer::create ("Composition", "Arena");
             auto client = connect ("Arena", "Composition");
             server->publishImage (twoRowImage());
             const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
             server->publishImage (twoRowImage());
-            ::_exit (client != nullptr && cut && client->latestFrame() == nullptr ? 0 : 1);
-        }
-
-        ASSERT_GT (child, 0);
-        int status = 0;
-        ASSERT_EQ (::waitpid (child, &status, 0), child);
-        EXPECT_TRUE (WIFEXITED (status)) << size << ": ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0) << size;
+            return client != nullptr && cut && client->latestFrame() == nullptr;
+        }), "") << size;
     }
+}
+
+namespace
+{
+std::shared_ptr<TextureShareFrameData> grayFrame (int width, int height)
+{
+    auto frame = std::make_shared<TextureShareFrameData>();
+    frame->width = width;
+    frame->height = height;
+    frame->pixels.assign ((size_t) width * (size_t) height * 4, 128);
+    return frame;
+}
+}
+
+TEST (TextureShare, AnEntryCutShortUnderItsPublisherFailsItsWritesNotTheProgram)
+{
+    for (off_t size : { 0, 4096 })
+    {
+        EXPECT_EQ (inChildProcess ([size]
+        {
+            auto channel = TextureShareDirectory::shared().openChannel ("Arena", "Composition");
+            const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
+            return cut && ! channel->publish (grayFrame (2, 2));
+        }), "") << "a write into an entry cut to " << size;
+
+        EXPECT_EQ (inChildProcess ([size]
+        {
+            auto server = TextureShareServer::create ("Composition", "Arena");
+            server->publishImage (twoRowImage());
+            const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
+            server->stop();
+            return cut && TextureShareDirectory::shared().servers().empty();
+        }), "") << "the stop of a server whose entry was cut to " << size;
+    }
+
+    // Cut and grown again over and over while frames are written, so that cuts land
+    // between a write's size check and its copy.
+    EXPECT_EQ (inChildProcess ([]
+    {
+        const int side = 1024;
+        const size_t capacity = (size_t) side * side * 4;
+        auto channel = TextureShareDirectory::shared().openChannel ("Arena", "Composition", capacity);
+        const auto path = onlyEntry().getFullPathName().toStdString();
+        const auto wholeSize = (off_t) (4096 + 2 * capacity);
+
+        std::atomic<bool> writing { true };
+        std::thread cutter ([&]
+        {
+            while (writing)
+            {
+                ::truncate (path.c_str(), 4096);
+                ::truncate (path.c_str(), wholeSize);
+            }
+        });
+
+        for (int i = 0; i < 50; ++i)
+            channel->publish (grayFrame (side, side));
+
+        writing = false;
+        cutter.join();
+        // Whole again, so that only the writes are tried here.
+        return ::truncate (path.c_str(), wholeSize) == 0;
+    }), "") << "writes while the entry is cut";
 }
 
 TEST (TextureShare, MalformedEntriesAreRefused)
