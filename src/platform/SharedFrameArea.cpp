@@ -370,7 +370,8 @@ bool SharedFrameArea::readLatest (TextureShareFrameData& frame, juce::uint32 max
         // Checked before anything is allocated: a sparse entry can claim any size its slots hold.
         const auto width = s.width;
         const auto height = s.height;
-        if (! fitsCapacity (width, height, capacity) || width > maxFrameSide || height > maxFrameSide)
+        if (! fitsCapacity (width, height, capacity) || width > maxFrameSide || height > maxFrameSide
+            || (juce::uint64) width * height > TextureShareFrameData::maxPixels)
             return false;
 
         frame.width = (int) width;
