@@ -1,5 +1,6 @@
 #include "platform/FileSpace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,12 +3,14 @@
 #include "TestHelpers.h"
 #include "platform/FileSpace.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
