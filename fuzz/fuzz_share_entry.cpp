@@ -19,7 +19,8 @@ void readAsTheClientDoes (const TextureShareChannel& channel)
 {
     if (channel.isRunning())
         if (auto frame = channel.latestFrame (maxTextureSide))
-            if (frame->pixels.size() != (size_t) frame->width * (size_t) frame->height * 4)
+            if (frame->pixels.size() != (size_t) frame->width * (size_t) frame->height * 4
+                || (juce::uint64) frame->width * (juce::uint64) frame->height > TextureShareFrameData::maxPixels)
                 std::abort();
 }
 }

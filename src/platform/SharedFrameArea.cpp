@@ -1,14 +1,15 @@
 #include "platform/SharedFrameArea.h"
+#include "platform/FileSpace.h"
 #include "platform/TextureShareDirectory.h"
 #include "platform/TextureShareFolder.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -20,11 +21,6 @@ constexpr juce::uint32 layoutVersion = 1;
 constexpr size_t headerBytes = 4096;
 constexpr size_t maxNameBytes = 255;
 constexpr juce::uint32 maxSide = TextureShareFrameData::maxSide;
-
-using Atomic32 = std::atomic<juce::uint32>;
-using Atomic64 = std::atomic<juce::uint64>;
-static_assert (Atomic32::is_always_lock_free && Atomic64::is_always_lock_free,
-               "shared counters must work across processes");
 
 bool fitsCapacity (juce::uint64 width, juce::uint64 height, juce::uint64 capacity)
 {
@@ -70,38 +66,37 @@ std::optional<juce::String> readName (const char* bytes, juce::uint32 length)
 }
 }
 
-namespace
+struct SharedFrameArea::Header
 {
-// The part of the header that is written once, when the entry is made.
-struct FixedHeader
-{
-    char magic[8];
-    juce::uint32 version;
-    juce::uint32 headerSize;
-    juce::uint64 slotCapacity;
-    juce::uint32 appNameBytes;
-    juce::uint32 serverNameBytes;
-    char appName[maxNameBytes + 1];
-    char serverName[maxNameBytes + 1];
-};
-}
+    // The part that is written once, when the entry is made.
+    struct Fixed
+    {
+        char magic[8];
+        juce::uint32 version;
+        juce::uint32 headerSize;
+        juce::uint64 slotCapacity;
+        juce::uint32 appNameBytes;
+        juce::uint32 serverNameBytes;
+        char appName[maxNameBytes + 1];
+        char serverName[maxNameBytes + 1];
+    } fixed;
 
-struct SharedFrameArea::Header : FixedHeader
-{
-    Atomic32 closed;
-    Atomic32 latestSlot;
-    Atomic64 latestSerial;
+    juce::uint32 closed;
+    juce::uint32 latestSlot;
+    juce::uint64 latestSerial;
 
     struct Slot
     {
-        Atomic64 sequence; // odd while the slot is written
-        Atomic32 width;
-        Atomic32 height;
-        Atomic64 serial;
+        juce::uint64 sequence; // odd while the slot is written
+        juce::uint32 width;
+        juce::uint32 height;
+        juce::uint64 serial;
     } slots[2];
 };
 
 static_assert (sizeof (SharedFrameArea::Header) <= headerBytes, "header must fit its page");
+static_assert (offsetof (SharedFrameArea::Header, closed) == 544 && offsetof (SharedFrameArea::Header, slots) == 560,
+               "the layout is read by other programs");
 
 namespace
 {
@@ -125,6 +120,32 @@ bool readFully (int fd, void* into, size_t bytes, juce::uint64 offset)
 {
     return ::pread (fd, into, bytes, (off_t) offset) == (ssize_t) bytes;
 }
+
+// Writes go through the file, never a mapping: a file cut short under the writer
+// then fails a write (or grows again) instead of raising SIGBUS.
+bool writeFully (int fd, const void* from, size_t bytes, juce::uint64 offset)
+{
+    const auto* data = static_cast<const char*> (from);
+    while (bytes > 0)
+    {
+        const auto written = ::pwrite (fd, data, bytes, (off_t) offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+
+        data += written;
+        bytes -= (size_t) written;
+        offset += (juce::uint64) written;
+    }
+    return true;
+}
+
+template <typename Field>
+bool writeField (int fd, const Field& field, size_t offset)
+{
+    return writeFully (fd, &field, sizeof (field), offset);
+}
 }
 
 namespace
@@ -132,7 +153,7 @@ namespace
 // Checks the fixed part of a header copied out of a file, and the file's size against it.
 std::optional<SharedFrameArea::Names> validateHeader (const void* bytes, juce::uint64 fileSize, juce::uint64& capacity)
 {
-    FixedHeader fixed;
+    SharedFrameArea::Header::Fixed fixed;
     std::memcpy (&fixed, bytes, sizeof (fixed));
 
     if (std::memcmp (fixed.magic, magicText, sizeof (magicText)) != 0 || fixed.version != layoutVersion
@@ -160,21 +181,13 @@ SharedFrameArea::~SharedFrameArea()
     if (serverSide && ! unregistered)
         unregister();
 
-    if (mapping != nullptr)
-        ::munmap (mapping, mappedBytes);
-
     if (fd >= 0)
         ::close (fd); // drops the server's lock
 }
 
-SharedFrameArea::Header* SharedFrameArea::header() const noexcept
+juce::uint64 SharedFrameArea::slotOffset (int slot) const noexcept
 {
-    return static_cast<Header*> (mapping);
-}
-
-juce::uint8* SharedFrameArea::slotPixels (int slot) const noexcept
-{
-    return static_cast<juce::uint8*> (mapping) + headerBytes + (size_t) slot * capacity;
+    return headerBytes + (juce::uint64) slot * capacity;
 }
 
 std::unique_ptr<SharedFrameArea> SharedFrameArea::create (std::shared_ptr<const TextureShareFolder> folder,
@@ -203,31 +216,24 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (std::shared_ptr<const 
     if (area->fd < 0)
         return {};
 
-    // The space is reserved, not only the size set: in a full folder, the first frame
-    // written into pages that were never allocated would fault.
-    area->mappedBytes = headerBytes + 2 * slotCapacity;
-    bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0
-              && ::posix_fallocate (area->fd, 0, (off_t) area->mappedBytes) == 0;
-    if (ok)
-    {
-        area->mapping = ::mmap (nullptr, area->mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, area->fd, 0);
-        ok = area->mapping != MAP_FAILED;
-        if (! ok)
-            area->mapping = nullptr;
-    }
+    // The space is reserved, not only the size set: in a full folder, a frame written
+    // into pages that were never allocated would be lost.
+    area->entryBytes = headerBytes + 2 * (juce::uint64) slotCapacity;
+    bool ok = ::flock (area->fd, LOCK_EX | LOCK_NB) == 0 && FileSpace::reserve (area->fd, area->entryBytes);
 
     if (ok)
     {
-        auto* h = area->header();
-        std::memcpy (h->magic, magicText, sizeof (magicText));
-        h->version = layoutVersion;
-        h->headerSize = (juce::uint32) headerBytes;
-        h->slotCapacity = slotCapacity;
-        h->appNameBytes = (juce::uint32) app.size();
-        h->serverNameBytes = (juce::uint32) server.size();
-        std::memcpy (h->appName, app.data(), app.size());
-        std::memcpy (h->serverName, server.data(), server.size());
-        ok = ::renameat (dir, pending.c_str(), dir, area->fileName.toRawUTF8()) == 0;
+        Header header {};
+        std::memcpy (header.fixed.magic, magicText, sizeof (magicText));
+        header.fixed.version = layoutVersion;
+        header.fixed.headerSize = (juce::uint32) headerBytes;
+        header.fixed.slotCapacity = slotCapacity;
+        header.fixed.appNameBytes = (juce::uint32) app.size();
+        header.fixed.serverNameBytes = (juce::uint32) server.size();
+        std::memcpy (header.fixed.appName, app.data(), app.size());
+        std::memcpy (header.fixed.serverName, server.data(), server.size());
+        ok = writeField (area->fd, header, 0)
+             && ::renameat (dir, pending.c_str(), dir, area->fileName.toRawUTF8()) == 0;
     }
 
     if (! ok)
@@ -299,42 +305,46 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::open (const TextureShareFolder
     return area;
 }
 
-// Another program of this user may have cut the file short; writing into the pages
-// that it lost would fault.
+// Another program of this user may have cut the file short. Writing would grow it
+// again without the space reserved for it: the write is refused instead.
 bool SharedFrameArea::keepsItsSize() const
 {
     struct stat info {};
-    return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size >= (juce::uint64) mappedBytes;
+    return ::fstat (fd, &info) == 0 && (juce::uint64) info.st_size >= entryBytes;
 }
 
 bool SharedFrameArea::write (const TextureShareFrameData& frame)
 {
-    if (! serverSide || unregistered || mapping == nullptr
+    if (! serverSide || unregistered || fd < 0
         || ! fitsCapacity ((juce::uint64) frame.width, (juce::uint64) frame.height, capacity)
         || frame.pixels.size() < (size_t) frame.width * (size_t) frame.height * 4 || ! keepsItsSize())
         return false;
 
-    auto* h = header();
-    const int slot = 1 - (int) (h->latestSlot.load (std::memory_order_relaxed) & 1);
-    auto& s = h->slots[slot];
+    // Readers take the other slot. This one's sequence is odd from before its fields
+    // change until its pixels are whole, and stays odd when a write fails halfway.
+    const int slot = 1 - (int) latestSlot;
+    auto& sequence = slotSequences[slot];
+    Header::Slot fields { (sequence + 1) | 1, (juce::uint32) frame.width, (juce::uint32) frame.height, frame.serial };
+    sequence = fields.sequence;
 
-    s.sequence.fetch_add (1, std::memory_order_acq_rel);
-    std::atomic_thread_fence (std::memory_order_release);
-    s.width.store ((juce::uint32) frame.width, std::memory_order_relaxed);
-    s.height.store ((juce::uint32) frame.height, std::memory_order_relaxed);
-    s.serial.store (frame.serial, std::memory_order_relaxed);
-    std::memcpy (slotPixels (slot), frame.pixels.data(), (size_t) frame.width * (size_t) frame.height * 4);
-    s.sequence.fetch_add (1, std::memory_order_release);
+    const auto slotField = offsetof (Header, slots) + (size_t) slot * sizeof (Header::Slot);
+    if (! writeField (fd, fields, slotField)
+        || ! writeFully (fd, frame.pixels.data(), (size_t) frame.width * (size_t) frame.height * 4, slotOffset (slot)))
+        return false;
 
-    h->latestSlot.store ((juce::uint32) slot, std::memory_order_release);
-    h->latestSerial.store (frame.serial, std::memory_order_release);
-    return true;
+    ++sequence;
+    if (! writeField (fd, sequence, slotField))
+        return false;
+
+    latestSlot = (juce::uint32) slot;
+    return writeField (fd, latestSlot, offsetof (Header, latestSlot))
+           && writeField (fd, frame.serial, offsetof (Header, latestSerial));
 }
 
 juce::uint64 SharedFrameArea::latestSerial() const
 {
     HeaderSnapshot snapshot;
-    return fd >= 0 && readHeader (fd, snapshot) ? snapshot->latestSerial.load (std::memory_order_relaxed) : 0;
+    return fd >= 0 && readHeader (fd, snapshot) ? snapshot->latestSerial : 0;
 }
 
 bool SharedFrameArea::readLatest (TextureShareFrameData& frame, juce::uint32 maxFrameSide) const
@@ -342,15 +352,15 @@ bool SharedFrameArea::readLatest (TextureShareFrameData& frame, juce::uint32 max
     for (int attempt = 0; attempt < 4; ++attempt)
     {
         HeaderSnapshot before;
-        if (fd < 0 || ! readHeader (fd, before) || before->latestSerial.load (std::memory_order_relaxed) == 0)
+        if (fd < 0 || ! readHeader (fd, before) || before->latestSerial == 0)
             return false;
 
-        const auto slot = before->latestSlot.load (std::memory_order_relaxed);
+        const auto slot = before->latestSlot;
         if (slot > 1)
             return false;
 
         auto& s = before->slots[slot];
-        const auto sequence = s.sequence.load (std::memory_order_relaxed);
+        const auto sequence = s.sequence;
         if ((sequence & 1) != 0)
         {
             std::this_thread::yield();
@@ -358,23 +368,24 @@ bool SharedFrameArea::readLatest (TextureShareFrameData& frame, juce::uint32 max
         }
 
         // Checked before anything is allocated: a sparse entry can claim any size its slots hold.
-        const auto width = s.width.load (std::memory_order_relaxed);
-        const auto height = s.height.load (std::memory_order_relaxed);
-        if (! fitsCapacity (width, height, capacity) || width > maxFrameSide || height > maxFrameSide)
+        const auto width = s.width;
+        const auto height = s.height;
+        if (! fitsCapacity (width, height, capacity) || width > maxFrameSide || height > maxFrameSide
+            || (juce::uint64) width * height > TextureShareFrameData::maxPixels)
             return false;
 
         frame.width = (int) width;
         frame.height = (int) height;
-        frame.serial = s.serial.load (std::memory_order_relaxed);
+        frame.serial = s.serial;
         frame.pixels.resize ((size_t) width * height * 4);
-        if (! readFully (fd, frame.pixels.data(), frame.pixels.size(), headerBytes + (juce::uint64) slot * capacity))
+        if (! readFully (fd, frame.pixels.data(), frame.pixels.size(), slotOffset ((int) slot)))
             return false;
 
         HeaderSnapshot after;
         if (! readHeader (fd, after))
             return false;
 
-        if (after->slots[slot].sequence.load (std::memory_order_relaxed) == sequence)
+        if (after->slots[slot].sequence == sequence)
             return true;
     }
 
@@ -390,7 +401,7 @@ bool SharedFrameArea::isAlive() const
         return true;
 
     HeaderSnapshot snapshot;
-    return readHeader (fd, snapshot) && snapshot->closed.load (std::memory_order_relaxed) == 0 && ! lockIsFree (fd);
+    return readHeader (fd, snapshot) && snapshot->closed == 0 && ! lockIsFree (fd);
 }
 
 void SharedFrameArea::unregister()
@@ -399,7 +410,8 @@ void SharedFrameArea::unregister()
         return;
 
     unregistered = true;
-    if (mapping != nullptr)
-        header()->closed.store (1, std::memory_order_release);
+    const juce::uint32 closed = 1;
+    if (fd >= 0)
+        writeField (fd, closed, offsetof (Header, closed));
     ::unlinkat (folder->descriptor(), fileName.toRawUTF8(), 0);
 }

@@ -9,11 +9,11 @@ class TextureShareFolder;
 
 /** A texture-share entry: a file of this user that carries the server's names and
     its newest frame in two slots, each guarded by a sequence number, so a reader
-    never takes a half-written frame. The server writes through a mapping of the
-    file; readers copy out of it with plain reads, so that an entry cut short under
-    them gives no frame instead of a fault. The server holds an exclusive lock on the
-    file for as long as it runs; the kernel drops that lock when the program ends in
-    any way, which marks the entry stale. */
+    never takes a half-written frame. Both sides go through the file with plain
+    reads and writes, never a mapping, so that an entry cut short under them gives
+    no frame, or a failed write, instead of a fault. The server holds an exclusive
+    lock on the file for as long as it runs; the kernel drops that lock when the
+    program ends in any way, which marks the entry stale. */
 class SharedFrameArea
 {
 public:
@@ -50,8 +50,10 @@ public:
     juce::uint64 latestSerial() const;
 
     /** Copies the newest whole frame into frame, reusing its pixel buffer. False when
-        there is none, it is malformed, either side is beyond maxSide, or the writer
-        kept overwriting it while it was read; frame's content is then undefined. */
+        there is none, it is malformed, either side is beyond maxSide, it has more than
+        TextureShareFrameData::maxPixels, or the writer kept overwriting it while it was
+        read; frame's content is then undefined. Throws std::bad_alloc when the pixels
+        can't be had. */
     bool readLatest (TextureShareFrameData& frame, juce::uint32 maxSide) const;
 
     /** True while the server runs: not unregistered, and (for a client) its lock is held. */
@@ -66,14 +68,15 @@ public:
 private:
     SharedFrameArea() = default;
 
-    Header* header() const noexcept;
-    juce::uint8* slotPixels (int slot) const noexcept;
+    juce::uint64 slotOffset (int slot) const noexcept;
     bool keepsItsSize() const;
 
     int fd = -1;
-    void* mapping = nullptr;
-    size_t mappedBytes = 0;
+    juce::uint64 entryBytes = 0;
     size_t capacity = 0;
+    // Server side: what it last wrote into the header.
+    juce::uint32 latestSlot = 0;
+    juce::uint64 slotSequences[2] {};
     bool serverSide = false;
     bool unregistered = false;
     std::shared_ptr<const TextureShareFolder> folder;

@@ -34,8 +34,9 @@ public:
     bool isValid() const;
 
     /** The newest frame as a texture of the current context; null before the first frame,
-        and while the newest is larger than the context's textures can be. Repeated calls
-        without a new frame give the same image. */
+        while the newest is larger than the context's textures can be or has more than
+        TextureShareFrameData::maxPixels, and while its pixels can't be allocated.
+        Repeated calls without a new frame give the same image. */
     std::shared_ptr<TextureShareImage> newFrameImage();
 
     /** The newest frame in memory (for readers without OpenGL); null before the first frame. */

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,20 +78,34 @@ std::shared_ptr<const TextureShareFrameData> TextureShareChannel::latestFrame (j
     if (cachedFrame != nullptr && cachedFrame->serial == serial)
         return cachedFrame;
 
-    if (spareFrame == nullptr)
-        spareFrame = std::make_shared<TextureShareFrameData>();
+    if (! readIntoSpareFrame (maxSide))
+        return cachedFrame;
 
-    if (area->readLatest (*spareFrame, maxSide))
-    {
-        auto previous = std::move (cachedFrame);
-        cachedFrame = std::move (spareFrame);
+    auto previous = std::move (cachedFrame);
+    cachedFrame = std::move (spareFrame);
 
-        // Published frames never change: the one before is reused only once nobody holds it.
-        if (previous.use_count() == 1)
-            spareFrame = std::const_pointer_cast<TextureShareFrameData> (std::move (previous));
-    }
+    // Published frames never change: the one before is reused only once nobody holds it.
+    if (previous.use_count() == 1)
+        spareFrame = std::const_pointer_cast<TextureShareFrameData> (std::move (previous));
 
     return cachedFrame;
+}
+
+bool TextureShareChannel::readIntoSpareFrame (juce::uint32 maxSide) const
+{
+    // Readers include the preview's render thread: memory that can't be had for a
+    // frame means no new frame, not the end of the program.
+    try
+    {
+        if (spareFrame == nullptr)
+            spareFrame = std::make_shared<TextureShareFrameData>();
+
+        return area->readLatest (*spareFrame, maxSide);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 
 bool TextureShareChannel::isRunning() const

@@ -18,6 +18,12 @@ struct TextureShareFrameData
     /** No frame side beyond what OpenGL textures allow anywhere. */
     static constexpr juce::uint32 maxSide = 32768;
 
+    /** No frame with more pixels is read. The preview shows a frame as the media
+        server's composition, one pixel per stage unit: this holds 8K and wide
+        panoramas (16384 x 4096) in 256 MiB, where the largest texture would let a
+        frame take 1 GiB, read anew whenever it changes. */
+    static constexpr juce::uint64 maxPixels = (juce::uint64) 8192 * 8192;
+
     /** The picture as an ARGB image, top row first. */
     juce::Image toImage() const;
 };
@@ -49,7 +55,8 @@ public:
     bool publish (std::shared_ptr<TextureShareFrameData> frame);
 
     /** The newest whole frame, or null before the first one (or when the area is malformed).
-        A frame with a side beyond maxSide is not read. */
+        A frame with a side beyond maxSide, or more pixels than TextureShareFrameData::maxPixels,
+        is not read, nor is one whose pixels can't be allocated: the frame before stays. */
     std::shared_ptr<const TextureShareFrameData> latestFrame (juce::uint32 maxSide = TextureShareFrameData::maxSide) const;
 
     /** False once the server stopped or its program ended. */
@@ -62,6 +69,7 @@ public:
 
 private:
     TextureShareChannel (std::unique_ptr<SharedFrameArea>, const juce::String& appName, const juce::String& serverName);
+    bool readIntoSpareFrame (juce::uint32 maxSide) const;
 
     std::unique_ptr<SharedFrameArea> area;
     mutable std::mutex mutex;

@@ -7,7 +7,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +39,29 @@ std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce
         if (description.appName == app && description.serverName == name)
             return TextureShareClient::create (description);
     return {};
+}
+
+// Runs body in a child process, so that a fault kills only the child. Empty when the
+// child ended normally and body answered true; otherwise how it ended.
+std::string inChildProcess (const std::function<bool()>& body)
+{
+    enum { answeredTrue, answeredFalse, threw };
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // Nothing may return into the test runner's copy in the child.
+        try { ::_exit (body() ? answeredTrue : answeredFalse); }
+        catch (...) { ::_exit (threw); }
+    }
+
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return "no child process";
+    if (WIFSIGNALED (status))
+        return "ended by signal " + std::to_string (WTERMSIG (status));
+    if (WEXITSTATUS (status) == threw)
+        return "threw an exception";
+    return WEXITSTATUS (status) == answeredTrue ? "" : "answered false";
 }
 }
 
@@ -204,29 +231,85 @@ TEST (TextureShare, AnEntryReservesTheSpaceOfBothSlots)
     EXPECT_GE ((juce::uint64) info.st_blocks * 512, 4096u + 2 * capacity);
 }
 
+// In child processes, here and below: the fault guarded against is a SIGBUS.
 TEST (TextureShare, AnEntryCutShortUnderItsReaderGivesNoFrame)
 {
-    // Nothing of the file left, or the header without the slots. In a child process:
-    // the fault this guards against is a SIGBUS.
+    // Nothing of the file left, or the header without the slots.
     for (off_t size : { 0, 4096 })
     {
-        const pid_t child = ::fork();
-        if (child == 0)
+        EXPECT_EQ (inChildProcess ([size]
         {
             auto server = TextureShareServer::create ("Composition", "Arena");
             auto client = connect ("Arena", "Composition");
             server->publishImage (twoRowImage());
             const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
             server->publishImage (twoRowImage());
-            ::_exit (client != nullptr && cut && client->latestFrame() == nullptr ? 0 : 1);
-        }
-
-        ASSERT_GT (child, 0);
-        int status = 0;
-        ASSERT_EQ (::waitpid (child, &status, 0), child);
-        EXPECT_TRUE (WIFEXITED (status)) << size << ": ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0) << size;
+            return client != nullptr && cut && client->latestFrame() == nullptr;
+        }), "") << size;
     }
+}
+
+namespace
+{
+std::shared_ptr<TextureShareFrameData> grayFrame (int width, int height)
+{
+    auto frame = std::make_shared<TextureShareFrameData>();
+    frame->width = width;
+    frame->height = height;
+    frame->pixels.assign ((size_t) width * (size_t) height * 4, 128);
+    return frame;
+}
+}
+
+TEST (TextureShare, AnEntryCutShortUnderItsPublisherFailsItsWritesNotTheProgram)
+{
+    for (off_t size : { 0, 4096 })
+    {
+        EXPECT_EQ (inChildProcess ([size]
+        {
+            auto channel = TextureShareDirectory::shared().openChannel ("Arena", "Composition");
+            const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
+            return cut && ! channel->publish (grayFrame (2, 2));
+        }), "") << "a write into an entry cut to " << size;
+
+        EXPECT_EQ (inChildProcess ([size]
+        {
+            auto server = TextureShareServer::create ("Composition", "Arena");
+            server->publishImage (twoRowImage());
+            const bool cut = ::truncate (onlyEntry().getFullPathName().toRawUTF8(), size) == 0;
+            server->stop();
+            return cut && TextureShareDirectory::shared().servers().empty();
+        }), "") << "the stop of a server whose entry was cut to " << size;
+    }
+
+    // Cut and grown again over and over while frames are written, so that cuts land
+    // between a write's size check and its copy.
+    EXPECT_EQ (inChildProcess ([]
+    {
+        const int side = 1024;
+        const size_t capacity = (size_t) side * side * 4;
+        auto channel = TextureShareDirectory::shared().openChannel ("Arena", "Composition", capacity);
+        const auto path = onlyEntry().getFullPathName().toStdString();
+        const auto wholeSize = (off_t) (4096 + 2 * capacity);
+
+        std::atomic<bool> writing { true };
+        std::thread cutter ([&]
+        {
+            while (writing)
+            {
+                ::truncate (path.c_str(), 4096);
+                ::truncate (path.c_str(), wholeSize);
+            }
+        });
+
+        for (int i = 0; i < 50; ++i)
+            channel->publish (grayFrame (side, side));
+
+        writing = false;
+        cutter.join();
+        // Whole again, so that only the writes are tried here.
+        return ::truncate (path.c_str(), wholeSize) == 0;
+    }), "") << "writes while the entry is cut";
 }
 
 TEST (TextureShare, MalformedEntriesAreRefused)
@@ -264,6 +347,45 @@ TEST (TextureShare, MalformedEntriesAreRefused)
     }
 }
 
+namespace
+{
+// Where the header keeps the size of the frame that the entry holds (2 x 2).
+size_t frameSizeField (const juce::File& entry)
+{
+    juce::MemoryBlock data;
+    if (! entry.loadFileAsData (data) || data.getSize() < 4096)
+        return 0;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const juce::uint32 side = 2;
+    for (size_t offset = 0; offset + 8 <= 4096; offset += 4)
+        if (std::memcmp (bytes + offset, &side, 4) == 0 && std::memcmp (bytes + offset + 4, &side, 4) == 0)
+            return offset;
+    return 0;
+}
+
+// A copy of the entry whose frame claims width x height; with a capacity, its slots
+// really hold that much (the file is sparse).
+std::unique_ptr<TamperedEntry> entryClaiming (const juce::File& entry, juce::uint32 width, juce::uint32 height,
+                                              juce::uint64 capacity = 0)
+{
+    const auto field = frameSizeField (entry);
+    if (field == 0)
+        return {};
+
+    std::vector<Patch> patches { { field, bytesOf (width) }, { field + 4, bytesOf (height) } };
+    if (capacity != 0)
+        patches.push_back ({ 16, bytesOf (capacity) });
+
+    return tamperedCopy (entry, patches, capacity != 0 ? (juce::int64) (4096 + 2 * capacity) : -1);
+}
+
+juce::uint64 slotFor (juce::uint64 width, juce::uint64 height)
+{
+    return width * height * 4;
+}
+}
+
 TEST (TextureShare, FrameSizesBeyondTheSlotAreRefused)
 {
     auto server = TextureShareServer::create ("Composition", "Arena");
@@ -274,37 +396,64 @@ TEST (TextureShare, FrameSizesBeyondTheSlotAreRefused)
     ASSERT_NE (client, nullptr);
     ASSERT_NE (client->latestFrame(), nullptr);
 
-    // Fill the header's dimension fields of both slots with sizes that do not fit.
-    juce::MemoryBlock data;
-    ASSERT_TRUE (entry.loadFileAsData (data));
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-    juce::uint32 width = 2, height = 2;
-    std::vector<size_t> sizeFields;
-    for (size_t offset = 0; offset + 8 <= 4096; offset += 4)
-        if (std::memcmp (bytes + offset, &width, 4) == 0 && std::memcmp (bytes + offset + 4, &height, 4) == 0)
-            sizeFields.push_back (offset);
-    ASSERT_FALSE (sizeFields.empty());
-
-    // The last: a sparse entry whose slots really hold 32768 x 32768, more than the
-    // reader's textures (16384 here) can take; it must not be read into memory at all.
-    const juce::uint64 hugeCapacity = (juce::uint64) 32768 * 32768 * 4;
+    // The last rows: sparse entries whose slots really hold the frame. 32768 x 32768 is
+    // more than the reader's textures (16384 here) can take; 16384 x 16384 and
+    // 8193 x 8192 are more pixels than the preview shows. None may be read into memory.
     struct Case { juce::uint32 width, height; juce::uint64 capacity; };
     const Case cases[] = { { 1921, 1080, 0 }, { 100000, 1, 0 }, { 0xffffffffu, 0xffffffffu, 0 },
-                           { 32768, 32768, hugeCapacity } };
+                           { 32768, 32768, slotFor (32768, 32768) }, { 16384, 16384, slotFor (16384, 16384) },
+                           { 8193, 8192, slotFor (8193, 8192) } };
 
     for (auto& c : cases)
     {
-        std::vector<Patch> patches { { sizeFields.front(), bytesOf (c.width) }, { sizeFields.front() + 4, bytesOf (c.height) } };
-        if (c.capacity != 0)
-            patches.push_back ({ 16, bytesOf (c.capacity) });
-
-        auto widened = tamperedCopy (entry, patches, c.capacity != 0 ? (juce::int64) (4096 + 2 * c.capacity) : -1);
+        auto widened = entryClaiming (entry, c.width, c.height, c.capacity);
         ASSERT_NE (widened, nullptr);
         auto reader = TextureShareChannel::openClient (widened->file);
         ASSERT_NE (reader, nullptr) << c.width << " x " << c.height;
         EXPECT_EQ (reader->latestFrame (16384), nullptr) << c.width << " x " << c.height;
         widened->file.deleteFile();
     }
+}
+
+namespace
+{
+// Lets the process take at most `extra` more bytes of address space than it has.
+bool limitAddressSpaceGrowth (size_t extra)
+{
+    size_t pages = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%zu", &pages) != 1)
+            pages = 0;
+        std::fclose (statm);
+    }
+
+    rlimit limit {};
+    if (pages == 0 || ::getrlimit (RLIMIT_AS, &limit) != 0)
+        return false;
+
+    limit.rlim_cur = (rlim_t) (pages * (size_t) ::sysconf (_SC_PAGESIZE) + extra);
+    return ::setrlimit (RLIMIT_AS, &limit) == 0;
+}
+}
+
+TEST (TextureShare, AFrameThatCannotBeAllocatedGivesNoFrame)
+{
+   #if defined (__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the program itself when an allocation fails";
+   #endif
+
+    auto server = TextureShareServer::create ("Composition", "Arena");
+    server->publishImage (twoRowImage());
+
+    // 4096 x 4096 is within every bound, but more than the reader is left room for.
+    auto widened = entryClaiming (onlyEntry(), 4096, 4096, slotFor (4096, 4096));
+    ASSERT_NE (widened, nullptr);
+    EXPECT_EQ (inChildProcess ([&]
+    {
+        auto reader = TextureShareChannel::openClient (widened->file);
+        return reader != nullptr && limitAddressSpaceGrowth (16 << 20) && reader->latestFrame (16384) == nullptr;
+    }), "");
 }
 
 TEST (TextureShare, ReadersNeverSeeAHalfWrittenFrame)

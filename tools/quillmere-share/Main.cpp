@@ -42,9 +42,12 @@ int publish (const juce::StringArray& args)
     const int width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
     const int height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
     const double seconds = optionValue (args, "--seconds", "0").getDoubleValue();
-    if (width < 1 || height < 1 || width > 16384 || height > 16384)
+    // Larger frames would be published, but no reader takes them.
+    if (width < 1 || height < 1 || width > 16384 || height > 16384
+        || (juce::uint64) width * (juce::uint64) height > TextureShareFrameData::maxPixels)
     {
-        std::cerr << "quillmere-share: the size must be WxH with sides from 1 to 16384\n";
+        std::cerr << "quillmere-share: the size must be WxH with sides from 1 to 16384 and at most "
+                  << TextureShareFrameData::maxPixels << " pixels\n";
         return 2;
     }
 
