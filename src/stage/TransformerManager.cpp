@@ -561,6 +561,10 @@ void TransformerManager::rotated (float angle)
 
 void TransformerManager::finished()
 {
+    // The lines belong to the drag: none stays to be shown by a later edit.
+    snapLinesX.clear();
+    snapLinesY.clear();
+
     const auto wanted = snappingWanted();
 
     if (wanted != snapping)

@@ -600,3 +600,61 @@ TEST_F (TransformerManagerTest, PointerDragOnTheFrameMovesTheSelectionAndAClickR
 
     stage.removeChildComponent (&manager.widget);
 }
+
+// What the handles record as drawn is what they draw, and a gesture's end takes its snap
+// lines away: after a snapped drag and a position typed in the inspector, the next snap
+// onto the same line draws that line across the whole stage again.
+TEST_F (TransformerManagerTest, ASnapLineComingBackIsDrawnAcrossTheStage)
+{
+    /** Sits behind everything and notes whether a paint reached a strip of the stage. */
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics& g) override { reached = reached || g.clipRegionIntersects (strip); }
+        juce::Rectangle<int> strip;
+        bool reached = false;
+    };
+
+    testing_support::DisplayFocusLock lock;
+    PeerWindow window (400, 400);
+    window.window.addAndMakeVisible (stage);
+    stage.setBounds (0, 0, 400, 400);
+    Probe probe;
+    probe.setInterceptsMouseClicks (false, false);
+    stage.addAndMakeVisible (probe);
+    probe.setBounds (stage.getLocalBounds());
+    probe.strip = { 99, 180, 3, 40 };   // on the line x = 100, far from every item and the frame
+
+    auto& moved = addItem (20, 20, 40, 40);
+    moved.scalable = moved.rotatable = false;   // no handles: a press anywhere on it moves it
+    addItem (100, 300, 40, 40);          // its left edge is the line
+    stage.addChildComponent (manager.widget);
+    manager.widget.setBounds (stage.getLocalBounds());
+    select ({ &moved });
+    ASSERT_TRUE (manager.snapping);
+
+    juce::int64 time = 1000;
+    const auto dragCornerOntoTheLine = [&] (bool release)
+    {
+        window.press ({ 58, 58 }, time += 100);
+        window.drag ({ 80, 58 }, time += 100);
+        window.drag ({ 93, 58 }, time += 100);   // the corner at 95: pulled onto x = 100
+        if (release)
+            window.release ({ 93, 58 }, time += 100);
+    };
+
+    dragCornerOntoTheLine (true);
+    EXPECT_EQ (placedBounds (moved), juce::Rectangle<float> (60, 20, 40, 40));
+    EXPECT_TRUE (manager.snapLinesX.isEmpty() && manager.snapLinesY.isEmpty()) << "the gesture took its lines along";
+
+    manager.setPosition (20, 20);
+    testing_support::pumpFor (100);
+    probe.reached = false;
+
+    dragCornerOntoTheLine (false);
+    ASSERT_EQ (manager.snapLinesX, juce::Array<float> ({ 100.0f }));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return probe.reached; }, 1000));
+    window.release ({ 93, 58 }, time += 100);
+
+    stage.removeChildComponent (&manager.widget);
+    stage.removeChildComponent (&probe);
+}
