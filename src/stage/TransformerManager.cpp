@@ -434,6 +434,10 @@ void TransformerManager::gestureStarted()
 {
     snappingAtDragStart = snapping;
     controlAtDragStart = heldKeys().isCtrlDown();
+
+    // Targets built while the stage was off screen (a minimised window) hold no item.
+    if (snapTargets.builtUnseen)
+        snapTargets = buildSnapTargets (items, selection);
 }
 
 void TransformerManager::moved (juce::Point<int> offset)
