@@ -240,6 +240,32 @@ void TransformerManager::commitTransform()
     reportPlacements (committed);
 }
 
+void TransformerManager::abandonGesture()
+{
+    snapLinesX.clear();
+    snapLinesY.clear();
+    widget.cancelGesture();
+
+    // A step changes only the shown placements: the committed ones are where it started.
+    juce::Array<TransformableComponent*> movedBack;
+
+    for (auto* item : selection)
+    {
+        if (item->getTransform() == item->transform && item->pendingRotation == 0.0f)
+            continue;
+
+        showRotated (*item, item->transform, 0.0f);
+        movedBack.add (item);
+    }
+
+    if (movedBack.isEmpty())
+        return;
+
+    showRotated (*this, transform, 0.0f);
+    updateWidget();
+    reportPlacements (movedBack);
+}
+
 //==============================================================================
 bool TransformerManager::selectionLocked() const
 {
