@@ -658,3 +658,58 @@ TEST_F (TransformerManagerTest, ASnapLineComingBackIsDrawnAcrossTheStage)
     stage.removeChildComponent (&manager.widget);
     stage.removeChildComponent (&probe);
 }
+
+// An abandoned gesture leaves every item and the frame where it started, tells the items'
+// owners so, and does not end as a commit would.
+TEST_F (TransformerManagerTest, AnAbandonedGesturePutsBackWhereItStarted)
+{
+    const struct
+    {
+        const char* name;
+        int items;
+        std::function<void (TransformerManager&)> step;
+    } cases[] = {
+        { "move", 1, [] (TransformerManager& m) { m.widget.onMove ({ 30, 10 }); } },
+        { "scale", 2, [] (TransformerManager& m) { m.widget.onScale (8, std::atan2 (-20.0f, 20.0f), 28); } },
+        { "rotate", 1, [] (TransformerManager& m) { m.widget.onRotate (degrees (40.0f)); } },
+        { "rotate two", 2, [] (TransformerManager& m) { m.widget.onRotate (degrees (40.0f)); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeItems();
+        auto& a = addItem (10, 10, 40, 20);
+        auto& b = addItem (100, 50, 30, 30);
+        juce::Array<TransformableComponent*> selected { &a };
+        if (c.items == 2)
+            selected.add (&b);
+        select (selected);
+        manager.snapping = false;
+        countCallbacks();
+        const auto frameBefore = manager.getTransform();
+
+        juce::Array<Transform> reported;
+        for (auto* item : selected)
+            item->onTransformChange = [&reported] (Transform t) { reported.add (t); };
+
+        manager.widget.onStart();
+        c.step (manager);
+        ASSERT_NE (a.getTransform(), a.transform) << "the step showed a change";
+        reported.clear();
+
+        manager.abandonGesture();
+
+        for (auto* item : selected)
+        {
+            EXPECT_EQ (item->getTransform(), item->transform);
+            EXPECT_EQ (item->pendingRotation, 0.0f);
+        }
+        EXPECT_EQ (manager.getTransform(), frameBefore);
+        EXPECT_EQ (manager.pendingRotation, 0.0f);
+        ASSERT_EQ (reported.size(), selected.size());
+        EXPECT_EQ (reported[0].affine, a.transform);
+        EXPECT_EQ (reported[0].rotation, 0.0f);
+        EXPECT_EQ (ends, 0);
+    }
+}
