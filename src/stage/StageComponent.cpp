@@ -157,7 +157,9 @@ void StageComponent::onReset()
 {
     controller->transformerManager = transformer.get();
 
-    abandonGesture (std::any_of (items.begin(), items.end(), [this] (StageItem* item) { return pressWentTo (*item); }));
+    const bool pressedItemGoes = std::any_of (items.begin(), items.end(),
+                                              [this] (StageItem* item) { return pressWentTo (*item); });
+    abandonGesture (pressedItemGoes);
     clearItems();
     addCentreItem();
     addGuideItem();
@@ -736,7 +738,10 @@ void StageComponent::abandonGesture (bool pressedItemGoes)
     if (panGesture)
     {
         if (pressedItemGoes && lastPanEvent.has_value())
-            endPan (*lastPanEvent);
+        {
+            const auto lastEvent = *lastPanEvent;
+            endPan (lastEvent);
+        }
         return;
     }
 
