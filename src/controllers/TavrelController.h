@@ -222,6 +222,10 @@ private:
     void recordItemStates();
     bool recordDerivedState();
 
+    /** A gesture on the stage writes each of its steps into the model: before the model
+        is replaced or merged, it ends and puts back where it started. */
+    void endStageGesture();
+
     /** Recomputes every focal's covered list without telling anyone; returns the
         focals that need redrawing. */
     juce::Array<FocalSlice*> recomputeCoverage();

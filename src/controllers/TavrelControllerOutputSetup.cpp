@@ -154,6 +154,9 @@ void TavrelController::handleOutputSetupChange()
         return;
     }
 
+    // Before the composition size changes: the slices' placements are kept relative to it.
+    endStageGesture();
+
     juce::Point<int> oldSize (compositionWidth, compositionHeight);
     auto newSize = readCompositionSize (setupFile);
     compositionWidth = newSize.x;

@@ -12,6 +12,7 @@
 #include "document/OutputSetupReader.h"
 #include "mapping/StateKey.h"
 #include "model/DocumentIds.h"
+#include "stage/TransformerManager.h"
 
 namespace
 {
@@ -206,8 +207,16 @@ bool TavrelController::recordDerivedState()
 }
 
 //==============================================================================
+void TavrelController::endStageGesture()
+{
+    if (transformerManager != nullptr)
+        transformerManager->abandonGesture();
+}
+
 void TavrelController::resetFromDocument()
 {
+    endStageGesture();
+
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
     // else reaches them before it.

@@ -72,6 +72,8 @@ SnapTargets buildSnapTargets (const juce::Array<TransformableComponent*>& items,
 
         if (parentShowing)
             targets.items.add (item);
+        else
+            targets.builtUnseen = true;
     }
 
     if (targets.items.isEmpty())

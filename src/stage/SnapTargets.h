@@ -11,6 +11,7 @@ struct SnapTargets
     juce::Array<juce::Point<float>> points;
     juce::Array<TransformableComponent*> items;  // the snap items, in stage order
     juce::Point<int> centre;                     // centre of the first snap item's bounds
+    bool builtUnseen = false;                    // the items' parent was not showing: none was taken
 };
 
 /** The snap targets for a selection: every item that is not selected and is

@@ -157,7 +157,9 @@ void StageComponent::onReset()
 {
     controller->transformerManager = transformer.get();
 
-    abandonGesture();
+    const bool pressedItemGoes = std::any_of (items.begin(), items.end(),
+                                              [this] (StageItem* item) { return pressWentTo (*item); });
+    abandonGesture (pressedItemGoes);
     clearItems();
     addCentreItem();
     addGuideItem();
@@ -286,6 +288,10 @@ void StageComponent::addRemoveFocals()
 
 void StageComponent::removeFocalItem (FocalStageItem* item)
 {
+    // A gesture that moves or was pressed on the item ends with it.
+    if (transformer->selection.contains (item) || pressWentTo (*item))
+        abandonGesture (pressWentTo (*item));
+
     controller->removeListener (item);
     items.removeFirstMatchingValue (item);
     item->setSelected (false);
@@ -535,9 +541,11 @@ void StageComponent::mouseDown (const juce::MouseEvent& e)
     stageGesture = true;
     moveStarted = false;
     panGesture = e.mods.isMiddleButtonDown();
+    pressedOn = e.originalComponent;
 
     if (panGesture)
     {
+        lastPanEvent.emplace (e);
         if (auto* parent = getParentComponent())
             parent->mouseDown (e);
         return;
@@ -613,6 +621,7 @@ void StageComponent::mouseDrag (const juce::MouseEvent& e)
 
     if (panGesture)
     {
+        lastPanEvent.emplace (e);
         if (auto* parent = getParentComponent())
             parent->mouseDrag (e);
         return;
@@ -679,17 +688,7 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
 
     if (panGesture)
     {
-        if (auto* parent = getParentComponent())
-            parent->mouseUp (e);
-
-        if (controller->panning)
-        {
-            controller->panning = false;
-            if (controller->toolsChanged)
-                controller->toolsChanged();
-        }
-
-        panGesture = stageGesture = false;
+        endPan (e);
         return;
     }
 
@@ -711,21 +710,55 @@ void StageComponent::mouseUp (const juce::MouseEvent& e)
         controller->updateState();
 
     moveStarted = stageGesture = false;
+    pressedOn = nullptr;
 }
 
-void StageComponent::abandonGesture()
+void StageComponent::endPan (const juce::MouseEvent& e)
 {
-    // A pan changes no item: it goes on across the rebuild.
-    if (panGesture)
-        return;
+    if (auto* parent = getParentComponent())
+        parent->mouseUp (e);
 
-    // A rebuild (undo, a reloaded setup) deletes the items a gesture acts on, and the
-    // framework may drop the rest of the drag with the pressed item: what is left of
-    // the gesture changes and writes nothing, and the next press starts afresh.
+    if (controller->panning)
+    {
+        controller->panning = false;
+        if (controller->toolsChanged)
+            controller->toolsChanged();
+    }
+
+    panGesture = stageGesture = false;
+    pressedOn = nullptr;
+    lastPanEvent.reset();
+}
+
+void StageComponent::abandonGesture (bool pressedItemGoes)
+{
+    // A pan changes no item: it goes on across a rebuild. But the framework drops the
+    // rest of a press with the item it went to, so a pan pressed on a deleted item
+    // would never see its release.
+    if (panGesture)
+    {
+        if (pressedItemGoes && lastPanEvent.has_value())
+        {
+            const auto lastEvent = *lastPanEvent;
+            endPan (lastEvent);
+        }
+        return;
+    }
+
+    // A rebuild (undo, a reloaded setup) or a removal deletes what a gesture acts on:
+    // what is left of the gesture changes and writes nothing, the items it moved go
+    // back to where it started, and the next press starts afresh.
     gestureAbandoned = stageGesture;
     stageGesture = moveStarted = false;
+    pressedOn = nullptr;
     rubberBand.setVisible (false);
-    transformer->widget.cancelGesture();
+    transformer->abandonGesture();
+}
+
+bool StageComponent::pressWentTo (const juce::Component& item) const
+{
+    auto* pressed = pressedOn.getComponent();
+    return pressed != nullptr && (pressed == &item || item.isParentOf (pressed));
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include "stage/ZoomableComponent.h"
 
 #include <memory>
+#include <optional>
 
 /** The stage: one square canvas on which every output slice, every focal of every
     look and the background guide are items that the user selects, moves, scales
@@ -110,8 +111,12 @@ private:
     StageItem* frontItemAt (juce::Point<float> stagePoint) const;
     bool pressBelongsToStage (const juce::MouseEvent& e);
     void selectByBand (const juce::MouseEvent& e);
-    /** Ends the gesture in progress without effect; the rest of its events are ignored. */
-    void abandonGesture();
+    /** Ends the gesture in progress without effect; the rest of its events are ignored.
+        A pan goes on unless the item it was pressed on goes, taking its release along. */
+    void abandonGesture (bool pressedItemGoes);
+    /** Whether the press in progress went to the item or one of its children. */
+    bool pressWentTo (const juce::Component& item) const;
+    void endPan (const juce::MouseEvent& e);
 
     void transforming();
     void transformEnded();
@@ -126,6 +131,8 @@ private:
     bool gestureAbandoned = false;   // a rebuild ended this press's gesture
     juce::Point<int> pressPosition;
     juce::Array<juce::int64> selectionAtPress;
+    juce::Component::SafePointer<juce::Component> pressedOn;
+    std::optional<juce::MouseEvent> lastPanEvent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageComponent)
 };

@@ -240,6 +240,32 @@ void TransformerManager::commitTransform()
     reportPlacements (committed);
 }
 
+void TransformerManager::abandonGesture()
+{
+    snapLinesX.clear();
+    snapLinesY.clear();
+    widget.cancelGesture();
+
+    // A step changes only the shown placements: the committed ones are where it started.
+    juce::Array<TransformableComponent*> movedBack;
+
+    for (auto* item : selection)
+    {
+        if (item->getTransform() == item->transform && item->pendingRotation == 0.0f)
+            continue;
+
+        showRotated (*item, item->transform, 0.0f);
+        movedBack.add (item);
+    }
+
+    if (movedBack.isEmpty())
+        return;
+
+    showRotated (*this, transform, 0.0f);
+    updateWidget();
+    reportPlacements (movedBack);
+}
+
 //==============================================================================
 bool TransformerManager::selectionLocked() const
 {
@@ -434,6 +460,10 @@ void TransformerManager::gestureStarted()
 {
     snappingAtDragStart = snapping;
     controlAtDragStart = heldKeys().isCtrlDown();
+
+    // Targets built while the stage was off screen (a minimised window) hold no item.
+    if (snapTargets.builtUnseen)
+        snapTargets = buildSnapTargets (items, selection);
 }
 
 void TransformerManager::moved (juce::Point<int> offset)
@@ -561,6 +591,10 @@ void TransformerManager::rotated (float angle)
 
 void TransformerManager::finished()
 {
+    // The lines belong to the drag: none stays to be shown by a later edit.
+    snapLinesX.clear();
+    snapLinesY.clear();
+
     const auto wanted = snappingWanted();
 
     if (wanted != snapping)

@@ -47,6 +47,10 @@ public:
     void showStep();
     /** Ends a step: folds pending rotations, commits every placement and reports it. */
     void commitTransform();
+    /** Ends the gesture in progress without a commit: the selected items and the frame
+        go back to where it started, and the items report that placement. Its further
+        drags and its release do nothing. */
+    void abandonGesture();
 
     /** Moves the selection so that its placed bounds start at (x, y); a complete gesture. */
     void setPosition (float x, float y);

@@ -155,7 +155,7 @@ juce::RectangleList<int> TransformerWidget::frameArea() const
             area.add (handleBounds (p).expanded (margin));
 
     // The active handle's dot is drawn at the stage origin when there is none.
-    if (showSnapLines)
+    if (linesDrawn())
         area.add (juce::Rectangle<int> (-handleSize, -handleSize, 2 * handleSize, 2 * handleSize).expanded (margin));
 
     area.clipTo (getLocalBounds());
@@ -174,7 +174,7 @@ juce::RectangleList<int> TransformerWidget::paintedArea() const
 {
     auto area = frameArea();
 
-    if (isVisible() && showSnapLines)
+    if (isVisible() && linesDrawn())
     {
         for (auto y : horizontalLines)
             area.add (lineStrip (true, y));
@@ -187,8 +187,10 @@ juce::RectangleList<int> TransformerWidget::paintedArea() const
 
 void TransformerWidget::repaintChanges()
 {
+    // Lines set but not drawn (outside a drag) count as not shown: the drag that draws
+    // them next must repaint them across the stage.
     Shown now { true, isVisible(), frame, frameTransform, handleSize, dragging, scalable, rotatable,
-                activeHandle, showSnapLines, {}, {}, frameArea() };
+                activeHandle, linesDrawn(), {}, {}, frameArea() };
 
     if (now.visible && now.lines)
     {
@@ -254,7 +256,7 @@ void TransformerWidget::paint (juce::Graphics& g)
             circle (points[9]);
     }
 
-    if (showSnapLines && dragging)
+    if (linesDrawn())
     {
         g.setColour (juce::Colours::white);
         if (getWidth() > 0 && getHeight() > 0)

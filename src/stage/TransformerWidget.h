@@ -53,6 +53,8 @@ public:
         drags and its release do nothing. A middle-button pan goes on. */
     void cancelGesture();
 
+    /** Whether paint draws the snap lines (and the dragged handle) now: while dragging only. */
+    bool linesDrawn() const { return showSnapLines && dragging; }
     /** Where paint draws now: the frame with its handles and the snap lines. */
     juce::RectangleList<int> paintedArea() const;
     /** Repaints what was drawn at the last call and what is drawn now, not the

@@ -1,6 +1,8 @@
 #include "StageTestSupport.h"
+#include "XKeys.h"
 
 #include "mapping/PathClipping.h"
+#include "model/DocumentIds.h"
 
 using namespace testing_support;
 using namespace stage_tests;
@@ -357,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-enum class Rebuild { undo, setupReload };
+enum class Rebuild { undoAnotherMove, undoItsOwnMove, setupReload };
 
 struct RebuildCase
 {
@@ -374,37 +376,56 @@ struct RebuildDuringADrag : FocalTest, ::testing::WithParamInterface<RebuildCase
                 return focal->transform.affine;
         return {};
     }
+
+    /** The placement as the document stores it. */
+    juce::String storedPlacementOf (juce::int64 uid) const
+    {
+        for (const auto& lookNode : controller->document.getChildWithName (DocumentIds::looks))
+            for (const auto& node : lookNode)
+                for (const auto& focalNode : node)
+                    if ((juce::int64) focalNode["uid"] == uid)
+                        return focalNode.getChildWithName ("shape").getChildWithName ("transform")["t"].toString();
+        return {};
+    }
 };
 }
 
 // An undo or a reloaded setup rebuilds the stage under a drag, deleting what it moved:
-// the rest of that drag writes nothing, and the stage answers the next press as ever.
+// the drag is undone as if it never happened, nothing of it is stored, and the stage
+// answers the next press as ever.
 TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
 {
     const auto [rebuild, focalSelectedAtPress] = GetParam();
     const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
     controller->select ({ focalUid }, true, true);
     controller->updateState();
+    const auto placedAtFirst = placementOf (focalUid);
+    const auto storedAtFirst = storedPlacementOf (focalUid);
+    ASSERT_TRUE (storedAtFirst.isNotEmpty());
 
-    // A step to undo: Right moved.
-    const auto right = atComposition (1200, 250);
-    pointer->drag (right, right + juce::Point<int> (20, 0));
+    // A step to undo: Right moved, or the focal itself.
+    const auto moved = rebuild == Rebuild::undoItsOwnMove ? atComposition (80, 80) : atComposition (1200, 250);
+    pointer->drag (moved, moved + juce::Point<int> (20, 0));
     ASSERT_EQ (undoName(), "Move Stage Items");
+
+    const auto undone = rebuild == Rebuild::undoItsOwnMove;
+    const auto expectedPlacement = undone ? placedAtFirst : placementOf (focalUid);
+    const auto expectedStored = undone ? storedAtFirst : storedPlacementOf (focalUid);
+    const auto steps = undoSteps() - (rebuild == Rebuild::setupReload ? 0 : 1);
 
     controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
     const auto start = atComposition (80, 80);              // the focal's bare part
     pointer->press (start);
     pointer->move (start + juce::Point<int> (10, 0));
     pointer->move (start + juce::Point<int> (20, 0));
+    ASSERT_NE (placementOf (focalUid), expectedPlacement) << "the drag moved the focal";
 
-    if (rebuild == Rebuild::undo)
-        ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
-    else
+    if (rebuild == Rebuild::setupReload)
         controller->handleOutputSetupChange();
+    else
+        ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
 
-    const auto steps = undoSteps();
     const auto canRedo = controller->undoManager->canRedo();
-    const auto placement = placementOf (focalUid);
 
     pointer->move (start + juce::Point<int> (30, 0));
     pointer->move (start + juce::Point<int> (40, 0));
@@ -413,7 +434,9 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
 
     EXPECT_EQ (undoSteps(), steps);
     EXPECT_EQ (controller->undoManager->canRedo(), canRedo);
-    EXPECT_EQ (placementOf (focalUid), placement);
+    EXPECT_EQ (placementOf (focalUid), expectedPlacement);
+    EXPECT_EQ (storedPlacementOf (focalUid), expectedStored);
+    EXPECT_EQ (itemOf (look().focals[0])->getTransform(), expectedPlacement);
     EXPECT_FALSE (stage->transformer->widget.dragging) << "the handles show again";
 
     // A click on a covered slice of the selected focal reaches its button.
@@ -424,15 +447,128 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
 
 static std::string rebuildCaseName (const ::testing::TestParamInfo<RebuildCase>& info)
 {
-    return std::string (info.param.rebuild == Rebuild::undo ? "Undo" : "SetupReload")
+    static const char* const names[] = { "UndoOfAnotherMove", "UndoOfItsOwnMove", "SetupReload" };
+    return std::string (names[(int) info.param.rebuild])
            + (info.param.focalSelectedAtPress ? "OnTheSelectedFocal" : "SelectingTheFocal");
 }
 
 INSTANTIATE_TEST_SUITE_P (
     UndoOrReload, RebuildDuringADrag,
-    ::testing::Values (RebuildCase { Rebuild::undo, true }, RebuildCase { Rebuild::undo, false },
+    ::testing::Values (RebuildCase { Rebuild::undoAnotherMove, true }, RebuildCase { Rebuild::undoAnotherMove, false },
+                       RebuildCase { Rebuild::undoItsOwnMove, true }, RebuildCase { Rebuild::undoItsOwnMove, false },
                        RebuildCase { Rebuild::setupReload, true }, RebuildCase { Rebuild::setupReload, false }),
     rebuildCaseName);
+
+namespace
+{
+/** Keys typed through the display into the main window, as the user types them. */
+struct RemovalDuringAGestureFocus : FocalTest
+{
+    void SetUp() override
+    {
+        FocalTest::SetUp();
+        ASSERT_TRUE (takeDisplayFocus (*main));
+    }
+
+    /** Holds the keys in order, then lets them go in reverse. */
+    void type (std::initializer_list<const char*> keys)
+    {
+        for (auto* k : keys)
+            sendKey (*main, k, true);
+        for (auto k = std::rbegin (keys); k != std::rend (keys); ++k)
+            sendKey (*main, *k, false);
+    }
+
+    /** Whether the handles paint their dot at the frame's top-left corner. */
+    bool handleDotShows()
+    {
+        auto& widget = stage->transformer->widget;
+        const auto corner = widget.getHandlePoints()[0].roundToInt();
+        juce::Image image (juce::Image::ARGB, 8, 8, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (-(corner + juce::Point<int> (widget.handleSize / 2, widget.handleSize / 2)));
+            widget.paint (g);
+        }
+        return image.getPixelAt (4, 4) == widget.handleColour;
+    }
+};
+}
+
+// A key that removes what a drag holds ends the drag there: the items dragged along go
+// back, nothing of the drag is stored, and the next selection and click work as ever.
+TEST_F (RemovalDuringAGestureFocus, ARemovedFocalEndsTheDragItWasIn)
+{
+    auto* kept = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f });   // over Left and Gap
+    const auto keptUid = kept->uid;
+
+    const struct
+    {
+        const char* key;
+        bool draggedWithRight;   // selected with Right before the press, or selected by it
+    } cases[] = { { "BackSpace", false }, { "Delete", true } };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        auto* dragged = addFocal ({ 150.0f, 650.0f, 400.0f, 300.0f });   // inside Bottom
+        controller->select (c.draggedWithRight ? juce::Array<juce::int64> { dragged->uid, 2003 }
+                                               : juce::Array<juce::int64> { 2003 }, true, true);
+        controller->updateState();
+        const auto rightBefore = slice (2003)->transform.affine;
+        const auto steps = undoSteps();
+
+        const auto start = atComposition (200.0f, 700.0f);
+        pointer->press (start);
+        pointer->move (start + juce::Point<int> (10, 0));
+        pointer->move (start + juce::Point<int> (20, 0));
+        ASSERT_EQ (slice (2003)->transform.affine != rightBefore, c.draggedWithRight);
+
+        type ({ c.key });
+        ASSERT_TRUE (pumpUntil ([this] { return look().focals.size() == 1; }, 3000));
+        pointer->move (start + juce::Point<int> (30, 0));
+        pointer->release (start + juce::Point<int> (30, 0));
+        pumpFor (50);
+
+        EXPECT_EQ (slice (2003)->transform.affine, rightBefore);
+        EXPECT_EQ (undoName(), "Remove Focal(s)");
+        EXPECT_EQ (undoSteps(), steps + 1);
+
+        // The next selection shows its handles and takes a click through its frame.
+        controller->select ({ keptUid }, true, true);
+        EXPECT_FALSE (stage->transformer->widget.dragging);
+        EXPECT_TRUE (handleDotShows());
+        pointer->click (atComposition (300.0f, 250.0f));
+        EXPECT_TRUE (pumpUntil ([this] { return look().focals[0]->excluded.contains (2001); }, 2000));
+        pointer->click (atComposition (300.0f, 250.0f));
+        EXPECT_TRUE (pumpUntil ([this] { return look().focals[0]->excluded.isEmpty(); }, 2000));
+    }
+}
+
+// An undo deletes the item that a middle-button pan was pressed on, and with it the pan's
+// release: the pan ends with the undo, and the stage takes the next click.
+TEST_F (RemovalDuringAGestureFocus, AnUndoUnderAPanOverAnItemEndsThePan)
+{
+    const auto gap = atComposition (700.0f, 250.0f);
+    pointer->drag (gap, gap + juce::Point<int> (20, 0));
+    ASSERT_EQ (undoName(), "Move Stage Items");
+
+    const auto start = atComposition (1200.0f, 250.0f);     // Right
+    pointer->press (start, {}, juce::ModifierKeys::middleButtonModifier);
+    pointer->move (start + juce::Point<int> (10, 0));
+    ASSERT_TRUE (main->zoomport.panMode);
+
+    type ({ "Control_L", "z" });
+    ASSERT_TRUE (pumpUntil ([this] { return controller->undoManager->canRedo(); }, 3000));
+    pointer->move (start + juce::Point<int> (20, 0));
+    pointer->release (start + juce::Point<int> (20, 0));
+    pumpFor (50);
+
+    EXPECT_FALSE (main->zoomport.panMode);
+    EXPECT_FALSE (controller->panning);
+    pointer->click (atComposition (300.0f, 250.0f));
+    EXPECT_EQ (selected(), uids ({ 2001 }));
+}
 
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
 {

@@ -426,3 +426,28 @@ TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
     EXPECT_FALSE (stage.flipPlayer.isTimerRunning());
     controller.removeListener (&stage);
 }
+
+// Snap targets come from the items on screen: a rebuild while the window was hidden (as
+// when minimised) found none, and the first drag after it snaps all the same.
+TEST_F (StageTest, ARebuildWhileTheWindowWasHiddenStillSnapsTheNextDrag)
+{
+    controller->snapping = true;
+    controller->toolsChanged();
+    controller->select ({ 2002 }, true, true);          // Gap, 600 to 800 across
+    const auto xBefore = storedX (*controller, 2002);
+
+    main->setVisible (false);
+    ASSERT_FALSE (stage->isShowing());
+    controller->handleOutputSetupChange();
+    ASSERT_EQ (selected(), uids ({ 2002 }));
+    main->setVisible (true);
+    pumpFor (50);
+
+    // Pressed nearest its top-left corner (clear of the handle) and dragged 90 units left,
+    // the corner lands 10 units from Left's right edge at 500.
+    const auto nearCorner = atComposition (640.0f, 190.0f);
+    pointer->drag (nearCorner, nearCorner + juce::Point<int> (-45, 0));
+
+    EXPECT_EQ (undoName(), "Move Stage Items");
+    EXPECT_FLOAT_EQ (storedX (*controller, 2002), xBefore - 100.0f);
+}

@@ -600,3 +600,116 @@ TEST_F (TransformerManagerTest, PointerDragOnTheFrameMovesTheSelectionAndAClickR
 
     stage.removeChildComponent (&manager.widget);
 }
+
+// What the handles record as drawn is what they draw, and a gesture's end takes its snap
+// lines away: after a snapped drag and a position typed in the inspector, the next snap
+// onto the same line draws that line across the whole stage again.
+TEST_F (TransformerManagerTest, ASnapLineComingBackIsDrawnAcrossTheStage)
+{
+    /** Sits behind everything and notes whether a paint reached a strip of the stage. */
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics& g) override { reached = reached || g.clipRegionIntersects (strip); }
+        juce::Rectangle<int> strip;
+        bool reached = false;
+    };
+
+    testing_support::DisplayFocusLock lock;
+    PeerWindow window (400, 400);
+    window.window.addAndMakeVisible (stage);
+    stage.setBounds (0, 0, 400, 400);
+    Probe probe;
+    probe.setInterceptsMouseClicks (false, false);
+    stage.addAndMakeVisible (probe);
+    probe.setBounds (stage.getLocalBounds());
+    probe.strip = { 99, 180, 3, 40 };   // on the line x = 100, far from every item and the frame
+
+    auto& moved = addItem (20, 20, 40, 40);
+    moved.scalable = moved.rotatable = false;   // no handles: a press anywhere on it moves it
+    addItem (100, 300, 40, 40);          // its left edge is the line
+    stage.addChildComponent (manager.widget);
+    manager.widget.setBounds (stage.getLocalBounds());
+    select ({ &moved });
+    ASSERT_TRUE (manager.snapping);
+
+    juce::int64 time = 1000;
+    const auto dragCornerOntoTheLine = [&] (bool release)
+    {
+        window.press ({ 58, 58 }, time += 100);
+        window.drag ({ 80, 58 }, time += 100);
+        window.drag ({ 93, 58 }, time += 100);   // the corner at 95: pulled onto x = 100
+        if (release)
+            window.release ({ 93, 58 }, time += 100);
+    };
+
+    dragCornerOntoTheLine (true);
+    EXPECT_EQ (placedBounds (moved), juce::Rectangle<float> (60, 20, 40, 40));
+    EXPECT_TRUE (manager.snapLinesX.isEmpty() && manager.snapLinesY.isEmpty()) << "the gesture took its lines along";
+
+    manager.setPosition (20, 20);
+    testing_support::pumpFor (100);
+    probe.reached = false;
+
+    dragCornerOntoTheLine (false);
+    ASSERT_EQ (manager.snapLinesX, juce::Array<float> ({ 100.0f }));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return probe.reached; }, 1000));
+    window.release ({ 93, 58 }, time += 100);
+
+    stage.removeChildComponent (&manager.widget);
+    stage.removeChildComponent (&probe);
+}
+
+// An abandoned gesture leaves every item and the frame where it started, tells the items'
+// owners so, and does not end as a commit would.
+TEST_F (TransformerManagerTest, AnAbandonedGesturePutsBackWhereItStarted)
+{
+    const struct
+    {
+        const char* name;
+        int items;
+        std::function<void (TransformerManager&)> step;
+    } cases[] = {
+        { "move", 1, [] (TransformerManager& m) { m.widget.onMove ({ 30, 10 }); } },
+        { "scale", 2, [] (TransformerManager& m) { m.widget.onScale (8, std::atan2 (-20.0f, 20.0f), 28); } },
+        { "rotate", 1, [] (TransformerManager& m) { m.widget.onRotate (degrees (40.0f)); } },
+        { "rotate two", 2, [] (TransformerManager& m) { m.widget.onRotate (degrees (40.0f)); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeItems();
+        auto& a = addItem (10, 10, 40, 20);
+        auto& b = addItem (100, 50, 30, 30);
+        juce::Array<TransformableComponent*> selected { &a };
+        if (c.items == 2)
+            selected.add (&b);
+        select (selected);
+        manager.snapping = false;
+        countCallbacks();
+        const auto frameBefore = manager.getTransform();
+
+        juce::Array<Transform> reported;
+        for (auto* item : selected)
+            item->onTransformChange = [&reported] (Transform t) { reported.add (t); };
+
+        manager.widget.onStart();
+        c.step (manager);
+        ASSERT_NE (a.getTransform(), a.transform) << "the step showed a change";
+        reported.clear();
+
+        manager.abandonGesture();
+
+        for (auto* item : selected)
+        {
+            EXPECT_EQ (item->getTransform(), item->transform);
+            EXPECT_EQ (item->pendingRotation, 0.0f);
+        }
+        EXPECT_EQ (manager.getTransform(), frameBefore);
+        EXPECT_EQ (manager.pendingRotation, 0.0f);
+        ASSERT_EQ (reported.size(), selected.size());
+        EXPECT_EQ (reported[0].affine, a.transform);
+        EXPECT_EQ (reported[0].rotation, 0.0f);
+        EXPECT_EQ (ends, 0);
+    }
+}
