@@ -9,7 +9,6 @@ namespace
 constexpr int stageSide = 92680;
 constexpr int sideBarWidth = 120;
 constexpr int inspectorWidth = 350;
-constexpr int toolBarHeight = 50;
 }
 
 MainComponent::MainComponent (TavrelController* c) : owner (c)
@@ -85,7 +84,7 @@ void MainComponent::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int t = juce::jmin (h, toolBarHeight);
+    const int t = juce::jmin (h, PrimaryToolBar::height);
 
     toolBar.setBounds (0, 0, w, t);
     zoomport.setBounds (0, t, w, h - t);

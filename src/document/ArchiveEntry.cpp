@@ -3,7 +3,7 @@
 namespace
 {
 // Real entries, bundles included, stay far below this.
-constexpr int maxNameBytes = 1024;
+constexpr int maxEntryNameBytes = 1024;
 
 // The parts of a plain relative name; none when the name is anything else. A leading
 // "~" is refused too: the file functions would take it for a home folder.
@@ -78,7 +78,7 @@ bool ArchiveEntry::hasSafeName (const juce::ZipFile::ZipEntry& entry)
     const auto* utf8 = entry.filename.toRawUTF8();
     const auto bytes = (int) entry.filename.getNumBytesAsUTF8();
 
-    if (bytes > maxNameBytes || ! juce::CharPointer_UTF8::isValidString (utf8, bytes + 1))
+    if (bytes > maxEntryNameBytes || ! juce::CharPointer_UTF8::isValidString (utf8, bytes + 1))
         return false;
 
     for (auto p = entry.filename.getCharPointer(); ! p.isEmpty();)

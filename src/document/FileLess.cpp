@@ -17,7 +17,7 @@ const juce::String documentTag ("Quillmere");
 const juce::String newDocumentName ("NewQuillmereDocument");
 constexpr int saveDelayMs = 1000;
 
-int versionPart (const juce::StringArray& parts, int index)
+int documentVersionPart (const juce::StringArray& parts, int index)
 {
     return index < parts.size() ? XmlFiles::readInt (parts[index]) : 0;
 }
@@ -189,11 +189,11 @@ bool isVersionAtLeast (juce::StringRef minimum, const juce::String& version)
 
     for (int i = 0; i < 2; ++i)
     {
-        if (versionPart (given, i) != versionPart (wanted, i))
-            return versionPart (given, i) > versionPart (wanted, i);
+        if (documentVersionPart (given, i) != documentVersionPart (wanted, i))
+            return documentVersionPart (given, i) > documentVersionPart (wanted, i);
     }
 
-    return versionPart (given, 2) >= versionPart (wanted, 2);
+    return documentVersionPart (given, 2) >= documentVersionPart (wanted, 2);
 }
 
 //==============================================================================

@@ -7,8 +7,6 @@
 
 namespace
 {
-Icons::Data icon (const char* name) { return Icons::get (name); }
-
 void colourIconButton (SvgButton& button)
 {
     button.normalColour = Palette::accentLight;
@@ -24,9 +22,9 @@ bool isContentSize (float v)
 }
 
 LookComponent::LookComponent()
-    : nextButton (icon ("chevron-circle-right").data, icon ("chevron-circle-right").size),
-      previousButton (icon ("chevron-circle-left").data, icon ("chevron-circle-left").size),
-      addFocalButton (icon ("plus-circle").data, icon ("plus-circle").size),
+    : nextButton (Icons::get ("chevron-circle-right").data, Icons::get ("chevron-circle-right").size),
+      previousButton (Icons::get ("chevron-circle-left").data, Icons::get ("chevron-circle-left").size),
+      addFocalButton (Icons::get ("plus-circle").data, Icons::get ("plus-circle").size),
       contentSizeRow ("Content Size", { "x", "y" })
 {
     nameField.setEditable (true, false, false);

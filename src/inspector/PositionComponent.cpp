@@ -13,7 +13,6 @@ constexpr float stageCentre = (float) StageController::stageCentre;
 constexpr float degreesPerRadian = 57.295776f;
 constexpr float radiansPerDegree = 0.017453292f;
 
-Icons::Data icon (const char* name) { return Icons::get (name); }
 
 juce::Path transformedShape (const TransformerManager& t)
 {
@@ -28,10 +27,6 @@ bool isUsableFactor (float f)
     return std::isfinite (f) && f > 0.001f;
 }
 
-juce::Point<float> centreOf (juce::Rectangle<int> bounds)
-{
-    return { (float) (bounds.getX() + bounds.getWidth() / 2), (float) (bounds.getY() + bounds.getHeight() / 2) };
-}
 }
 
 PositionComponent::PositionComponent()
@@ -39,8 +34,8 @@ PositionComponent::PositionComponent()
       topLeftRow ("TopLeft", { "x", "y" }),
       sizeRow ("Size", { "w", "h" }),
       scaleRow ("Scale %", { "w", "h" }),
-      resetButton (icon ("undo").data, icon ("undo").size),
-      linkButton (icon ("unlink").data, icon ("unlink").size, icon ("link").data, icon ("link").size)
+      resetButton (Icons::get ("undo").data, Icons::get ("undo").size),
+      linkButton (Icons::get ("unlink").data, Icons::get ("unlink").size, Icons::get ("link").data, Icons::get ("link").size)
 {
     kindCaption.setJustificationType (juce::Justification::centredRight);
     kindCaption.setMinimumHorizontalScale (1.0f);
@@ -327,7 +322,7 @@ void PositionComponent::rotateSelection (TransformerManager& t, float angle)
 
     if (t.selection.size() <= 1)
     {
-        auto p = centreOf (bounds).transformedBy (t.transform);
+        auto p = bounds.getCentre().toFloat().transformedBy (t.transform);
         p = { std::trunc (p.x), std::trunc (p.y) };
 
         for (auto* item : t.selection)
@@ -343,7 +338,7 @@ void PositionComponent::rotateSelection (TransformerManager& t, float angle)
         return;
     }
 
-    const auto c = centreOf (bounds);
+    const auto c = bounds.getCentre().toFloat();
     const auto turn = juce::AffineTransform::rotation (angle, c.x, c.y);
 
     for (auto* item : t.selection)

@@ -20,3 +20,10 @@ juce::ValueTree transformToValueTree (const Transform& transform);
 /** Reads a "transform" node. Missing numbers, and numbers that are not finite as
     floats, read as 0; a node without "t" gives the all-zero matrix. */
 Transform transformFromValueTree (const juce::ValueTree& node);
+
+/** A copy of the path with the transform applied. */
+inline juce::Path transformedPath (juce::Path path, const juce::AffineTransform& transform)
+{
+    path.applyTransform (transform);
+    return path;
+}

@@ -19,7 +19,7 @@ namespace
 constexpr char magicText[8] = { 'Q', 'M', 'S', 'H', 'A', 'R', 'E', '1' };
 constexpr juce::uint32 layoutVersion = 1;
 constexpr size_t headerBytes = 4096;
-constexpr size_t maxNameBytes = 255;
+constexpr size_t maxServerNameBytes = 255;
 constexpr juce::uint32 maxSide = TextureShareFrameData::maxSide;
 
 bool fitsCapacity (juce::uint64 width, juce::uint64 height, juce::uint64 capacity)
@@ -56,7 +56,7 @@ juce::String uniqueEntryStem()
 
 std::optional<juce::String> readName (const char* bytes, juce::uint32 length)
 {
-    if (length > maxNameBytes)
+    if (length > maxServerNameBytes)
         return std::nullopt;
 
     if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
@@ -77,8 +77,8 @@ struct SharedFrameArea::Header
         juce::uint64 slotCapacity;
         juce::uint32 appNameBytes;
         juce::uint32 serverNameBytes;
-        char appName[maxNameBytes + 1];
-        char serverName[maxNameBytes + 1];
+        char appName[maxServerNameBytes + 1];
+        char serverName[maxServerNameBytes + 1];
     } fixed;
 
     juce::uint32 closed;
@@ -195,7 +195,7 @@ std::unique_ptr<SharedFrameArea> SharedFrameArea::create (std::shared_ptr<const 
 {
     const auto app = names.appName.toStdString();
     const auto server = names.serverName.toStdString();
-    if (folder == nullptr || app.size() > maxNameBytes || server.size() > maxNameBytes || slotCapacity == 0
+    if (folder == nullptr || app.size() > maxServerNameBytes || server.size() > maxServerNameBytes || slotCapacity == 0
         || slotCapacity > (size_t) maxSide * maxSide * 4)
         return {};
 

@@ -5,11 +5,11 @@
 #include "look/DialogManager.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
+#include "stage/PrimaryToolBar.h"
 
 namespace
 {
 constexpr int tabHeight = 50;
-constexpr int toolBarHeight = 50;
 
 }
 
@@ -132,7 +132,7 @@ void SideBarComponent::fitPanelHolder()
 {
     if (auto* panel = panelHolder.getChildComponent (0))
     {
-        panelHolder.setBounds (getWidth(), toolBarHeight, panel->getWidth(), panel->getHeight());
+        panelHolder.setBounds (getWidth(), PrimaryToolBar::height, panel->getWidth(), panel->getHeight());
         panelHolder.setVisible (true);
     }
     else

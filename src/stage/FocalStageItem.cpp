@@ -10,11 +10,6 @@
 
 namespace
 {
-juce::Path transformedPath (juce::Path path, const juce::AffineTransform& t)
-{
-    path.applyTransform (t);
-    return path;
-}
 
 constexpr float cellSize = 200.0f;
 constexpr float arrowInset = 50.0f;

@@ -12,6 +12,9 @@ class PrimaryToolBar : public juce::Component,
                        public TavrelController::Listener
 {
 public:
+    /** The bar's height in the main window; the side bar's panels open below it. */
+    static constexpr int height = 50;
+
     PrimaryToolBar();
     ~PrimaryToolBar() override;
 

@@ -43,10 +43,6 @@ struct AxisSnap
     }
 };
 
-juce::Point<int> centreOf (juce::Rectangle<int> r)
-{
-    return { r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2 };
-}
 } // namespace
 
 SnapTargets buildSnapTargets (const juce::Array<TransformableComponent*>& items,
@@ -79,7 +75,7 @@ SnapTargets buildSnapTargets (const juce::Array<TransformableComponent*>& items,
     if (targets.items.isEmpty())
         return targets;
 
-    targets.centre = centreOf (targets.items.getFirst()->getBounds());
+    targets.centre = targets.items.getFirst()->getBounds().getCentre();
 
     for (auto* item : targets.items)
     {
@@ -125,7 +121,7 @@ juce::Point<float> findSnap (const SnapTargets& targets,
             auto best = (float) juce::jmax (2 * targets.centre.x, 2 * targets.centre.y);
             for (auto* item : targets.items)
             {
-                const auto c = centreOf (item->getBoundsInParent());
+                const auto c = item->getBoundsInParent().getCentre();
                 const auto d = std::hypot ((float) c.x - x, (float) c.y - y);
                 if (d < best)
                 {

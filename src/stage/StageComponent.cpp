@@ -5,11 +5,6 @@
 
 namespace
 {
-juce::Path transformedPath (juce::Path path, const juce::AffineTransform& t)
-{
-    path.applyTransform (t);
-    return path;
-}
 
 juce::Array<TransformableComponent*> asTransformables (const juce::Array<StageItem*>& items)
 {
