@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int panelWidth = 240;
+constexpr int guidePanelWidth = 240;
 constexpr int rowHeight = 30;
 }
 
@@ -39,7 +39,7 @@ BackgroundGuideComponent::BackgroundGuideComponent()
     addChildComponent (opacitySlider);
 
     lastFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
-    setBounds (0, 0, panelWidth, rowHeight);
+    setBounds (0, 0, guidePanelWidth, rowHeight);
 }
 
 BackgroundGuideComponent::~BackgroundGuideComponent()
@@ -82,12 +82,12 @@ void BackgroundGuideComponent::onReset()
 
     if (! hasGuide)
     {
-        setBounds (0, 0, panelWidth, rowHeight);
+        setBounds (0, 0, guidePanelWidth, rowHeight);
         fileLabel.setText ({}, juce::dontSendNotification);
         return;
     }
 
-    setBounds (0, 0, panelWidth, 200);
+    setBounds (0, 0, guidePanelWidth, 200);
     connectRow();
     showRowStates();
 
