@@ -216,6 +216,13 @@ bool imagesMatch (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+// A click of the real pointer, as a user makes it.
+void clickWithThePointer (Window window, juce::Point<int> p)
+{
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x),
+                            juce::String (p.y), "click", "1" })) << "xdotool is missing or hangs";
+}
+
 // Waits until the main window is the same window, drawn the same, half a second apart.
 bool waitUntilSettled (XDisplay& x, pid_t pid, Window& window)
 {
@@ -230,6 +237,20 @@ bool waitUntilSettled (XDisplay& x, pid_t pid, Window& window)
         juce::Thread::sleep (500);
         return settled;
     }, 15000);
+}
+
+// Waits until the document has stayed the same for longer than the autosave waits.
+bool waitUntilWritten (const juce::File& document)
+{
+    juce::String last;
+    return waitFor ([&]
+    {
+        const auto now = document.loadFileAsString();
+        const bool same = now == last;
+        last = now;
+        juce::Thread::sleep (1500);
+        return same;
+    }, 20000);
 }
 
 // The bounds of a button of the save-error dialog, in the dialog, laid out as the program lays it out.
@@ -267,6 +288,7 @@ TEST (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps
         Window window = 0;
         ASSERT_TRUE (waitFor ([&] { return (window = sizedMainWindow (x, app.pid)) != 0; }, 20000)) << "no main window";
         ASSERT_TRUE (waitFor ([&] { return document.loadFileAsString().contains ("arenaScreens"); }, 20000)) << "no autosave";
+        ASSERT_TRUE (waitUntilWritten (document)) << "the start-up's saves never ended";
 
         if (c.readOnly)
             ASSERT_EQ (::chmod (document.getFullPathName().toRawUTF8(), 0444), 0);
@@ -281,10 +303,10 @@ TEST (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps
         auto toolBar = [&] { return x.capture (window).getClippedImage ({ 0, 0, layout.width, layout.toolBar() }); };
         const auto savedToolBar = toolBar();
         const auto closedPanel = x.capture (window);
-        x.click (window, layout.looksTab().x, layout.looksTab().y);
-        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 3000)) << "no looks panel";
-        x.click (window, layout.addLookButton (1).x, layout.addLookButton (1).y);
-        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 3000)) << "no edit";
+        clickWithThePointer (window, layout.looksTab());
+        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 5000)) << "no looks panel";
+        clickWithThePointer (window, layout.addLookButton (1));
+        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
         app.signal (c.signal);
 
         const auto said = [&errors] { return errors.loadFileAsString(); };
@@ -321,8 +343,8 @@ TEST (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsI
 
     // New asks first, since the edit can't be written.
     const Layout layout (x.geometry (window), 1920.0f);
-    x.click (window, layout.fileTab().x, layout.fileTab().y);
-    x.click (window, layout.fileMenuButton (0).x, layout.fileMenuButton (0).y);
+    clickWithThePointer (window, layout.fileTab());
+    clickWithThePointer (window, layout.fileMenuButton (0));
     Window dialog = 0;
     ASSERT_TRUE (waitFor ([&] { dialog = x.findWindow (app.pid, "");
                                 return dialog != 0 && x.geometry (dialog).getWidth() == 800; }, 5000)) << "no dialog";
@@ -333,7 +355,7 @@ TEST (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsI
     EXPECT_TRUE (app.isRunning()) << "quit before the question was answered";
     const auto discard = saveErrorButton ("Discard");
     ASSERT_FALSE (discard.isEmpty());
-    x.click (dialog, discard.getCentreX(), discard.getCentreY());
+    clickWithThePointer (dialog, discard.getCentre());
 
     EXPECT_EQ (app.waitForExit(), 0) << "the quit asked for was lost";
 }
