@@ -33,8 +33,9 @@ bool QuillmereApplication::isPreviewOnly (const juce::String& commandLine)
 
 void QuillmereApplication::initialise (const juce::String& commandLine)
 {
-    controller = std::make_unique<TavrelController>();
+    // Watched first: a signal during the start is answered once the message loop runs.
     quitSignalWatcher = watchForQuitSignal ([this] { quitOnSignal(); });
+    controller = std::make_unique<TavrelController>();
 
     if (isPreviewOnly (commandLine))
         startPreviewOnly();
@@ -99,8 +100,8 @@ void QuillmereApplication::quitAfterSaving (std::function<void()> stayed)
     controller->saveChangesThen ([] { juce::JUCEApplicationBase::quit(); }, std::move (stayed));
 }
 
-// Nobody is there to answer: what could not be written is said on stderr, the file keeps
-// its last saved content, and the exit code tells the caller.
+// Nobody is there to answer (SIGTERM, SIGINT, SIGHUP): what could not be written is said
+// on stderr with what the file still holds, and the exit code tells the caller.
 void QuillmereApplication::quitOnSignal()
 {
     if (controller != nullptr)
@@ -110,7 +111,7 @@ void QuillmereApplication::quitOnSignal()
         if (! controller->saved)
         {
             std::cerr << "Quillmere: quit without saving. " << controller->describeSaveFailure()
-                      << " That file keeps its last saved content." << std::endl;
+                      << " " << controller->describeKeptVersion() << std::endl;
             setApplicationReturnValue (1);
         }
     }

@@ -9,6 +9,9 @@ std::atomic<bool> quitRequested { false };
 
 extern "C" void onQuitSignal (int) { quitRequested.store (true); }
 
+constexpr int quitSignals[] = { SIGTERM, SIGINT, SIGHUP };
+constexpr size_t numQuitSignals = sizeof (quitSignals) / sizeof (quitSignals[0]);
+
 class QuitSignalWatcher : public juce::Timer
 {
 public:
@@ -18,14 +21,19 @@ public:
         struct sigaction action {};
         action.sa_handler = onQuitSignal;
         sigemptyset (&action.sa_mask);
-        sigaction (SIGTERM, &action, &previous);
+
+        for (size_t i = 0; i < numQuitSignals; ++i)
+            sigaction (quitSignals[i], &action, &previous[i]);
+
         startTimer (50);
     }
 
     ~QuitSignalWatcher() override
     {
         stopTimer();
-        sigaction (SIGTERM, &previous, nullptr);
+
+        for (size_t i = 0; i < numQuitSignals; ++i)
+            sigaction (quitSignals[i], &previous[i], nullptr);
     }
 
     void timerCallback() override
@@ -36,7 +44,7 @@ public:
 
 private:
     std::function<void()> onQuit;
-    struct sigaction previous {};
+    struct sigaction previous[numQuitSignals] {};
 };
 }
 

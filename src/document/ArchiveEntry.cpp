@@ -1,9 +1,20 @@
 #include "document/ArchiveEntry.h"
+#include "document/DescriptorOutputStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 
 namespace
 {
 // Real entries, bundles included, stay far below this.
 constexpr int maxEntryNameBytes = 1024;
+constexpr int chunkBytes = 65536;
+
+bool isControlCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
 
 // The parts of a plain relative name; none when the name is anything else. A leading
 // "~" is refused too: the file functions would take it for a home folder.
@@ -44,33 +55,79 @@ juce::Result makeFolder (const juce::File& folder, const juce::String& entryName
     return folder.createDirectory();
 }
 
+// Copies the entry's bytes, never more than it declares.
+juce::Result copyEntry (juce::InputStream& in, juce::int64 declared, DescriptorOutputStream& out)
+{
+    juce::HeapBlock<char> chunk (chunkBytes);
+    juce::int64 copied = 0;
+
+    for (;;)
+    {
+        const auto wanted = (int) juce::jmin ((juce::int64) chunkBytes, declared - copied + 1);
+        const auto got = in.read (chunk, wanted);
+
+        if (got <= 0)
+            break;
+
+        copied += got;
+
+        if (copied > declared)
+            return juce::Result::fail (ArchiveEntry::wrongSizeMessage);
+
+        if (! out.write (chunk, (size_t) got))
+            return juce::Result::fail (out.getFailure());
+    }
+
+    return copied == declared ? juce::Result::ok() : juce::Result::fail (ArchiveEntry::wrongSizeMessage);
+}
+
 juce::Result writeFile (juce::ZipFile& zip, int index, const juce::File& target)
 {
-    const auto failure = juce::Result::fail ("Failed to write to target file: " + target.getFullPathName());
+    const auto failure = "Failed to write to target file: " + target.getFullPathName();
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
     if (in == nullptr)
         return juce::Result::fail ("Failed to open the zip file for reading");
 
     if ((target.exists() || target.isSymbolicLink()) && ! target.deleteFile())
-        return failure;
+        return juce::Result::fail (failure);
 
-    {
-        juce::FileOutputStream out (target);
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
-        if (out.failedToOpen())
-            return failure;
+    if (fd < 0)
+        return juce::Result::fail (failure + " (" + juce::String (std::strerror (errno)) + ")");
 
-        out << *in;
-        out.flush();
+    DescriptorOutputStream out (fd);
+    auto copied = copyEntry (*in, zip.getEntry (index)->uncompressedSize, out);
+    auto finished = out.finish (false);
 
-        if (out.getStatus().failed())
-            return failure;
-    }
+    if (copied.failed())
+        return copied.getErrorMessage() == ArchiveEntry::wrongSizeMessage
+                   ? copied : juce::Result::fail (failure + " (" + copied.getErrorMessage() + ")");
+
+    if (finished.failed())
+        return juce::Result::fail (failure + " (" + finished.getErrorMessage() + ")");
 
     target.setLastModificationTime (zip.getEntry (index)->fileTime);
     return juce::Result::ok();
 }
+}
+
+bool ArchiveEntry::declaresSizesWithinLimits (const juce::ZipFile& zip)
+{
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto size = zip.getEntry (i)->uncompressedSize;
+
+        if (size > maxEntryBytes)
+            return false;
+
+        total += size;
+    }
+
+    return total <= maxArchiveBytes;
 }
 
 bool ArchiveEntry::hasSafeName (const juce::ZipFile::ZipEntry& entry)
@@ -82,7 +139,7 @@ bool ArchiveEntry::hasSafeName (const juce::ZipFile::ZipEntry& entry)
         return false;
 
     for (auto p = entry.filename.getCharPointer(); ! p.isEmpty();)
-        if (p.getAndAdvance() < 0x20)
+        if (isControlCharacter (p.getAndAdvance()))
             return false;
 
     for (auto& part : juce::StringArray::fromTokens (entry.filename, "/\\", ""))

@@ -1,7 +1,18 @@
 #include "AtomicFileWrite.h"
+#include "DescriptorOutputStream.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+constexpr int maxLinksFollowed = 40;
+
 bool fail (juce::String* error, const juce::String& reason)
 {
     if (error != nullptr)
@@ -10,10 +21,108 @@ bool fail (juce::String* error, const juce::String& reason)
     return false;
 }
 
-juce::String reasonOf (const juce::FileOutputStream& out, const juce::String& otherwise)
+juce::String systemReason()
 {
-    return out.getStatus().failed() ? out.getStatus().getErrorMessage() : otherwise;
+    return juce::String (std::strerror (errno));
 }
+
+const char* pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toRawUTF8();
+}
+
+// The checks on what is there already; fills existing when there is a file.
+juce::Result checkExisting (const juce::File& destination, struct stat& existing, bool& exists)
+{
+    exists = ::stat (pathOf (destination), &existing) == 0;
+
+    if (! exists)
+        return juce::Result::ok();
+
+    if (S_ISDIR (existing.st_mode))
+        return juce::Result::fail ("it is a folder");
+
+    // Permission bits do not hold root back: a file nobody may write is read-only for us too.
+    if ((existing.st_mode & 0222) == 0 || ::access (pathOf (destination), W_OK) != 0)
+        return juce::Result::fail ("the file is read-only");
+
+    return juce::Result::ok();
+}
+
+// Creates the temporary file; a private file's copy is private before it holds anything.
+int createTemporary (const juce::File& temporary, bool keepMode, mode_t mode)
+{
+    const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666);
+
+    if (fd >= 0 && keepMode && ::fchmod (fd, mode & 07777) != 0)
+    {
+        const auto reason = errno;
+        ::close (fd);
+        ::unlink (pathOf (temporary));
+        errno = reason;
+        return -1;
+    }
+
+    return fd;
+}
+
+// Makes the rename itself durable; the file is whole whether or not this succeeds.
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+}
+
+juce::File finalTargetOf (const juce::File& target)
+{
+    auto path = target.getFullPathName();
+
+    for (int i = 0; i < maxLinksFollowed; ++i)
+    {
+        struct stat info {};
+        char link[PATH_MAX];
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            break;
+
+        const auto length = ::readlink (path.toRawUTF8(), link, sizeof (link));
+
+        if (length <= 0 || length >= (ssize_t) sizeof (link))
+            break;
+
+        const auto linked = juce::String::fromUTF8 (link, (int) length);
+
+        // Joined as text: the system resolves ".." the way the link means it.
+        path = linked.startsWithChar ('/') ? linked
+                                           : juce::File (path).getParentDirectory().getFullPathName() + "/" + linked;
+    }
+
+    return juce::File (path);
+}
+
+juce::Result checkReplaceable (const juce::File& target)
+{
+    const auto destination = finalTargetOf (target);
+    struct stat existing {};
+    bool exists = false;
+
+    if (auto checked = checkExisting (destination, existing, exists); checked.failed())
+        return checked;
+
+    juce::TemporaryFile probe (destination, juce::TemporaryFile::useHiddenFile);
+    const int fd = ::open (pathOf (probe.getFile()), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return juce::Result::fail (systemReason());
+
+    ::close (fd);
+    return juce::Result::ok();
 }
 
 bool replaceFileAtomically (const juce::File& target,
@@ -21,26 +130,33 @@ bool replaceFileAtomically (const juce::File& target,
                             int temporaryFileOptions,
                             juce::String* error)
 {
-    juce::TemporaryFile temporary (target, temporaryFileOptions);
+    const auto destination = finalTargetOf (target);
+    struct stat existing {};
+    bool exists = false;
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
+    if (auto checked = checkExisting (destination, existing, exists); checked.failed())
+        return fail (error, checked.getErrorMessage());
 
-        if (! out.openedOk())
-            return fail (error, reasonOf (out, "the file could not be created"));
+    // Deleted when it goes, unless the rename has taken it.
+    juce::TemporaryFile temporary (destination, temporaryFileOptions);
+    const int fd = createTemporary (temporary.getFile(), exists, existing.st_mode);
 
-        if (! writeContent (out))
-            return fail (error, reasonOf (out, "the content could not be written"));
+    if (fd < 0)
+        return fail (error, systemReason());
 
-        out.flush(); // also syncs the file to disk
+    DescriptorOutputStream out (fd);
+    const bool complete = writeContent (out);
 
-        if (out.getStatus().failed())
-            return fail (error, out.getStatus().getErrorMessage());
-    }
+    if (! complete)
+        return fail (error, out.getFailure().isNotEmpty() ? out.getFailure() : "the content could not be written");
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail (error, "the file could not be replaced");
+    if (auto written = out.finish (true); written.failed())
+        return fail (error, written.getErrorMessage());
 
+    if (std::rename (pathOf (temporary.getFile()), pathOf (destination)) != 0)
+        return fail (error, systemReason());
+
+    syncFolder (destination.getParentDirectory());
     return true;
 }
 
@@ -52,4 +168,3 @@ bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml)
         return true;
     });
 }
-

@@ -3,13 +3,18 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
-/** Replaces a file in one step: the content goes into a temporary file beside
-    the target, is flushed to disk and then renamed over the target. A write that
+/** Replaces a file in one step: the content goes into a temporary file beside the
+    file, every write checked, and once that holds exactly the bytes written and is
+    synced to disk it is renamed over the file, and the folder synced. A write that
     fails or stops half-way leaves the previous file as it was.
+
+    What is replaced keeps its kind: a symbolic link stays a link and its final target
+    is replaced; the new file takes the old one's permission bits; a read-only file or
+    a folder is not replaced. There is no fallback that deletes the old file first.
 
     writeContent fills the stream and returns false to abandon the write.
     temporaryFileOptions are juce::TemporaryFile's flags (e.g. useHiddenFile).
-    When error is given, a failure leaves the system's reason in it. */
+    When error is given, a failure leaves its reason in it, for the user to read. */
 bool replaceFileAtomically (const juce::File& target,
                             const std::function<bool (juce::OutputStream&)>& writeContent,
                             int temporaryFileOptions = 0,
@@ -19,3 +24,10 @@ bool replaceFileAtomically (const juce::File& target,
     text format) over the target, atomically. */
 bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml);
 
+/** Whether replaceFileAtomically could replace target: it is no folder and not
+    read-only, and a new file can be made beside it. Fails with the reason. */
+juce::Result checkReplaceable (const juce::File& target);
+
+/** The file that a write to target replaces: target with its symbolic links
+    followed to their final target, which need not exist. */
+juce::File finalTargetOf (const juce::File& target);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -322,12 +323,25 @@ void FileLess::savePendingChanges()
 
 void FileLess::saveChangesThen (std::function<void()> proceed, std::function<void()> stayed)
 {
+    // While the user is asked about changes that could not be written, another request
+    // (a quit while New asks) waits for that answer: nothing is written again, no second
+    // question opens, and the answer goes to every request in the order they came.
+    if (! waitingForAnswer.empty())
+    {
+        waitingForAnswer.push_back ({ std::move (proceed), std::move (stayed) });
+        return;
+    }
+
     savePendingChanges();
 
     if (saved)
+    {
         proceed();
-    else
-        askAboutUnsavedChanges (std::move (proceed), std::move (stayed));
+        return;
+    }
+
+    waitingForAnswer.push_back ({ std::move (proceed), std::move (stayed) });
+    askAboutUnsavedChanges();
 }
 
 juce::String FileLess::describeSaveFailure() const
@@ -335,24 +349,28 @@ juce::String FileLess::describeSaveFailure() const
     return "The latest changes could not be written to " + currentFile.getFullPathName() + " (" + saveError + ").";
 }
 
-void FileLess::askAboutUnsavedChanges (std::function<void()> proceed, std::function<void()> stayed)
+juce::String FileLess::describeKeptVersion() const
+{
+    // An empty file was only made to receive the document: it holds no version of it.
+    const auto kept = finalTargetOf (currentFile);
+    return kept.existsAsFile() && kept.getSize() > 0 ? "That file keeps its last saved content."
+                                                      : "There is no earlier version of that file.";
+}
+
+void FileLess::askAboutUnsavedChanges()
 {
     enum Choice { cancel, discard, saveAs }; // the button texts below, rightmost first
 
     juce::WeakReference<FileLess> owner (this);
-    auto answered = [owner, proceed, stayed] (int choice)
+    auto answered = [owner] (int choice)
     {
-        auto* self = owner.get();
-
-        if (self == nullptr)
-            return;
-
-        if (choice == discard)
-            proceed();
-        else if (choice == saveAs)
-            self->saveElsewhereThen (proceed, stayed);
-        else if (stayed)
-            stayed();
+        if (auto* self = owner.get())
+        {
+            if (choice == saveAs)
+                self->saveElsewhere();
+            else
+                self->answerWaitingRequests (choice == discard);
+        }
     };
 
     DialogManager::getInstance()->show ("Oh no! Save error...",
@@ -362,21 +380,42 @@ void FileLess::askAboutUnsavedChanges (std::function<void()> proceed, std::funct
                                         juce::ModalCallbackFunction::create (answered));
 }
 
-void FileLess::saveElsewhereThen (std::function<void()> proceed, std::function<void()> stayed)
+void FileLess::answerWaitingRequests (bool goOn)
+{
+    answer (std::exchange (waitingForAnswer, {}), goOn);
+}
+
+void FileLess::answer (const std::vector<WaitingRequest>& requests, bool goOn)
+{
+    for (auto& request : requests)
+    {
+        if (goOn)
+            request.proceed();
+        else if (request.stayed)
+            request.stayed();
+    }
+}
+
+void FileLess::saveElsewhere()
 {
     juce::WeakReference<FileLess> owner (this);
 
-    chooseFile (saveAsRequest(), [owner, proceed, stayed] (const juce::File& file)
+    chooseFile (saveAsRequest(), [owner] (const juce::File& file)
     {
         auto* self = owner.get();
 
         if (self == nullptr)
             return;
 
-        if (self->saveAsChosenFile (file, self->documentFileChanged))
-            self->saveChangesThen (proceed, stayed);
-        else if (stayed)
-            stayed();
+        if (! self->saveAsChosenFile (file, self->documentFileChanged))
+        {
+            self->answerWaitingRequests (false);
+            return;
+        }
+
+        // Written to the new file, the requests go on together (or are asked about again).
+        auto requests = std::make_shared<std::vector<WaitingRequest>> (std::exchange (self->waitingForAnswer, {}));
+        self->saveChangesThen ([requests] { answer (*requests, true); }, [requests] { answer (*requests, false); });
     });
 }
 
@@ -653,8 +692,10 @@ bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<v
         return false;
     }
 
+    // What the save will need: a new file made beside the chosen one, renamed over it.
     const bool writable = ! file.isDirectory()
-                          && (file.existsAsFile() ? file.hasWriteAccess() : file.create().wasOk());
+                          && (file.existsAsFile() || file.create().wasOk())
+                          && checkReplaceable (file).wasOk();
 
     if (! writable)
     {

@@ -42,11 +42,17 @@ public:
     /** Writes what is pending, then runs proceed once the document file holds the
         document. When the write fails, the user is told and chooses first: "Save As..."
         (proceed once the document is written to the new file), "Discard" (proceed
-        without the changes) or "Cancel" (stayed runs, nothing else changes). */
+        without the changes) or "Cancel" (stayed runs, nothing else changes). A request
+        made while that question is open joins it: it writes nothing and gets the same
+        answer, after the requests before it. */
     void saveChangesThen (std::function<void()> proceed, std::function<void()> stayed = {});
 
     /** Why the document could not be written, for the user to read. */
     juce::String describeSaveFailure() const;
+
+    /** What the document file still holds after a failed write: its last saved
+        content, or (when it is missing or empty) no version at all. */
+    juce::String describeKeptVersion() const;
 
     /** Waits for every save under way and reports the last one's result. */
     void waitForWrites();
@@ -157,8 +163,15 @@ private:
 
     void startNewDocument();
     bool replaceDocumentWith (const juce::File& file, const std::function<void()>& onLoaded);
-    void askAboutUnsavedChanges (std::function<void()> proceed, std::function<void()> stayed);
-    void saveElsewhereThen (std::function<void()> proceed, std::function<void()> stayed);
+    struct WaitingRequest
+    {
+        std::function<void()> proceed, stayed;
+    };
+
+    void askAboutUnsavedChanges();
+    void answerWaitingRequests (bool goOn);
+    static void answer (const std::vector<WaitingRequest>& requests, bool goOn);
+    void saveElsewhere();
     ChooserRequest saveAsRequest() const;
     void useDocumentFile (const juce::File& file);
     void applyWriteResult();
@@ -170,6 +183,8 @@ private:
     juce::uint64 changeCount = 0;
     int savesQueued = 0, savesReported = 0;
     std::shared_ptr<WriteState> writeState;
+    // The requests that wait for the user's answer about changes that could not be written.
+    std::vector<WaitingRequest> waitingForAnswer;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileLess)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileLess)

@@ -15,7 +15,7 @@ bool PluginArchive::unpack (const void* data, size_t size, const juce::File& sta
 {
     juce::ZipFile zip (new juce::MemoryInputStream (data, size, false), true);
 
-    if (zip.getNumEntries() == 0)
+    if (zip.getNumEntries() == 0 || ! ArchiveEntry::declaresSizesWithinLimits (zip))
         return false;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)

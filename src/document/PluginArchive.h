@@ -7,7 +7,7 @@ namespace PluginArchive
 {
 /** Unpacks the ZIP archive in data into the staging folder, leaving out macOS metadata.
     An archive with no entries, an entry that would land outside the folder, a symbolic
-    link or an entry that can't be written makes it fail; nothing is ever written
-    outside the folder. */
+    link, sizes past ArchiveEntry's limits or unlike what is unpacked, or an entry that
+    can't be written makes it fail; nothing is ever written outside the folder. */
 bool unpack (const void* data, size_t size, const juce::File& staging);
 }

@@ -5,6 +5,7 @@
 
 namespace
 {
+// Compared ignoring case: on a case-insensitive volume another case is the same folder.
 const juce::String workFolderPrefix = ".quillmere-update";
 
 constexpr juce::uint32 ownerExecuteBit = 0100;
@@ -42,7 +43,7 @@ StagedInstall::~StagedInstall()
 
 juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
 {
-    if (zip.getNumEntries() == 0)
+    if (zip.getNumEntries() == 0 || ! ArchiveEntry::declaresSizesWithinLimits (zip))
         return juce::Result::fail (notValidMessage);
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
@@ -54,7 +55,7 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
             return juce::Result::fail (notValidMessage);
 
         if (entry.isSymbolicLink || ArchiveEntry::targetIn (staging, entry.filename) == juce::File()
-            || entryPath (entry).startsWith (workFolderPrefix))
+            || entryPath (entry).startsWithIgnoreCase (workFolderPrefix))
             return juce::Result::fail (notValidMessage);
     }
 
@@ -80,7 +81,8 @@ juce::Result StagedInstall::extract (const juce::MemoryBlock& archive)
         auto extracted = ArchiveEntry::unpack (zip, i, staging);
 
         if (extracted.failed())
-            return extracted;
+            return extracted.getErrorMessage() == ArchiveEntry::wrongSizeMessage
+                       ? juce::Result::fail (notValidMessage) : extracted;
     }
 
     return setExecutePermissions (zip);

@@ -17,7 +17,6 @@ using namespace program_driver;
 
 namespace
 {
-constexpr int stageSide = 92680;
 const juce::Colour sliceColour (0xff54276c), includedColour (0xff82529b), excludedColour (0xff49215d);
 
 juce::File documents() { return testHome().getChildFile ("Documents"); }
@@ -54,63 +53,6 @@ const Slice& sliceNamed (const std::vector<Slice>& slices, const juce::String& n
     return slices.front();
 }
 
-// Window positions from the documented layout: a 50 high tool bar, a 120 wide side bar,
-// a 350 wide inspector, and the stage fitted to its content, centred in the view below the tool bar.
-struct Layout
-{
-    int width = 0, height = 0;
-    float zoom = 1.0f;
-    juce::Point<float> composition { 1920.0f, 1080.0f };
-
-    Layout (juce::Rectangle<int> window, float contentWidth) : width (window.getWidth()), height (window.getHeight())
-    {
-        const auto factor = (float) (stageSide / juce::roundToInt (contentWidth));
-        zoom = (float) width / (float) stageSide * factor * 0.75f;
-    }
-
-    int toolBar() const { return std::min (height, 50); }
-    int inspectorX() const { return width - std::min (width - std::min (width, 120), 350); }
-
-    juce::Point<int> stageCentre() const
-    {
-        return { juce::roundToInt (width * 0.5f), toolBar() + juce::roundToInt ((height - toolBar()) * 0.5f) };
-    }
-
-    juce::Point<int> onStage (juce::Point<float> c) const
-    {
-        const auto centre = stageCentre().toFloat();
-        return { juce::roundToInt (centre.x + (c.x - composition.x / 2) * zoom),
-                 juce::roundToInt (centre.y + (c.y - composition.y / 2) * zoom) };
-    }
-
-    // A point inside a slice away from its centre, where the name is drawn on hover.
-    juce::Point<int> inside (juce::Rectangle<float> r) const
-    {
-        return onStage ({ r.getX() + r.getWidth() * 0.2f, r.getY() + r.getHeight() * 0.25f });
-    }
-
-    // Side bar tabs are 50 high from the top of the side bar; the looks list is the fourth.
-    juce::Point<int> looksTab() const { return { 60, toolBar() + 3 * 50 + 25 }; }
-    // The looks panel floats right of the side bar; a look row is 50 high, the add bar 40,
-    // its "+ Look" the rightmost 120 of the panel's 240.
-    juce::Point<int> addLookButton (int looks) const { return { 120 + 240 - 60, toolBar() + looks * 50 + 20 }; }
-    // Tool bar from the left after a margin of 5: 120 empty, the zoom control 110, 20 empty,
-    // a separator 1, 12 empty, the hand 40, then the magnet 40 wide between y 15 and 35.
-    juce::Point<int> magnet() const { return { 5 + 120 + 110 + 20 + 1 + 12 + 40 + 20, 25 }; }
-    juce::Point<int> emptyToolBar() const { return { 60, 25 }; }
-
-    // Inspector: look panel 110 high (no input presets), position panel 260, focal options below.
-    juce::Point<int> lookButton (int fromRight) const
-    {
-        return { inspectorX() + 10 + 330 - 30 * fromRight + 15, toolBar() + 10 + 30 };
-    }
-    juce::Point<int> addFocalButton() const { return lookButton (3); }
-    juce::Point<int> nextLookButton() const { return lookButton (1); }
-    int positionPanelY() const { return toolBar() + 110; }
-    juce::Point<int> centreField (int axis) const { return { inspectorX() + 110 + 115 * axis + 57, positionPanelY() + 115 }; }
-    juce::Point<int> rotationField() const { return { inspectorX() + 135 + 44, positionPanelY() + 235 }; }
-    juce::Point<int> flipBox() const { return { inspectorX() + 135 + 100, positionPanelY() + 260 + 85 }; }
-};
 
 // Real X input through xdotool, into the window under test (looked up afresh for
 // every action: the program may make its window again while it starts).

@@ -3,6 +3,9 @@
 #include "TestHelpers.h"
 #include "platform/TestPattern.h"
 #include "platform/TextureShareDirectory.h"
+#include "look/DialogComponent.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -119,14 +122,15 @@ juce::File loseTheFolderThenEdit (const juce::File& document)
 
 // A signal has nobody to ask: the program ends with 1, says why and touches no file.
 void expectSignalLeavesTheLastGoodFile (RunningApp& app, const juce::File& document, const juce::File& moved,
-                                        const juce::File& errors)
+                                        const juce::File& errors, int signal)
 {
     const auto lastGood = moved.getChildFile (document.getFileName()).loadFileAsString();
 
-    app.terminate();
+    app.signal (signal);
     EXPECT_EQ (app.waitForExit(), 1);
     const auto said = errors.loadFileAsString();
     EXPECT_TRUE (said.contains (document.getFullPathName()) && said.contains ("could not be written")) << said;
+    EXPECT_TRUE (said.contains ("There is no earlier version of that file.")) << said;
     EXPECT_EQ (moved.getChildFile (document.getFileName()).loadFileAsString(), lastGood);
     EXPECT_FALSE (document.exists());
 
@@ -158,7 +162,7 @@ TEST (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesThe
     EXPECT_TRUE (waitFor ([&] { return x.countWindows (app.pid) > windowsBefore; }, 5000)) << "no dialog";
     EXPECT_TRUE (app.isRunning());
 
-    expectSignalLeavesTheLastGoodFile (app, document, moved, errors);
+    expectSignalLeavesTheLastGoodFile (app, document, moved, errors, SIGINT);
 }
 
 TEST (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOnCancel)
@@ -189,7 +193,171 @@ TEST (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOn
     EXPECT_TRUE (waitFor (findSizedPreview, 10000)) << "the preview did not come back";
     EXPECT_TRUE (app.isRunning());
 
-    expectSignalLeavesTheLastGoodFile (app, document, moved, errors);
+    expectSignalLeavesTheLastGoodFile (app, document, moved, errors, SIGHUP);
+}
+
+namespace
+{
+// The main window once it has its title bar and its size (it is made again before that).
+Window sizedMainWindow (XDisplay& x, pid_t pid)
+{
+    const auto window = x.findWindow (pid, "Quillmere");
+    return window != 0 && x.geometry (window).getWidth() > 400 ? window : 0;
+}
+
+bool imagesMatch (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// A click of the real pointer, as a user makes it.
+void clickWithThePointer (Window window, juce::Point<int> p)
+{
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x),
+                            juce::String (p.y), "click", "1" })) << "xdotool is missing or hangs";
+}
+
+// Waits until the main window is the same window, drawn the same, half a second apart.
+bool waitUntilSettled (XDisplay& x, pid_t pid, Window& window)
+{
+    juce::Image last;
+    return waitFor ([&]
+    {
+        const auto before = window;
+        window = sizedMainWindow (x, pid);
+        auto now = window != 0 ? x.capture (window) : juce::Image();
+        const bool settled = window != 0 && window == before && last.isValid() && imagesMatch (now, last);
+        last = now;
+        juce::Thread::sleep (500);
+        return settled;
+    }, 15000);
+}
+
+// Waits until the document has stayed the same for longer than the autosave waits.
+bool waitUntilWritten (const juce::File& document)
+{
+    juce::String last;
+    return waitFor ([&]
+    {
+        const auto now = document.loadFileAsString();
+        const bool same = now == last;
+        last = now;
+        juce::Thread::sleep (1500);
+        return same;
+    }, 20000);
+}
+
+// The bounds of a button of the save-error dialog, in the dialog, laid out as the program lays it out.
+juce::Rectangle<int> saveErrorButton (const juce::String& text)
+{
+    DialogComponent dialog ("Oh no! Save error...", "-", { "Cancel", "Discard", "Save As..." });
+    for (auto* b : dialog.buttons)
+        if (b->getButtonText() == text)
+            return b->getBounds();
+    return {};
+}
+}
+
+TEST (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    ASSERT_NE (x.display, nullptr);
+    installResolume();
+
+    struct Case { int signal; const char* name; bool readOnly; };
+    const Case cases[] = {
+        { SIGTERM, "SIGTERM", false },
+        { SIGINT, "SIGINT (Ctrl+C)", false },
+        { SIGHUP, "SIGHUP (the terminal closed)", false },
+        { SIGINT, "SIGINT over a read-only document", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto document = documentInItsOwnFolder();
+        const auto errors = testHome().getChildFile ("stderr.txt");
+        RunningApp app (nullptr, errors);
+        Window window = 0;
+        ASSERT_TRUE (waitFor ([&] { return (window = sizedMainWindow (x, app.pid)) != 0; }, 20000)) << "no main window";
+        ASSERT_TRUE (waitFor ([&] { return document.loadFileAsString().contains ("arenaScreens"); }, 20000)) << "no autosave";
+        ASSERT_TRUE (waitUntilWritten (document)) << "the start-up's saves never ended";
+
+        if (c.readOnly)
+            ASSERT_EQ (::chmod (document.getFullPathName().toRawUTF8(), 0444), 0);
+
+        const auto lastSaved = document.loadFileAsString();
+        ASSERT_FALSE (lastSaved.contains ("Look 2"));
+
+        // A new look from the looks list; once the tool bar shows the unsaved marker, the
+        // signal, well within the autosave's second.
+        ASSERT_TRUE (waitUntilSettled (x, app.pid, window));
+        const Layout layout (x.geometry (window), 1920.0f);
+        auto toolBar = [&] { return x.capture (window).getClippedImage ({ 0, 0, layout.width, layout.toolBar() }); };
+        const auto savedToolBar = toolBar();
+        const auto closedPanel = x.capture (window);
+        clickWithThePointer (window, layout.looksTab());
+        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 5000)) << "no looks panel";
+        clickWithThePointer (window, layout.addLookButton (1));
+        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
+        app.signal (c.signal);
+
+        const auto said = [&errors] { return errors.loadFileAsString(); };
+
+        if (c.readOnly)
+        {
+            EXPECT_EQ (app.waitForExit(), 1);
+            EXPECT_EQ (document.loadFileAsString(), lastSaved);
+            EXPECT_TRUE (said().contains ("(the file is read-only)")) << said();
+            EXPECT_TRUE (said().contains ("That file keeps its last saved content.")) << said();
+            ::chmod (document.getFullPathName().toRawUTF8(), 0644);
+        }
+        else
+        {
+            EXPECT_EQ (app.waitForExit(), 0);
+            EXPECT_TRUE (document.loadFileAsString().contains ("Look 2")) << "the edit was lost";
+        }
+    }
+}
+
+TEST (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsInTheQuit)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    ASSERT_NE (x.display, nullptr);
+    installResolume();
+    const auto document = documentInItsOwnFolder();
+
+    RunningApp app;
+    Window window = 0;
+    ASSERT_TRUE (waitFor ([&] { return (window = sizedMainWindow (x, app.pid)) != 0; }, 20000)) << "no main window";
+    loseTheFolderThenEdit (document);
+    ASSERT_TRUE (waitUntilSettled (x, app.pid, window));
+
+    // New asks first, since the edit can't be written.
+    const Layout layout (x.geometry (window), 1920.0f);
+    clickWithThePointer (window, layout.fileTab());
+    clickWithThePointer (window, layout.fileMenuButton (0));
+    Window dialog = 0;
+    ASSERT_TRUE (waitFor ([&] { dialog = x.findWindow (app.pid, "");
+                                return dialog != 0 && x.geometry (dialog).getWidth() == 800; }, 5000)) << "no dialog";
+
+    // The user closes the window meanwhile, then lets the changes go.
+    x.requestClose (window);
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (app.isRunning()) << "quit before the question was answered";
+    const auto discard = saveErrorButton ("Discard");
+    ASSERT_FALSE (discard.isEmpty());
+    clickWithThePointer (dialog, discard.getCentre());
+
+    EXPECT_EQ (app.waitForExit(), 0) << "the quit asked for was lost";
 }
 
 TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)

@@ -1,5 +1,6 @@
 #include "FakeTrash.h"
 #include "TestHelpers.h"
+#include "ZipFixtures.h"
 #include "document/FileLess.h"
 #include "document/PluginArchive.h"
 #include "document/PluginInstaller.h"
@@ -252,21 +253,33 @@ TEST (PluginArchive, AHostileArchiveWritesNothingOutsideItsStagingFolder)
 {
     const auto root = testing_support::testHome().getChildFile ("unpack");
 
+    std::vector<zip_fixtures::RefusedArchive> archives;
+
     for (auto name : { "archive-escaping.zip", "archive-link.zip", "archive-bad-name.zip", "archive-cut-name.zip",
                        "archive-dots-name.zip", "archive-tilde-name.zip", "archive-tilde-backslash-name.zip" })
+    {
+        juce::MemoryBlock archive;
+        ASSERT_TRUE (testing_support::dataFile (juce::String ("fuzz/") + name).loadFileAsData (archive));
+        archives.push_back ({ name, archive });
+    }
+
+    for (auto& refused : zip_fixtures::refusedArchives())
+        archives.push_back (refused);
+
+    for (auto& [name, archive] : archives)
     {
         root.deleteRecursively();
         const auto staging = root.getChildFile ("staging");
         ASSERT_TRUE (staging.createDirectory().wasOk());
 
-        juce::MemoryBlock archive;
-        ASSERT_TRUE (testing_support::dataFile (juce::String ("fuzz/") + name).loadFileAsData (archive));
         EXPECT_FALSE (PluginArchive::unpack (archive.getData(), archive.getSize(), staging)) << name;
 
         for (auto& item : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
         {
             EXPECT_TRUE (item == staging || item.isAChildOf (staging)) << name << ": " << item.getFullPathName();
             EXPECT_FALSE (item.isSymbolicLink()) << name << ": " << item.getFullPathName();
+            // What an entry declares is all it may write.
+            EXPECT_TRUE (item.isDirectory() || item.getSize() <= 1024) << name << ": " << item.getFullPathName();
         }
     }
 

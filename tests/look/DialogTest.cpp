@@ -150,14 +150,15 @@ TEST_F (Dialogs, RepeatedMessageRule)
     auto* first = manager->show ("T", "A", { "OK" }, new ResultRecorder (firstResult));
     ASSERT_NE (first, nullptr);
 
+    int joinedResult = -100;
+    bool joinedDeleted = false;
     {
-        SCOPED_TRACE ("the same message is refused while its dialog shows");
-        int result = -100;
-        bool deleted = false;
-        EXPECT_EQ (manager->show ("T", "A", { "OK" }, new ResultRecorder (result, &deleted)), nullptr);
-        EXPECT_TRUE (deleted);
+        SCOPED_TRACE ("the same message joins the dialog that shows it: no second window, the callback kept");
+        EXPECT_EQ (manager->show ("T", "A", { "OK" }, new ResultRecorder (joinedResult, &joinedDeleted)), first);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
         pumpFor (20);
-        EXPECT_EQ (result, -100);
+        EXPECT_FALSE (joinedDeleted);
+        EXPECT_EQ (joinedResult, -100);
     }
 
     {
@@ -183,6 +184,29 @@ TEST_F (Dialogs, RepeatedMessageRule)
 
     dismissAll();
     EXPECT_EQ (firstResult, 0);
+    EXPECT_EQ (joinedResult, 0) << "the joined request hears the answer too";
+    EXPECT_TRUE (joinedDeleted);
+}
+
+TEST_F (Dialogs, RequestsThatJoinHearTheAnswerInTheOrderTheyCame)
+{
+    juce::StringArray heard;
+    auto hear = [&heard] (const juce::String& who)
+    {
+        return juce::ModalCallbackFunction::create ([&heard, who] (int r) { heard.add (who + " " + juce::String (r)); });
+    };
+
+    auto* dialog = DialogManager::getInstance()->show ("T", "Once", { "OK", "No" }, hear ("first"));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (DialogManager::getInstance()->show ("T", "Once", { "OK", "No" }, hear ("second")), dialog);
+    EXPECT_EQ (DialogManager::getInstance()->show ("T", "Once", { "OK", "No" }, hear ("third")), dialog);
+
+    int result = -100;
+    juce::ModalComponentManager::getInstance()->attachCallback (dialog, new ResultRecorder (result));
+    press (buttonWithText (*dialog, "No"), result);
+    pumpFor (20);
+    EXPECT_EQ (heard, juce::StringArray ({ "first 1", "second 1", "third 1" }));
+    EXPECT_TRUE (DialogManager::getInstance()->currentMessage.isEmpty());
 }
 
 TEST_F (Dialogs, CallbackMayShowTheSameMessageAgain)

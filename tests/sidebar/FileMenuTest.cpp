@@ -1,10 +1,43 @@
 #include "SideBarTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using namespace testing_support;
 using namespace sidebar_tests;
 
 namespace
 {
+// A folder in which no new file can be made, while the files already in it stay
+// writable: immutable for root (whom permission bits don't stop), else without write bits.
+class FolderClosedToNewFiles
+{
+public:
+    explicit FolderClosedToNewFiles (const juce::File& f) : folder (f) { setClosed (true); }
+    ~FolderClosedToNewFiles() { setClosed (false); }
+
+private:
+    void setClosed (bool closed)
+    {
+        if (::geteuid() != 0)
+        {
+            ::chmod (folder.getFullPathName().toRawUTF8(), closed ? 0555 : 0755);
+            return;
+        }
+
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        ASSERT_EQ (::ioctl (fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags = closed ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ASSERT_EQ (::ioctl (fd, FS_IOC_SETFLAGS, &flags), 0);
+        ::close (fd);
+    }
+
+    juce::File folder;
+};
+
 class FileMenuTest : public SideBarTest
 {
 protected:
@@ -49,8 +82,9 @@ protected:
     }
 
     /** Saves the document into a folder of its own, renames the first look, then
-        removes the folder: the next write of the document fails. */
-    juce::File editAfterTheFolderIsGone (const juce::String& folderName)
+        removes the folder (or makes the document read-only): the next write of the
+        document fails. */
+    juce::File editAfterTheFolderIsGone (const juce::String& folderName, bool readOnlyInstead = false)
     {
         const auto file = testHome().getChildFile (folderName).getChildFile ("Show.xml");
         nextAnswer = file;
@@ -59,7 +93,12 @@ protected:
         EXPECT_TRUE (controller->saved);
 
         renameFirstLook ("Unsaved edit");
-        EXPECT_TRUE (file.getParentDirectory().deleteRecursively());
+
+        if (readOnlyInstead)
+            EXPECT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        else
+            EXPECT_TRUE (file.getParentDirectory().deleteRecursively());
+
         return file;
     }
 
@@ -178,19 +217,21 @@ TEST_F (FileMenuTest, NewAndLoadAskFirstWhenTheChangesCannotBeWritten)
     const auto loadable = writeFixture (testHome().getChildFile ("Loaded.xml"),
                                         "<Quillmere version=\"1.3.0\"><looks><Look name=\"Loaded\" uid=\"77\" x=\"1920\" y=\"1080\"/></looks></Quillmere>");
 
-    struct Case { const char* command; const char* choice; const char* firstLookAfter; };
+    struct Case { const char* command; const char* choice; const char* firstLookAfter; bool readOnly = false; };
     const Case cases[] = {
         { "New", "Cancel", "Unsaved edit" },
         { "Load", "Cancel", "Unsaved edit" },
         { "New", "Discard", "Look 1" },
         { "Load", "Save As...", "Loaded" },
+        { "New", "Cancel", "Unsaved edit", true },
     };
 
     int row = 0;
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.command) + ", then " + c.choice);
-        const auto file = editAfterTheFolderIsGone ("Show " + juce::String (++row));
+        SCOPED_TRACE (juce::String (c.command) + ", then " + c.choice + (c.readOnly ? ", read-only" : ""));
+        const auto file = editAfterTheFolderIsGone ("Show " + juce::String (++row), c.readOnly);
+        const auto lastGood = file.loadFileAsString();
         nextAnswer = loadable;
         choose (c.command);
 
@@ -198,6 +239,8 @@ TEST_F (FileMenuTest, NewAndLoadAskFirstWhenTheChangesCannotBeWritten)
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->titleLabel.getText(), "Oh no! Save error...");
         EXPECT_TRUE (dialog->messageLabel.getText().contains (file.getFullPathName()));
+        EXPECT_EQ (dialog->messageLabel.getText().contains ("(the file is read-only)"), c.readOnly);
+        EXPECT_EQ (file.loadFileAsString(), lastGood);
         EXPECT_EQ (controller->currentFile, file);
         EXPECT_EQ (controller->looks.getFirst()->name, "Unsaved edit");
         EXPECT_TRUE (controller->document.toXmlString().contains ("Unsaved edit"));
@@ -214,9 +257,57 @@ TEST_F (FileMenuTest, NewAndLoadAskFirstWhenTheChangesCannotBeWritten)
     }
 }
 
+TEST_F (FileMenuTest, AQuitAskedForWhileNewAsksAboutUnwrittenChangesJoinsTheQuestion)
+{
+    struct Case { const char* choice; const char* firstLookAfter; bool quits; };
+    const Case cases[] = {
+        { "Discard", "Look 1", true },
+        { "Save As...", "Look 1", true },
+        { "Cancel", "Unsaved edit", false },
+    };
+
+    int row = 0;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.choice);
+        editAfterTheFolderIsGone ("Joined " + juce::String (++row));
+        choose ("New");
+        auto* question = showingDialog();
+        ASSERT_NE (question, nullptr);
+
+        int writesReported = 0;
+        auto forward = controller->savedStateChanged;
+        controller->savedStateChanged = [&writesReported, forward] (bool saved) { ++writesReported; forward (saved); };
+
+        // The window's close button, as the application's quit takes it, twice.
+        juce::StringArray quit;
+        for (int i = 0; i < 2; ++i)
+            controller->saveChangesThen ([&quit] { quit.add ("quit"); }, [&quit] { quit.add ("stayed"); });
+
+        EXPECT_EQ (showingDialog(), question) << "one question for every request";
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+        EXPECT_EQ (writesReported, 0) << "a request that joins writes nothing again";
+
+        const auto choosersBefore = requests.size();
+        const auto keptAs = testHome().getChildFile ("Joined kept " + juce::String (row) + ".xml");
+        nextAnswer = keptAs;
+        answerDialog (c.choice);
+        controller->savedStateChanged = forward;
+
+        EXPECT_EQ (quit, c.quits ? juce::StringArray ({ "quit", "quit" }) : juce::StringArray ({ "stayed", "stayed" }));
+        EXPECT_EQ (controller->looks.getFirst()->name, c.firstLookAfter);
+        EXPECT_EQ (requests.size() - choosersBefore, juce::String (c.choice) == "Save As..." ? 1 : 0);
+        EXPECT_EQ (storedFirstLookName (keptAs), juce::String (c.choice) == "Save As..." ? "Unsaved edit" : "");
+        EXPECT_EQ (showingDialog(), nullptr);
+    }
+}
+
 TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
 {
     const auto original = controller->currentFile;
+
+    const auto closed = testHome().getChildFile ("closed/Show.xml");
+    const auto readOnly = testHome().getChildFile ("Read only.xml");
 
     struct Case { juce::File chosen; bool taken; juce::File expected; };
     const Case cases[] = {
@@ -225,9 +316,15 @@ TEST_F (FileMenuTest, SaveAsAddsTheExtensionAndRefusesWhatCannotBeWritten)
         { testHome().getChildFile ("Tonight"), true, testHome().getChildFile ("Tonight.xml") },
         { testHome().getChildFile ("Later.xml"), true, testHome().getChildFile ("Later.xml") },
         { testHome().getChildFile ("Kept"), false, original },   // "Kept.xml" is another document
+        { closed, false, original },      // writable, but the save can't make its new file beside it
+        { readOnly, false, original },
     };
     testHome().getChildFile ("shows").createDirectory();
     writeFixture (testHome().getChildFile ("Kept.xml"), "<Quillmere version=\"1.3.0\"/>");
+    writeFixture (closed, "");
+    FolderClosedToNewFiles closedFolder (closed.getParentDirectory());
+    writeFixture (readOnly, "");
+    ASSERT_EQ (::chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
 
     for (auto& c : cases)
     {

@@ -101,13 +101,27 @@ TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
     // beginning with ".." is skipped by the folder listing, so it could never be cleaned up;
     // a long name beginning with "~" is no path at all for the file functions, and asking
     // whether it lies inside a folder never ended.
+    std::vector<zip_fixtures::RefusedArchive> archives;
+
     for (auto name : { "fuzz/archive-bad-name.zip", "fuzz/archive-cut-name.zip", "fuzz/archive-dots-name.zip",
                        "fuzz/archive-tilde-name.zip", "fuzz/archive-tilde-backslash-name.zip" })
     {
-        Installation installation;
         juce::MemoryBlock archive;
         ASSERT_TRUE (testing_support::dataFile (name).loadFileAsData (archive));
+        archives.push_back ({ name, archive });
+    }
 
+    // Control characters, sizes past the limits or unlike what is unpacked; and the work
+    // folders' own names in another case, which on a case-insensitive volume are the same folders.
+    for (auto& refused : zip_fixtures::refusedArchives())
+        archives.push_back (refused);
+
+    for (auto workFolder : { ".QUILLMERE-UPDATE-OLD/Quillmere", ".Quillmere-Update-new" })
+        archives.push_back ({ workFolder, zip_fixtures::makeZip ({ { "notes.txt", "notes" }, { workFolder, "x" } }) });
+
+    for (auto& [name, archive] : archives)
+    {
+        Installation installation;
         StagedInstall staged ({ installation.folder });
         EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage) << name;
     }

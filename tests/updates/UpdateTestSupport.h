@@ -1,7 +1,9 @@
 #pragma once
 
-// Helpers shared by the update tests: a throw-away HTTP server on loopback,
-// hand-built ZIP archives and Ed25519 signing.
+// Helpers shared by the update tests: a throw-away HTTP server on loopback
+// and Ed25519 signing.
+
+#include "ZipFixtures.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -16,6 +18,9 @@ extern char** environ;
 
 namespace update_tests
 {
+using zip_fixtures::makeZip;
+using zip_fixtures::ZipItem;
+
 // Serves the files of one folder on 127.0.0.1 for a bounded time. Besides plain
 // files: /truncated/NAME announces more bytes than it sends, /slow/NAME trickles
 // the file out, /status500/NAME answers with status 500.
@@ -124,82 +129,6 @@ private:
     juce::ChildProcess process;
     int port = 0;
 };
-
-struct ZipItem
-{
-    juce::String name;
-    juce::String content;
-    juce::uint32 mode = 0100644;
-};
-
-inline juce::uint32 crc32Of (const juce::String& text)
-{
-    juce::uint32 crc = 0xffffffff;
-
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
-    {
-        crc ^= (juce::uint8) *p;
-
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-
-    return ~crc;
-}
-
-// A stored (uncompressed) ZIP archive made by a Unix zipper, so the modes travel along.
-inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
-{
-    juce::MemoryOutputStream out, directory;
-
-    auto commonFields = [] (juce::MemoryOutputStream& s, const ZipItem& item)
-    {
-        auto size = (int) item.content.getNumBytesAsUTF8();
-        s.writeShort (0);      // flags
-        s.writeShort (0);      // stored
-        s.writeShort (0);      // time
-        s.writeShort (0x21);   // date: 1980-01-01
-        s.writeInt ((int) crc32Of (item.content));
-        s.writeInt (size);
-        s.writeInt (size);
-        s.writeShort ((short) item.name.getNumBytesAsUTF8());
-        s.writeShort (0);      // extra length
-    };
-
-    for (auto& item : items)
-    {
-        auto offset = (int) out.getPosition();
-
-        out.writeInt (0x04034b50);
-        out.writeShort (20);
-        commonFields (out, item);
-        out << item.name;
-        out << item.content;
-
-        directory.writeInt (0x02014b50);
-        directory.writeShort ((3 << 8) | 20); // made on Unix
-        directory.writeShort (20);
-        commonFields (directory, item);
-        directory.writeShort (0);              // comment length
-        directory.writeShort (0);              // disk
-        directory.writeShort (0);              // internal attributes
-        directory.writeInt ((int) (item.mode << 16));
-        directory.writeInt (offset);
-        directory << item.name;
-    }
-
-    auto directoryOffset = (int) out.getPosition();
-    out << directory.getMemoryBlock();
-    out.writeInt (0x06054b50);
-    out.writeShort (0);
-    out.writeShort (0);
-    out.writeShort ((short) items.size());
-    out.writeShort ((short) items.size());
-    out.writeInt ((int) directory.getDataSize());
-    out.writeInt (directoryOffset);
-    out.writeShort (0);
-    return out.getMemoryBlock();
-}
 
 // A stand-in for the running program, whose end the restart must wait for.
 struct StandInProcess

@@ -1,0 +1,195 @@
+#include "TestHelpers.h"
+#include "document/AtomicFileWrite.h"
+#include "document/FileLess.h"
+#include "document/PreferencesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace
+{
+// Runs write in a child process whose files may not grow past limit bytes. The signal
+// for that is ignored, so a write past the limit is only cut short, as on a full disk.
+// Returns 1 when write reported success, 0 when it reported failure, -1 when it died.
+int resultUnderFileSizeLimit (rlim_t limit, const std::function<bool()>& write)
+{
+    const pid_t child = ::fork();
+
+    if (child == 0)
+    {
+        const rlimit size { limit, limit };
+        ::setrlimit (RLIMIT_FSIZE, &size);
+        ::signal (SIGXFSZ, SIG_IGN);
+        ::_exit (write() ? 1 : 0);
+    }
+
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+juce::String repeated (const char* text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+int modeOf (const juce::File& file)
+{
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return (int) (info.st_mode & 07777);
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        names.add (f.getFileName());
+
+    names.sort (false);
+    return names;
+}
+}
+
+TEST (AtomicFileWrite, AWriteCutShortFailsAndLeavesTheOldFile)
+{
+    // 4096 bytes of room, as on a disk with one free page; every new file is twice that.
+    constexpr rlim_t room = 4096;
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        std::function<bool()> write;
+    };
+
+    const auto document = testHome().getChildFile ("Show/Show.xml");
+    const auto mapping = FileLess::getMappingFile();
+    const auto preferences = FileLess::getPreferencesFile();
+
+    const Case cases[] = {
+        { "the document", document, [document]
+          {
+              FileLess file;
+              juce::ValueTree looks ("looks");
+              looks.appendChild (juce::ValueTree ("Look").setProperty ("name", repeated ("long name ", 900), nullptr), nullptr);
+              file.setSubtree (looks);
+              file.currentFile = document;
+              file.save();
+              return file.saved;
+          } },
+        { "preferences.xml", preferences, [preferences]
+          { return PreferencesFile::setEntry (preferences, "skip", "version", repeated ("9", 9000)); } },
+        { "verts.dat", mapping, [mapping]
+          {
+              const auto bytes = repeated ("vertex ", 1300);
+              return FileLess::writeMappingFile (mapping, bytes.toRawUTF8(), bytes.getNumBytesAsUTF8());
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto previous = "<?xml version=\"1.0\"?>\n<Quillmere version=\"1.3.0\"><preferences/></Quillmere>\n";
+        writeFixture (c.file, previous);
+        const auto namesBefore = namesIn (c.file.getParentDirectory());
+
+        EXPECT_EQ (resultUnderFileSizeLimit (room, c.write), 0) << "the write counted as done";
+        EXPECT_EQ (c.file.loadFileAsString(), previous);
+        EXPECT_EQ (namesIn (c.file.getParentDirectory()), namesBefore) << "a temporary file was left";
+    }
+
+    // With room enough, the same writes go through.
+    EXPECT_EQ (resultUnderFileSizeLimit (RLIM_INFINITY, cases[0].write), 1);
+    EXPECT_TRUE (document.loadFileAsString().contains (repeated ("long name ", 900)));
+}
+
+TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
+{
+    const auto folder = testHome().getChildFile ("shows");
+    const auto real = folder.getChildFile ("real/Show.xml");
+
+    auto write = [] (const juce::File& target, juce::String* error = nullptr)
+    {
+        return replaceFileAtomically (target, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, 0, error);
+    };
+
+    {
+        SCOPED_TRACE ("a link, a link to a link and a relative link: the link stays, its final target is replaced");
+        writeFixture (real, "old");
+        ASSERT_TRUE (real.createSymbolicLink (folder.getChildFile ("direct.xml"), true));
+        ASSERT_TRUE (folder.getChildFile ("direct.xml").createSymbolicLink (folder.getChildFile ("chained.xml"), true));
+        ASSERT_EQ (::symlink ("real/Show.xml", folder.getChildFile ("relative.xml").getFullPathName().toRawUTF8()), 0);
+
+        for (auto name : { "direct.xml", "chained.xml", "relative.xml" })
+        {
+            real.replaceWithText ("old");
+            const auto link = folder.getChildFile (name);
+            EXPECT_TRUE (write (link)) << name;
+            EXPECT_TRUE (isLink (link)) << name;
+            EXPECT_EQ (real.loadFileAsString(), "new") << name;
+        }
+
+        EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("Show.xml"));
+    }
+
+    {
+        SCOPED_TRACE ("a link whose target is missing: the target is made, the link stays");
+        const auto missing = folder.getChildFile ("real/Missing.xml");
+        ASSERT_EQ (::symlink (missing.getFullPathName().toRawUTF8(), folder.getChildFile ("dangling.xml").getFullPathName().toRawUTF8()), 0);
+        EXPECT_TRUE (write (folder.getChildFile ("dangling.xml")));
+        EXPECT_TRUE (isLink (folder.getChildFile ("dangling.xml")));
+        EXPECT_EQ (missing.loadFileAsString(), "new");
+    }
+
+    {
+        SCOPED_TRACE ("the permission bits of the replaced file are kept");
+        for (int mode : { 0600, 0640, 0664 })
+        {
+            const auto file = writeFixture (folder.getChildFile ("private.xml"), "old");
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+            EXPECT_TRUE (write (file));
+            EXPECT_EQ (modeOf (file), mode);
+            EXPECT_EQ (file.loadFileAsString(), "new");
+        }
+    }
+
+    {
+        SCOPED_TRACE ("a read-only file is not replaced, and the write says why");
+        const auto file = writeFixture (folder.getChildFile ("locked.xml"), "old");
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        juce::String error;
+        EXPECT_FALSE (write (file, &error));
+        EXPECT_EQ (error, "the file is read-only");
+        EXPECT_EQ (file.loadFileAsString(), "old");
+        EXPECT_EQ (modeOf (file), 0444);
+    }
+
+    {
+        SCOPED_TRACE ("a target the rename can't replace (a folder) stays: nothing is deleted to make way");
+        const auto target = folder.getChildFile ("folder.xml");
+        ASSERT_TRUE (target.createDirectory().wasOk());
+        EXPECT_FALSE (write (target));
+        EXPECT_TRUE (target.isDirectory());
+    }
+
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
+                                                      "locked.xml", "private.xml", "real", "relative.xml" }));
+}
