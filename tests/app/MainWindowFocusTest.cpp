@@ -147,6 +147,73 @@ TEST_F (MainWindowFocus, TabAndReturnKeepTheFocusInTheFields)
     EXPECT_TRUE (size.secondField.editor.hasKeyboardFocus (false));
 }
 
+// A value or name committed with Return, Escape or Tab leaves the stage's keys alone
+// until the next press there: Backspace, Delete and the arrows neither remove nor move
+// the selection.
+TEST_F (MainWindowFocus, KeysAfterACommitLeaveTheSelectionAlone)
+{
+    const auto uid = addFocal().uid;
+    auto focal = [this, uid]() -> FocalSlice*
+    {
+        for (auto* f : controller->currentLook->focals)
+            if (f->uid == uid)
+                return f;
+        return nullptr;
+    };
+
+    using View = std::function<juce::Component&()>;
+    const struct
+    {
+        const char* name;
+        View field;
+        const char* typed;
+    } fields[] = {
+        { "focal name", [this]() -> juce::Component& { return position().nameField; }, "Wall" },
+        { "look name", [this]() -> juce::Component& { return lookPanel().nameField; }, "Stage" },
+        { "number field", [this]() -> juce::Component& { return position().centreRow.firstField.editor; }, "12" },
+        { "content size", [this]() -> juce::Component& { return lookPanel().contentSizeRow.firstField.editor; }, "1280" },
+        { "zoom box", [this]() -> juce::Component& { return main->toolBar.zoomControl.zoomValue; }, "40" },
+    };
+    const int commits[] = { juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey };
+    const int actions[] = { juce::KeyPress::backspaceKey, juce::KeyPress::deleteKey, juce::KeyPress::leftKey };
+
+    for (auto& field : fields)
+        for (auto commit : commits)
+            for (auto action : actions)
+            {
+                const auto cell = juce::String (field.name) + ", " + juce::KeyPress (commit).getTextDescription()
+                                  + ", " + juce::KeyPress (action).getTextDescription();
+                controller->select ({ uid }, true, true);
+                pumpFor (5);
+                click (field.field());
+                type (field.typed);
+                key (juce::KeyPress (commit));
+                pumpFor (5);
+
+                const auto placement = focal()->transform.affine;
+                const auto steps = undoSteps();
+                key (juce::KeyPress (action));
+                pumpFor (5);
+
+                if (focal() == nullptr)
+                {
+                    ADD_FAILURE() << "removed: " << cell;
+                    controller->undoManager->undo();
+                    controller->resetFromDocument();
+                    continue;
+                }
+
+                EXPECT_EQ (focal()->transform.affine, placement) << cell;
+                EXPECT_EQ (undoSteps(), steps) << cell;
+                EXPECT_EQ (selected(), uids ({ uid })) << cell;
+            }
+
+    // Back on the stage, the keys act there again.
+    click (*itemFor (uid));
+    key (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (focal(), nullptr);
+}
+
 // A refresh while a name or value is being typed (here the media server rewriting its
 // output setup) leaves the typed text alone; it goes where it was typed when committed.
 TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)
