@@ -214,6 +214,26 @@ TEST_F (MainWindowFocus, KeysAfterACommitLeaveTheSelectionAlone)
     EXPECT_EQ (focal(), nullptr);
 }
 
+// A click on empty canvas hides the handles; the focus they leave must not pass to a
+// covered-slice button, which Return would click (selecting that button's focal).
+TEST_F (MainWindowFocus, ReturnAfterAClickOnEmptyCanvasClicksNothing)
+{
+    const auto first = addFocal().uid;
+    controller->select ({ 2003 }, true, true);
+    controller->addFocal();
+    controller->select ({ first }, true, true);
+    pumpFor (20);
+    const auto steps = undoSteps();
+
+    pointer->click (atComposition (900.0f, 500.0f));
+    pumpFor (20);
+    ASSERT_EQ (selected(), "");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (50);
+    EXPECT_EQ (selected(), "");
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 // A refresh while a name or value is being typed (here the media server rewriting its
 // output setup) leaves the typed text alone; it goes where it was typed when committed.
 TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)
