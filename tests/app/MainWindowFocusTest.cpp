@@ -101,7 +101,7 @@ TEST_F (MainWindowFocus, AFocusLossCommitKeepsThePressedViewAlive)
           [this]() -> juce::Component& { return position().centreRow.firstField.editor; }, "-650", coveredInList,
           [&] { return std::abs (placedCentre (focal).x + 650.0f) < 0.01f; } },
         { "content size, then the focal row", false, contentWidth, "960", row,
-          [this] { return controller->currentLook->x == 960; } },
+          [&] { return controller->currentLook->x == 960 && selected() == uids ({ focal.uid }); } },
     };
 
     for (auto& c : cases)
