@@ -54,6 +54,12 @@ void FoldableComponent::setContentComponent (juce::Component* newContent)
     }
 
     applyHeightRule();
+
+    // A container already at its cap keeps its size, so resized() does not come: the
+    // new content goes beside the scroll bar here.
+    if (content != nullptr)
+        content->setSize (juce::jmax (viewport.getMaximumVisibleWidth(), 0), content->getHeight());
+
     viewport.setViewPosition (0, scrollY);
 }
 
