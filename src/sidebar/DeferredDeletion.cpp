@@ -40,12 +40,6 @@ bool DeferredDeletion::isPressedInside (const juce::Component& component)
     return false;
 }
 
-int DeferredDeletion::pendingCount()
-{
-    auto* owner = getInstanceWithoutCreating();
-    return owner != nullptr ? owner->pending.size() : 0;
-}
-
 void DeferredDeletion::handleAsyncUpdate()
 {
     pending.clear();

@@ -21,9 +21,6 @@ public:
     /** Whether a mouse button went down on the component or inside it and is still down. */
     static bool isPressedInside (const juce::Component& component);
 
-    /** How many components wait for the press on them to end. */
-    static int pendingCount();
-
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (DeferredDeletion)
 
 private:

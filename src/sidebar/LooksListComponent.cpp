@@ -301,7 +301,8 @@ void LooksListComponent::updateFocalList (SelectableFoldableComponent& lookRow, 
     }
 
     // It stands among the rows; a drag in progress shows it again at its next step.
-    removeIndicator();
+    if (dropIndicator != nullptr && dropIndicator->getParentComponent() == list)
+        removeIndicator();
 
     std::unordered_map<juce::int64, SelectableFoldableComponent*> formerRows;
 
