@@ -14,6 +14,7 @@ constexpr int inspectorWidth = 350;
 MainComponent::MainComponent (TavrelController* c) : owner (c)
 {
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 
     lookAndFeel = installApplicationLookAndFeel();
 
@@ -180,7 +181,7 @@ bool MainComponent::handleDelete (const juce::KeyPress& key)
 {
     const bool deleteKey = key.getKeyCode() == juce::KeyPress::backspaceKey
                            || key.getKeyCode() == juce::KeyPress::deleteKey;
-    if (! deleteKey || key.getModifiers().testFlags (juce::ModifierKeys::allKeyboardModifiers))
+    if (! deleteKey || key.getModifiers().testFlags (juce::ModifierKeys::allKeyboardModifiers) || ! stageHasTheKeys())
         return false;
 
     juce::Array<FocalSlice*> focals;
@@ -193,6 +194,30 @@ bool MainComponent::handleDelete (const juce::KeyPress& key)
     if (! focals.isEmpty())
         owner->removeFocals (focals);
     return true;
+}
+
+bool MainComponent::stageHasTheKeys() const
+{
+    return keysReachStage && ! takesText (juce::Component::getCurrentlyFocusedComponent());
+}
+
+bool MainComponent::takesText (const juce::Component* c)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+    {
+        if (dynamic_cast<const juce::TextEditor*> (c) != nullptr)
+            return true;
+        if (auto* label = dynamic_cast<const juce::Label*> (c); label != nullptr && label->isEditable())
+            return true;
+    }
+    return false;
+}
+
+// Every press in the window, children's included: one anywhere but in a field gives
+// the keys back to the stage.
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    keysReachStage = ! takesText (e.originalComponent);
 }
 
 // The window shows after its content is set, so follow the top-level window.
@@ -214,6 +239,15 @@ void MainComponent::componentVisibilityChanged (juce::Component&)
 
 void MainComponent::globalFocusChanged (juce::Component* focused)
 {
+    if (takesText (focused))
+        keysReachStage = false;
+
+    // A field letting go of the focus, or Tab, can hand it to the handles without a
+    // press: they would nudge what the user did not point at.
+    const bool onStage = focused != nullptr && (focused == stage || stage->isParentOf (focused));
+    if (onStage && ! keysReachStage && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        grabKeyboardFocus();
+
     // A child that held the focus went away: take it back so undo, redo and delete work.
     if (focused == nullptr || focused->isParentOf (this))
         takeFocusSoon();

@@ -50,6 +50,11 @@ private:
     void trackHiddenSequence (const juce::KeyPress& key);
     bool handleUndoRedo (const juce::KeyPress& key);
     bool handleDelete (const juce::KeyPress& key);
+    /** Whether the stage's keys (delete, and the handles' arrows) are the user's intent:
+        not while a field takes the keys, nor after one until the next press elsewhere. */
+    bool stageHasTheKeys() const;
+    static bool takesText (const juce::Component* c);
+    void mouseDown (const juce::MouseEvent& e) override;
     void registerWithController (TavrelController::Listener& listener);
     void parentHierarchyChanged() override;
     void componentVisibilityChanged (juce::Component&) override;
@@ -58,6 +63,7 @@ private:
 
     TavrelController* owner = nullptr;
     StageComponent* stage = nullptr;
+    bool keysReachStage = true;
     juce::Component::SafePointer<juce::Component> watchedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -88,7 +88,8 @@ void NumberEditor::evaluateText()
 
     edited = false;
 
-    if (*result == oldValue)
+    // A field that shows no value holds none: whatever is typed there is new.
+    if (*result == oldValue && showsValue)
         return;
 
     value = *result;
@@ -97,7 +98,8 @@ void NumberEditor::evaluateText()
     if (auto callback = onValueChange)
         callback();
 
-    if (self != nullptr)
+    // The owner may have refused it and blanked the field again.
+    if (self != nullptr && showsValue)
         showText (displayForm (value));
 }
 

@@ -379,15 +379,21 @@ void PositionComponent::resetSlices()
     if (controller == nullptr)
         return;
 
-    // A locked item refuses it, as it refuses every other edit of the selection.
-    for (auto uid : controller->selected)
-        if (controller->locked.contains (uid))
-            return;
+    juce::Array<ArenaSlice*> slices;
 
     for (auto* screen : controller->screens)
         for (auto* slice : screen->slices)
             if (controller->selected.contains (slice->uid))
-                slice->transform = slice->inputTransform;
+                slices.add (slice);
+
+    // A locked slice refuses it, as it refuses every other edit; focals and the guide
+    // in the selection are not moved by it, locked or not.
+    for (auto* slice : slices)
+        if (controller->locked.contains (slice->uid))
+            return;
+
+    for (auto* slice : slices)
+        slice->transform = slice->inputTransform;
 
     controller->listeners.call ([] (TavrelController::Listener& l) { l.onStageSelectionChange(); });
     controller->updateCoverage();

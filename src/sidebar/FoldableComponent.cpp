@@ -1,18 +1,5 @@
 #include "FoldableComponent.h"
-
-namespace
-{
-/** Whether a mouse button went down on the component or inside it and is still down. */
-bool pressedInside (const juce::Component& c)
-{
-    for (auto& source : juce::Desktop::getInstance().getMouseSources())
-        if (auto* under = source.getComponentUnderMouse(); under != nullptr && source.isDragging()
-                                                           && (under == &c || c.isParentOf (under)))
-            return true;
-
-    return false;
-}
-} // namespace
+#include "sidebar/DeferredDeletion.h"
 
 FoldableComponent::FoldableComponent()
 {
@@ -28,7 +15,7 @@ FoldableComponent::~FoldableComponent()
     {
         content->removeComponentListener (this);
         viewport.setViewedComponent (nullptr, false);
-        delete content;
+        DeferredDeletion::dispose (content);
     }
 }
 
@@ -53,12 +40,8 @@ void FoldableComponent::setContentComponent (juce::Component* newContent)
         content->removeComponentListener (this);
         viewport.setViewedComponent (nullptr, false);
 
-        // The framework goes on with a press that began on the old content after this
-        // returns (a field left by that press commits and rebuilds from inside it).
-        if (pressedInside (*content))
-            retired.add (content);
-        else
-            delete content;
+        // A field left by a press commits and rebuilds from inside that press.
+        DeferredDeletion::dispose (content);
     }
 
     content = newContent;
@@ -71,6 +54,12 @@ void FoldableComponent::setContentComponent (juce::Component* newContent)
     }
 
     applyHeightRule();
+
+    // A container already at its cap keeps its size, so resized() does not come: the
+    // new content goes beside the scroll bar here.
+    if (content != nullptr)
+        content->setSize (juce::jmax (viewport.getMaximumVisibleWidth(), 0), content->getHeight());
+
     viewport.setViewPosition (0, scrollY);
 }
 
@@ -122,18 +111,4 @@ void FoldableComponent::componentMovedOrResized (juce::Component& component, boo
     // The scroll bar may have come or gone without this container changing size.
     content->setSize (juce::jmax (viewport.getMaximumVisibleWidth(), 0), content->getHeight());
     viewport.setViewPosition (0, scrollY);
-}
-
-//==============================================================================
-void FoldableComponent::RetiredContent::add (juce::Component* c)
-{
-    // Its rows act on what they were built for: the rest of the gesture does nothing.
-    c->setEnabled (false);
-    components.add (c);
-    triggerAsyncUpdate();
-}
-
-void FoldableComponent::RetiredContent::handleAsyncUpdate()
-{
-    components.clear();
 }

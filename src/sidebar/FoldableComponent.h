@@ -23,7 +23,7 @@ public:
 
     /** Takes ownership of the new content and deletes the previous one; while a press
         on the previous one is in progress, it leaves at once, disabled, and is deleted
-        once that press has been handled. */
+        once that press has been handled (see DeferredDeletion). */
     void setContentComponent (juce::Component* newContent);
 
     void setHeaderHeight (int newHeaderHeight);
@@ -44,16 +44,5 @@ protected:
     void applyHeightRule();
 
 private:
-    /** Replaced content that a press was on, kept until the message loop runs again. */
-    struct RetiredContent : private juce::AsyncUpdater
-    {
-        void add (juce::Component* c);
-        void handleAsyncUpdate() override;
-
-        juce::OwnedArray<juce::Component> components;
-    };
-
-    RetiredContent retired;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FoldableComponent)
 };

@@ -2,6 +2,8 @@
 #include "sidebar/ListRows.h"
 
 #include "look/Palette.h"
+#include "sidebar/DeferredDeletion.h"
+#include "stage/ChildOrder.h"
 
 #include <set>
 
@@ -122,7 +124,7 @@ ListComponent* LooksListComponent::createFocalList (Look& look, const NameIndex&
     return list;
 }
 
-void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names)
+SelectableFoldableComponent* LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names)
 {
     auto* row = new SelectableFoldableComponent (focal.name);
     auto& header = row->header;
@@ -171,6 +173,7 @@ void LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, co
     row->setHeaderHeight (40);
     list.addAndMakeVisible (row);
     focalRows.add (row);
+    return row;
 }
 
 ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
@@ -275,14 +278,64 @@ void LooksListComponent::onLookSelectionChange()
 
 void LooksListComponent::onLookFocalsChange (Look* look, bool)
 {
-    if (look == nullptr)
+    if (look == nullptr || controller == nullptr)
         return;
 
     if (auto* row = findRow (lookRows, look->uid))
     {
-        swapContent (*row, createFocalList (*look));
+        updateFocalList (*row, *look);
         collectFocalRows();
     }
+}
+
+// The rows of focals still in the look stay: a press on one, whose focus change
+// committed a field and so brought this call, goes on and selects its focal.
+void LooksListComponent::updateFocalList (SelectableFoldableComponent& lookRow, Look& look)
+{
+    auto* list = focalListOf (lookRow);
+
+    if (list == nullptr)
+    {
+        swapContent (lookRow, createFocalList (look));
+        return;
+    }
+
+    // It stands among the rows; a drag in progress shows it again at its next step.
+    if (dropIndicator != nullptr && dropIndicator->getParentComponent() == list)
+        removeIndicator();
+
+    std::unordered_map<juce::int64, SelectableFoldableComponent*> formerRows;
+
+    for (auto* row : focalRowsOf (lookRow))
+        formerRows.emplace (ListRows::uidOf (*row), row);
+
+    const NameIndex names (*controller);
+    juce::Array<SelectableFoldableComponent*> rows;
+
+    for (auto* focal : look.focals)
+    {
+        if (const auto found = formerRows.find (focal->uid); found != formerRows.end())
+        {
+            refreshFocalRow (*found->second, *focal);
+            ListRows::showStates (found->second->header, focal->uid, *controller);
+            rows.add (found->second);
+            formerRows.erase (found);
+        }
+        else
+        {
+            rows.add (addFocalRow (*list, *focal, names));
+        }
+    }
+
+    for (auto& former : formerRows)
+        DeferredDeletion::dispose (former.second);
+
+    ChildOrder order (*list);
+
+    for (auto* row : rows)
+        order.toFront (*row);
+
+    order.apply();
 }
 
 void LooksListComponent::onFocalChange (FocalSlice* focal)
@@ -291,17 +344,20 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
         return;
 
     if (auto* row = findRow (focalRows, focal->uid))
-    {
-        // Most reports leave the covered slices as they were: only their states follow.
-        if (! showsCoveredSlices (*row, *focal))
-            swapContent (*row, createCoveredSliceList (*focal));
+        refreshFocalRow (*row, *focal);
+}
 
-        row->setFolded (controller->folded.contains (focal->uid));
-        row->header.setName (focal->name);
+void LooksListComponent::refreshFocalRow (SelectableFoldableComponent& row, FocalSlice& focal)
+{
+    // Most reports leave the covered slices as they were: only their states follow.
+    if (! showsCoveredSlices (row, focal))
+        swapContent (row, createCoveredSliceList (focal));
 
-        if (row->header.nameLabel.getButtonText() != focal->name)
-            row->header.nameLabel.setButtonText (focal->name);
-    }
+    row.setFolded (controller->folded.contains (focal.uid));
+    row.header.setName (focal.name);
+
+    if (row.header.nameLabel.getButtonText() != focal.name)
+        row.header.nameLabel.setButtonText (focal.name);
 }
 
 bool LooksListComponent::showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const

@@ -79,7 +79,11 @@ public:
 private:
     void addLookRow (ListComponent& list, Look& look, const NameIndex& names);
     ListComponent* createFocalList (Look& look, const NameIndex& names);
-    void addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names);
+    SelectableFoldableComponent* addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names);
+    /** Brings the look's focal rows in step with its focals, keeping the rows of those still there. */
+    void updateFocalList (SelectableFoldableComponent& lookRow, Look& look);
+    /** Shows the focal's name, fold state and covered slices in its row. */
+    void refreshFocalRow (SelectableFoldableComponent& row, FocalSlice& focal);
     ListComponent* createCoveredSliceList (FocalSlice& focal, const NameIndex& names);
     /** Whether the row lists exactly the focal's covered slices; if so, their states
         are brought in step with the focal's exclusions. */

@@ -5,6 +5,10 @@
 CoveredButton::CoveredButton()
 {
     setClickingTogglesState (true);
+
+    // Clicked with the mouse only: a focus left by the handles must not land here,
+    // where Return would toggle a slice of a focal the user never pointed at.
+    setWantsKeyboardFocus (false);
 }
 
 bool CoveredButton::hitTest (int x, int y)

@@ -101,7 +101,7 @@ TEST_F (MainWindowFocus, AFocusLossCommitKeepsThePressedViewAlive)
           [this]() -> juce::Component& { return position().centreRow.firstField.editor; }, "-650", coveredInList,
           [&] { return std::abs (placedCentre (focal).x + 650.0f) < 0.01f; } },
         { "content size, then the focal row", false, contentWidth, "960", row,
-          [this] { return controller->currentLook->x == 960; } },
+          [&] { return controller->currentLook->x == 960 && selected() == uids ({ focal.uid }); } },
     };
 
     for (auto& c : cases)
@@ -145,6 +145,93 @@ TEST_F (MainWindowFocus, TabAndReturnKeepTheFocusInTheFields)
     key (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (controller->currentLook->x, 1280);
     EXPECT_TRUE (size.secondField.editor.hasKeyboardFocus (false));
+}
+
+// A value or name committed with Return, Escape or Tab leaves the stage's keys alone
+// until the next press there: Backspace, Delete and the arrows neither remove nor move
+// the selection.
+TEST_F (MainWindowFocus, KeysAfterACommitLeaveTheSelectionAlone)
+{
+    const auto uid = addFocal().uid;
+    auto focal = [this, uid]() -> FocalSlice*
+    {
+        for (auto* f : controller->currentLook->focals)
+            if (f->uid == uid)
+                return f;
+        return nullptr;
+    };
+
+    using View = std::function<juce::Component&()>;
+    const struct
+    {
+        const char* name;
+        View field;
+        const char* typed;
+    } fields[] = {
+        { "focal name", [this]() -> juce::Component& { return position().nameField; }, "Wall" },
+        { "look name", [this]() -> juce::Component& { return lookPanel().nameField; }, "Stage" },
+        { "number field", [this]() -> juce::Component& { return position().centreRow.firstField.editor; }, "12" },
+        { "content size", [this]() -> juce::Component& { return lookPanel().contentSizeRow.firstField.editor; }, "1280" },
+        { "zoom box", [this]() -> juce::Component& { return main->toolBar.zoomControl.zoomValue; }, "40" },
+    };
+    const int commits[] = { juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::tabKey };
+    const int actions[] = { juce::KeyPress::backspaceKey, juce::KeyPress::deleteKey, juce::KeyPress::leftKey };
+
+    for (auto& field : fields)
+        for (auto commit : commits)
+            for (auto action : actions)
+            {
+                const auto cell = juce::String (field.name) + ", " + juce::KeyPress (commit).getTextDescription()
+                                  + ", " + juce::KeyPress (action).getTextDescription();
+                controller->select ({ uid }, true, true);
+                pumpFor (5);
+                click (field.field());
+                type (field.typed);
+                key (juce::KeyPress (commit));
+                pumpFor (5);
+
+                const auto placement = focal()->transform.affine;
+                const auto steps = undoSteps();
+                key (juce::KeyPress (action));
+                pumpFor (5);
+
+                if (focal() == nullptr)
+                {
+                    ADD_FAILURE() << "removed: " << cell;
+                    controller->undoManager->undo();
+                    controller->resetFromDocument();
+                    continue;
+                }
+
+                EXPECT_EQ (focal()->transform.affine, placement) << cell;
+                EXPECT_EQ (undoSteps(), steps) << cell;
+                EXPECT_EQ (selected(), uids ({ uid })) << cell;
+            }
+
+    // Back on the stage, the keys act there again.
+    click (*itemFor (uid));
+    key (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (focal(), nullptr);
+}
+
+// A click on empty canvas hides the handles; the focus they leave must not pass to a
+// covered-slice button, which Return would click (selecting that button's focal).
+TEST_F (MainWindowFocus, ReturnAfterAClickOnEmptyCanvasClicksNothing)
+{
+    const auto first = addFocal().uid;
+    controller->select ({ 2003 }, true, true);
+    controller->addFocal();
+    controller->select ({ first }, true, true);
+    pumpFor (20);
+    const auto steps = undoSteps();
+
+    pointer->click (atComposition (900.0f, 500.0f));
+    pumpFor (20);
+    ASSERT_EQ (selected(), "");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpFor (50);
+    EXPECT_EQ (selected(), "");
+    EXPECT_EQ (undoSteps(), steps);
 }
 
 // A refresh while a name or value is being typed (here the media server rewriting its

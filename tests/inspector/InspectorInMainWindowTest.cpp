@@ -108,9 +108,14 @@ TEST_F (InspectorInMainWindow, ASelectionNotOnTheStageShowsAndWritesNoGeometry)
 
         const auto steps = controller_tests::undoStepCount (*controller);
         typeInto (position.centreRow.firstField, "10");
-        typeInto (position.rotationField, "10");
-        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
         EXPECT_EQ (position.centreRow.firstField.editor.getText(), "");
+        // The second time, the typed value equals the one the field held before it was blanked.
+        for (int i = 1; i <= 2; ++i)
+        {
+            typeInto (position.rotationField, "10");
+            EXPECT_EQ (position.rotationField.editor.getText(), "") << "a value that was not applied, typed " << i << " times";
+        }
+        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
 
         main.inspector.lookPanel.addFocalButton.onClick();
         auto* focal = controller->currentLook->focals.getLast();

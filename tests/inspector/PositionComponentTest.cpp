@@ -192,21 +192,42 @@ TEST_F (PositionPanel, ResetSlicesIsOneStep)
     EXPECT_EQ (lastStepName(), "Reset Slices");
 }
 
-TEST_F (PositionPanel, ResetSlicesRefusesALockedSelection)
+// Only a locked slice refuses the reset; a locked focal or guide in the selection is
+// never moved by it anyway.
+TEST_F (PositionPanel, ResetSlicesRefusesOnlyALockedSlice)
 {
     auto& screen = *controller->screens[0];
-    for (auto* slice : screen.slices)
-        slice->transform.affine = juce::AffineTransform::translation (500.0f, 20.0f);
-    controller->storeStage();
-    controller->setLocked ({ 2002 }, true);
+    auto* focal = addFocalAt (*controller->looks[0], "Wall", 46000.0f, 46000.0f);
+    controller->guide = std::make_unique<BackgroundSlice>();
+    const auto moved = juce::AffineTransform::translation (500.0f, 20.0f);
 
-    selectUids ({ 2001, 2002 });
-    const auto steps = controller_tests::undoStepCount (*controller);
-    window->click (panel().resetButton);
+    const struct
+    {
+        const char* name;
+        juce::int64 locked;
+        bool resets;
+    } cases[] = {
+        { "a locked slice", 2002, false },
+        { "a locked focal", focal->uid, true },
+        { "a locked guide", controller->guide->uid, true },
+    };
 
-    for (auto* slice : screen.slices)
-        EXPECT_EQ (slice->transform.affine, juce::AffineTransform::translation (500.0f, 20.0f)) << slice->name;
-    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+    for (auto& c : cases)
+    {
+        for (auto* slice : screen.slices)
+            slice->transform.affine = moved;
+        controller->storeStage();
+        controller->setLocked ({ 2002, focal->uid, controller->guide->uid }, false);
+        controller->setLocked ({ c.locked }, true);
+        selectUids ({ 2001, 2002, c.locked });
+        const auto steps = controller_tests::undoStepCount (*controller);
+        window->click (panel().resetButton);
+
+        for (auto* slice : screen.slices)
+            EXPECT_EQ (slice->transform.affine, c.resets ? slice->inputTransform.affine : moved) << c.name << ", " << slice->name;
+        EXPECT_EQ (focal->transform.affine, juce::AffineTransform::translation (46000.0f, 46000.0f)) << c.name;
+        EXPECT_EQ (controller_tests::undoStepCount (*controller), steps + (c.resets ? 1 : 0)) << c.name;
+    }
 }
 
 TEST_F (PositionPanel, ASingleFocalIsRenamedInOneStep)

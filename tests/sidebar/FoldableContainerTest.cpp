@@ -173,3 +173,92 @@ TEST (ListComponent, OwnsItsChildrenButNotOnesTakenOut)
     takenOut->setSize (10, 80); // the deleted list must not hear of it
     EXPECT_EQ (takenOut->getHeight(), 80);
 }
+
+namespace
+{
+/** Runs an action from inside a press on it, as a field's commit does when the press
+    moves the focus away from the field. */
+struct PressAction : juce::Component
+{
+    PressAction() { setSize (100, 30); }
+    void mouseDown (const juce::MouseEvent&) override { onPress(); }
+    std::function<void()> onPress;
+};
+
+/** A window on the desktop, pressed through its peer as the system does. */
+struct PressedContent : ::testing::Test
+{
+    void SetUp() override
+    {
+        window.setBounds (0, 0, 240, 300);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        testing_support::pumpFor (20);
+    }
+
+    void send (juce::Component& target, juce::ModifierKeys buttons)
+    {
+        const auto at = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        juce::ModifierKeys::currentModifiers = buttons;
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 30);
+    }
+
+    juce::Component window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+}
+
+// Content taken out while a press on it goes on outlives the press, whatever happens to
+// the container that took it out or to the lists around it in the same call; once the
+// press has been handled it is deleted.
+TEST_F (PressedContent, OutlivesThePressThatRebuildsAroundIt)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (FoldableComponent& panel, SelectableFoldableComponent& entry)> duringPress;
+    } cases[] = {
+        { "swapped out", [] (FoldableComponent&, SelectableFoldableComponent& entry) { entry.setContentComponent (block (30)); } },
+        { "its container destroyed while it waits", [] (FoldableComponent&, SelectableFoldableComponent& entry)
+          {
+              entry.setContentComponent (block (30));
+              delete &entry;
+          } },
+        { "two swaps in one press", [] (FoldableComponent& panel, SelectableFoldableComponent& entry)
+          {
+              entry.setContentComponent (block (30));
+              panel.setContentComponent (listOf ({ block (40) }));
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        FoldableComponent panel;
+        panel.setHeaderHeight (0);
+        panel.setSize (240, 10);
+        window.addAndMakeVisible (panel);
+
+        auto* entry = new SelectableFoldableComponent ("Focal");
+        auto* pressed = new PressAction();
+        entry->setContentComponent (listOf ({ pressed }));
+        entry->setFolded (false);
+        panel.setContentComponent (listOf ({ entry }));
+
+        juce::Component::SafePointer<PressAction> alive (pressed);
+        pressed->onPress = [&] { c.duringPress (panel, *entry); };
+        send (*pressed, juce::ModifierKeys::leftButtonModifier);
+
+        EXPECT_NE (alive, nullptr) << c.name << ": deleted inside the press";
+        if (alive != nullptr)
+        {
+            EXPECT_FALSE (alive->isEnabled()) << c.name;
+            EXPECT_FALSE (alive->isShowing()) << c.name;
+        }
+
+        send (window, {});
+        testing_support::pumpFor (10);
+        EXPECT_EQ (alive, nullptr) << c.name << ": kept after the press";
+    }
+}

@@ -376,3 +376,32 @@ TEST_F (LooksListTest, AddBarOffersAFocalWhileSomethingIsSelected)
     controller->select ({}, true, true);
     EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
 }
+
+// With the panel at its height cap the scroll bar stays while the list is rebuilt: the
+// new rows fit beside it, as the old ones did.
+TEST_F (LooksListTest, RowsStayBesideTheScrollBarAfterAFullRebuild)
+{
+    main->setSize (1000, 500);
+    makeLooks ({ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+    ASSERT_EQ (list().getHeight(), sideBar().getHeight());
+    ASSERT_TRUE (list().viewport.getVerticalScrollBar().isVisible());
+    const int besideTheBar = list().viewport.getMaximumVisibleWidth();
+    ASSERT_LT (besideTheBar, list().getWidth());
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> rebuild;
+    } cases[] = {
+        { "rebuilt", [this] { reset(); } },
+        { "+ Look", [this] { controller->addNewLook(); } },
+        { "undo", [this] { controller->undoManager->undo(); controller->resetFromDocument(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        c.rebuild();
+        EXPECT_EQ (list().content->getWidth(), besideTheBar) << c.name;
+        EXPECT_EQ (list().lookRows.getFirst()->getWidth(), besideTheBar) << c.name;
+    }
+}
