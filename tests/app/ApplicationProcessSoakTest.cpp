@@ -11,6 +11,7 @@
 // After the test framework: X11's macros clash with its names.
 #include "ProgramDriver.h"
 #include "SoakActions.h"
+#include "SoakUser.h"
 
 #include <deque>
 #include <iostream>
@@ -41,85 +42,6 @@ juce::String sanitizerReport (const juce::File& log)
         }
     return {};
 }
-
-// Carries out action lines on the program's windows through xdotool.
-class SoakUser
-{
-public:
-    SoakUser (XDisplay& display, pid_t program) : x (display), pid (program) {}
-
-    Window mainWindow()
-    {
-        const auto w = x.findWindow (pid, "Quillmere");
-        return w != 0 && x.geometry (w).getWidth() > 400 ? w : 0;
-    }
-
-    /** The open dialog, menu or file chooser, if any, with its title. */
-    std::pair<Window, juce::String> dialog()
-    {
-        const auto main = mainWindow();
-        for (auto& [w, title] : x.windowsOf (pid))
-        {
-            const auto area = x.geometry (w);
-            if (w != main && title != "Preview" && area.getWidth() > 10 && area.getHeight() > 10)
-                return { w, title };
-        }
-        return { 0, {} };
-    }
-
-    /** Carries out one line; false when its window is gone. */
-    bool perform (juce::String line)
-    {
-        Window target = 0;
-        if (line.startsWith ("dialog "))
-        {
-            target = dialog().first;
-            line = line.fromFirstOccurrenceOf ("dialog ", false, false);
-        }
-        else
-        {
-            target = mainWindow();
-        }
-        if (target == 0)
-            return false;
-
-        juce::StringArray pending;
-        for (auto segment : juce::StringArray::fromTokens (line, ";", ""))
-        {
-            segment = segment.trim();
-            if (segment.startsWith ("type "))
-            {
-                run (pending);
-                typed.getFile().replaceWithText (SoakActions::decode (segment.fromFirstOccurrenceOf ("type ", false, false)));
-                pending = { "type", "--delay", "12", "--file", typed.getFile().getFullPathName() };
-                run (pending);
-            }
-            else if (segment.startsWith ("move "))
-            {
-                pending.addArray ({ "mousemove", "--window", juce::String ((juce::int64) target) });
-                pending.addTokens (segment.fromFirstOccurrenceOf ("move ", false, false), " ", "");
-            }
-            else
-            {
-                pending.addTokens (segment, " ", "");
-            }
-        }
-        run (pending);
-        return true;
-    }
-
-private:
-    static void run (juce::StringArray& arguments)
-    {
-        if (! arguments.isEmpty())
-            EXPECT_TRUE (xdotool (arguments)) << "xdotool failed: " << arguments.joinIntoString (" ");
-        arguments.clear();
-    }
-
-    XDisplay& x;
-    pid_t pid;
-    juce::TemporaryFile typed;
-};
 
 struct SoakSettings
 {
@@ -174,11 +96,18 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                user.perform (line);
+                ++attempted;
+                delivered += user.perform (line) ? 1 : 0;
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }
         }
+
+        // A line is lost now and then when a dialog closes or the focus moves under it,
+        // never many: then the input was not reaching the program.
+        std::cout << "soak: " << delivered << " of " << attempted << " actions delivered" << std::endl;
+        EXPECT_GE (delivered * 100, attempted * 95)
+            << failure ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
 
         closeDialogs (user);
         juce::Thread::sleep (1500); // the autosave follows the last change within a second
@@ -192,18 +121,47 @@ public:
         ASSERT_TRUE (parsed != nullptr && parsed->hasTagName ("Quillmere"))
             << failure ("the document " + document.getFullPathName() + " does not parse");
 
+        startAgainOn (document, looksAndFocals (*parsed));
+    }
+
+private:
+    /** Starts the program again: it must open the document without a word (no dialog),
+        keep it as the last used file and hold the same looks and focals. */
+    void startAgainOn (const juce::File& document, const juce::StringArray& looks)
+    {
         app = std::make_unique<RunningApp> (QUILLMERE_APP_PATH, std::vector<const char*> {}, restartLogFile);
         SoakUser again (x, app->pid);
         ASSERT_TRUE (waitFor ([&] { return again.mainWindow() != 0 || ! app->isRunning(); }, 60000))
             << failure ("no main window when started again");
-        juce::Thread::sleep (2000);
+        juce::Thread::sleep (2000); // a load error shows at once; the autosave writes what was read
         ASSERT_TRUE (app->isRunning()) << failure ("the program ended when started again on the document");
+        EXPECT_EQ (again.dialog().second, "") << failure ("a dialog when started again on the document");
         app->terminate();
         EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the started-again program cleanly");
         EXPECT_EQ (sanitizerReport (restartLogFile), "") << failure ("a sanitizer report after the start again");
+
+        EXPECT_EQ (lastDocument(), document) << failure ("the started-again program left the document");
+        auto reread = readXml (document);
+        ASSERT_TRUE (reread != nullptr) << failure ("the document does not parse after the start again");
+        EXPECT_EQ (looksAndFocals (*reread).joinIntoString ("\n"), looks.joinIntoString ("\n"))
+            << failure ("the started-again program holds other looks or focals");
     }
 
-private:
+    /** Each look's name and uid, then its focals' names and uids, in order. */
+    static juce::StringArray looksAndFocals (const juce::XmlElement& document)
+    {
+        juce::StringArray summary;
+        if (auto* looks = document.getChildByName ("looks"))
+            for (auto* look : looks->getChildIterator())
+            {
+                summary.add (look->getStringAttribute ("name") + " " + look->getStringAttribute ("uid"));
+                if (auto* focals = look->getChildByName ("focals"))
+                    for (auto* focal : focals->getChildIterator())
+                        summary.add ("  " + focal->getStringAttribute ("name") + " " + focal->getStringAttribute ("uid"));
+            }
+        return summary;
+    }
+
     // With QUILLMERE_SOAK_SHOTS=N, the main window is kept as a picture every N events.
     void screenshot (SoakUser& user, int event)
     {
@@ -274,6 +232,7 @@ private:
     juce::File actionsFile = folder.getChildFile (stem + ".actions"), logFile = folder.getChildFile (stem + ".log"),
                restartLogFile = folder.getChildFile (stem + "-restart.log");
     std::deque<juce::String> recent;
+    int attempted = 0, delivered = 0;
     int shotEvery = environment ("QUILLMERE_SOAK_SHOTS").getIntValue();
     XDisplay x;
     std::unique_ptr<RunningApp> app;

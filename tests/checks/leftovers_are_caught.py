@@ -21,8 +21,9 @@ EXPECTED = {
 
 def main(executable):
     with tempfile.NamedTemporaryFile(suffix=".json") as report:
+        # In their order, whatever order the rest of the suite runs in.
         subprocess.run([executable, "--gtest_also_run_disabled_tests", "--gtest_filter=LeftoverState.*",
-                        "--gtest_output=json:" + report.name], check=False)
+                        "--gtest_output=json:" + report.name, "--gtest_shuffle=0"], check=False)
         results = json.load(open(report.name))
     tests = {t["name"]: t for suite in results["testsuites"] for t in suite["testsuite"]}
     problems = []
