@@ -11,7 +11,7 @@
 // After the test framework: X11's macros clash with its names.
 #include "ProgramDriver.h"
 #include "SoakActions.h"
-#include "SoakUser.h"
+#include "StartAgain.h"
 
 #include <deque>
 #include <iostream>
@@ -28,20 +28,6 @@ juce::String environment (const char* name)
 }
 
 const char* sizeName (GeneratedShow::Size size) { return size == GeneratedShow::Size::small ? "small" : "large"; }
-
-/** The sanitizer's report in the program's output, from its first line on; empty when there is none. */
-juce::String sanitizerReport (const juce::File& log)
-{
-    auto lines = juce::StringArray::fromLines (log.loadFileAsString());
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains ("Sanitizer") || lines[i].contains ("runtime error:"))
-        {
-            lines.removeRange (0, i);
-            lines.removeRange (120, lines.size());
-            return lines.joinIntoString ("\n");
-        }
-    return {};
-}
 
 struct SoakSettings
 {
@@ -116,52 +102,11 @@ public:
         EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the program cleanly");
         ASSERT_EQ (sanitizerReport (logFile), "") << failure ("a sanitizer report");
 
-        const auto document = lastDocument();
-        auto parsed = readXml (document);
-        ASSERT_TRUE (parsed != nullptr && parsed->hasTagName ("Quillmere"))
-            << failure ("the document " + document.getFullPathName() + " does not parse");
-
-        startAgainOn (document, looksAndFocals (*parsed));
+        for (auto& problem : startAgain (x, restartLogFile))
+            ADD_FAILURE() << failure (problem);
     }
 
 private:
-    /** Starts the program again: it must open the document without a word (no dialog),
-        keep it as the last used file and hold the same looks and focals. */
-    void startAgainOn (const juce::File& document, const juce::StringArray& looks)
-    {
-        app = std::make_unique<RunningApp> (QUILLMERE_APP_PATH, std::vector<const char*> {}, restartLogFile);
-        SoakUser again (x, app->pid);
-        ASSERT_TRUE (waitFor ([&] { return again.mainWindow() != 0 || ! app->isRunning(); }, 60000))
-            << failure ("no main window when started again");
-        juce::Thread::sleep (2000); // a load error shows at once; the autosave writes what was read
-        ASSERT_TRUE (app->isRunning()) << failure ("the program ended when started again on the document");
-        EXPECT_EQ (again.dialog().second, "") << failure ("a dialog when started again on the document");
-        app->terminate();
-        EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the started-again program cleanly");
-        EXPECT_EQ (sanitizerReport (restartLogFile), "") << failure ("a sanitizer report after the start again");
-
-        EXPECT_EQ (lastDocument(), document) << failure ("the started-again program left the document");
-        auto reread = readXml (document);
-        ASSERT_TRUE (reread != nullptr) << failure ("the document does not parse after the start again");
-        EXPECT_EQ (looksAndFocals (*reread).joinIntoString ("\n"), looks.joinIntoString ("\n"))
-            << failure ("the started-again program holds other looks or focals");
-    }
-
-    /** Each look's name and uid, then its focals' names and uids, in order. */
-    static juce::StringArray looksAndFocals (const juce::XmlElement& document)
-    {
-        juce::StringArray summary;
-        if (auto* looks = document.getChildByName ("looks"))
-            for (auto* look : looks->getChildIterator())
-            {
-                summary.add (look->getStringAttribute ("name") + " " + look->getStringAttribute ("uid"));
-                if (auto* focals = look->getChildByName ("focals"))
-                    for (auto* focal : focals->getChildIterator())
-                        summary.add ("  " + focal->getStringAttribute ("name") + " " + focal->getStringAttribute ("uid"));
-            }
-        return summary;
-    }
-
     // With QUILLMERE_SOAK_SHOTS=N, the main window is kept as a picture every N events.
     void screenshot (SoakUser& user, int event)
     {
@@ -212,13 +157,6 @@ private:
         }
         EXPECT_EQ (user.dialog().first, 0u) << failure ("a dialog that neither Escape nor its buttons close: "
                                                         + user.dialog().second);
-    }
-
-    static juce::File lastDocument()
-    {
-        const auto preferences = readXml (testHome().getChildFile ("Documents/Quillmere/preferences/preferences.xml"));
-        auto* entry = preferences != nullptr ? preferences->getChildByName ("lastusedfile") : nullptr;
-        return juce::File (entry != nullptr ? entry->getStringAttribute ("fullpathname") : juce::String());
     }
 
     GeneratedShow::Size size;
@@ -276,3 +214,29 @@ void soak (GeneratedShow::Size size)
 TEST (ApplicationProcessSoak, RandomInputOnASmallShow) { soak (GeneratedShow::Size::small); }
 
 TEST (ApplicationProcessSoak, RandomInputOnALargeShow) { soak (GeneratedShow::Size::large); }
+
+// The start again after a soak must notice a document that the program does not take
+// back: here one of a version too old, which it sets aside for a new document.
+TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    GeneratedShow (GeneratedShow::Size::small, 7).write (testHome());
+    const juce::TemporaryFile log;
+    {
+        RunningApp first (QUILLMERE_APP_PATH, {}, log.getFile());
+        SoakUser user (x, first.pid);
+        ASSERT_TRUE (waitFor ([&] { return user.mainWindow() != 0; }, 60000));
+        juce::Thread::sleep (1500); // the autosave records the document as the last used one
+        first.terminate();
+        ASSERT_EQ (first.waitForExit (30000), 0);
+    }
+    EXPECT_EQ (startAgain (x, log.getFile()).joinIntoString ("\n"), "");
+
+    auto document = readXml (lastDocument());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("version", "1.0.0");
+    ASSERT_TRUE (document->writeTo (lastDocument()));
+    const auto problems = startAgain (x, log.getFile()).joinIntoString ("\n");
+    EXPECT_TRUE (problems.contains ("left the document")) << problems;
+}

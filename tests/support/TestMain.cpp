@@ -92,6 +92,25 @@ const char* takePart (int& argc, char** argv)
     GTEST_FLAG_SET (filter, std::strcmp (part, "solo") == 0 ? soloTests : std::string ("-") + soloTests);
     return part;
 }
+
+/** How many tests the part holds, read before the framework starts for nothing. */
+int countInPart (const char* part)
+{
+    const auto soloWanted = std::strcmp (part, "solo") == 0;
+    const auto patterns = juce::StringArray::fromTokens (soloTests, ":", "");
+    const auto& tests = *::testing::UnitTest::GetInstance();
+    int count = 0;
+    for (int i = 0; i < tests.total_test_suite_count(); ++i)
+        for (int j = 0; j < tests.GetTestSuite (i)->total_test_count(); ++j)
+        {
+            const auto* test = tests.GetTestSuite (i)->GetTestInfo (j);
+            const auto name = juce::String (test->test_suite_name()) + "." + test->name();
+            const bool solo = std::any_of (patterns.begin(), patterns.end(),
+                                           [&] (auto& pattern) { return name.matchesWildcard (pattern, false); });
+            count += solo == soloWanted ? 1 : 0;
+        }
+    return count;
+}
 }
 
 int main (int argc, char** argv)
@@ -106,6 +125,12 @@ int main (int argc, char** argv)
 
     if (GTEST_FLAG_GET (list_tests))
         return RUN_ALL_TESTS();
+
+    if (*part != 0 && countInPart (part) == 0)
+    {
+        std::printf ("No test here belongs to the %s part.\n", part);
+        return nothingToRun;
+    }
 
     auto* perTest = new FreshHomePerTest();
     perTest->outerHome = makeTempHome();
