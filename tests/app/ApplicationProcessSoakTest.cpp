@@ -240,3 +240,19 @@ TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
     const auto problems = startAgain (x, log.getFile()).joinIntoString ("\n");
     EXPECT_TRUE (problems.contains ("left the document")) << problems;
 }
+
+// The program runs with the sanitizers' options as the suite sets them: its leak check
+// at exit stays on (the sanitizer build keeps the GL driver loaded for it).
+TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
+{
+    const auto before = environment ("ASAN_OPTIONS");
+    ::setenv ("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
+    const juce::TemporaryFile log;
+    RunningApp shell ("/bin/sh", { "-c", "echo \"$ASAN_OPTIONS\"" }, log.getFile());
+    EXPECT_EQ (shell.waitForExit(), 0);
+    if (before.isEmpty())
+        ::unsetenv ("ASAN_OPTIONS");
+    else
+        ::setenv ("ASAN_OPTIONS", before.toRawUTF8(), 1);
+    EXPECT_EQ (log.getFile().loadFileAsString().trim(), "detect_leaks=1:abort_on_error=1");
+}
