@@ -4,11 +4,9 @@
 set -u
 bin=$(mktemp -d)
 trap 'rm -rf "$bin"' EXIT
-for tool in /usr/local/bin/* /usr/bin/* /bin/*; do
-    case $(basename "$tool") in
-        clang*) ;;
-        *) [ -e "$bin/$(basename "$tool")" ] || ln -s "$tool" "$bin/" ;;
-    esac
+# The tools the run needs, without clang.
+for tool in bash dirname cmake ninja nproc mkdir mktemp rm cat grep tail; do
+    ln -s "$(command -v "$tool")" "$bin/"
 done
 output=$(PATH=$bin bash "$1/tools/fuzz.sh" "$bin/build" 1 2>&1)
 status=$?
