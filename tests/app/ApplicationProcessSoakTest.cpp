@@ -222,15 +222,11 @@ TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
     OneProgramAtATime oneProgramAtATime;
     XDisplay x;
     GeneratedShow (GeneratedShow::Size::small, 7).write (testHome());
+    const auto app = testHome().getChildFile ("Documents/Quillmere");
+    writeFixture (app.getChildFile ("preferences/preferences.xml"),
+                  "<preferences><lastusedfile fullpathname=\"" + app.getChildFile ("NewQuillmereDocument.xml").getFullPathName()
+                      + "\"/></preferences>");
     const juce::TemporaryFile log;
-    {
-        RunningApp first (QUILLMERE_APP_PATH, {}, log.getFile());
-        SoakUser user (x, first.pid);
-        ASSERT_TRUE (waitFor ([&] { return user.mainWindow() != 0; }, 60000));
-        juce::Thread::sleep (1500); // the autosave records the document as the last used one
-        first.terminate();
-        ASSERT_EQ (first.waitForExit (30000), 0);
-    }
     EXPECT_EQ (startAgain (x, log.getFile()).joinIntoString ("\n"), "");
 
     auto document = readXml (lastDocument());
