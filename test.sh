@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole suite: Release first, then
-# again with the address and undefined-behaviour sanitizers (skip with --quick).
+# Installs what is missing, builds and runs the whole suite: Release first (its tests in
+# a random order, seed printed), the bounded fuzz run, then the suite again with the
+# address and undefined-behaviour sanitizers (skip with --quick). Every test runs on an
+# X server of the suite's own (QUILLMERE_TEST_DISPLAY=:N picks an existing one).
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -16,21 +18,10 @@ done
 qm_setup
 jobs=$(nproc)
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        export DISPLAY=":$n"
-        break
-    done
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
-fi
+trap qm_stop_display EXIT
+qm_start_display
+echo "== Tests on display $DISPLAY"
 export LIBGL_ALWAYS_SOFTWARE=1
-
 
 # Most tests wait on the display or on timers rather than compute: on a small machine
 # at least four run side by side.
@@ -41,48 +32,21 @@ run_suite() {
     qm_configure "$dir" "$@"
     cmake --build "$dir" -j "$jobs"
     # Tests that need the display's keyboard focus or pointer to themselves (labelled
-    # "solo": names with "Focus", and the program tests) run alone, after the others.
-    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" -LE solo
-    ctest --test-dir "$dir" --output-on-failure -L solo
+    # "solo") run alone, after the others.
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$test_jobs" -LE solo
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -L solo
 }
 
 echo "== Release build and tests"
+# Each folder's tests run in a random order, so that one that depends on another's
+# leftovers shows; QUILLMERE_TEST_SEED repeats an order.
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${QUILLMERE_TEST_SEED:-$(( RANDOM % 99999 + 1 ))}
+echo "-- tests in random order, seed $GTEST_RANDOM_SEED"
 run_suite build/release
+unset GTEST_SHUFFLE GTEST_RANDOM_SEED
 
-if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
-    echo "== Fuzzing (bounded)"
-    qm_configure build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF
-    cmake --build build/fuzz -j "$jobs" --target fuzzers
-    # The targets run side by side, as many at a time as there are cores.
-    fuzz_one() {
-        local f=$1 name corpus status=0
-        name=$(basename "$f")
-        corpus=$(mktemp -d)
-        cp -r tests/data/. "$corpus/" 2>/dev/null || true
-        if ! "$f" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "$corpus" > "build/fuzz/$name.log" 2>&1; then
-            echo "-- $name failed:"
-            tail -50 "build/fuzz/$name.log"
-            status=1
-        fi
-        rm -rf "$corpus"
-        return $status
-    }
-    running=()
-    fuzz_failed=0
-    for f in build/fuzz/fuzz/fuzz_*; do
-        [ -x "$f" ] || continue
-        echo "-- $(basename "$f")"
-        if [ ${#running[@]} -ge "$jobs" ]; then
-            wait "${running[0]}" || fuzz_failed=1
-            running=("${running[@]:1}")
-        fi
-        fuzz_one "$f" &
-        running+=($!)
-    done
-    for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
-    [ "$fuzz_failed" -eq 0 ] || exit 1
-fi
+echo "== Fuzzing (bounded)"
+tools/fuzz.sh build/fuzz 30
 
 if [ "$quick" -eq 0 ]; then
     echo "== Sanitizer build and tests"

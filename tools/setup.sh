@@ -9,22 +9,42 @@ QM_PACKAGES=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
     fonts-open-sans fonts-dejavu-core
+    # The fuzz run: clang with its libFuzzer and sanitizer runtimes.
+    clang libclang-rt-dev
 )
 
+# Runs a command as root: directly, or through sudo when it needs no password. A
+# prompt would stop an unattended run with nothing said.
 qm_as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif ! command -v sudo >/dev/null 2>&1; then
+        echo "Installing packages needs root, and sudo is not installed: run this as root once." >&2
+        return 1
+    elif ! sudo -n true 2>/dev/null; then
+        echo "Installing packages needs root, and sudo asks for a password: run 'sudo -v' first, then start again" \
+             "(or install them yourself: sudo apt-get install ${QM_MISSING[*]:-...})." >&2
+        return 1
+    else
+        sudo -n "$@"
+    fi
+}
+
+# apt-get as root, waiting (up to ten minutes) while another install holds the package lock.
+qm_apt_get() {
+    qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
 qm_install_packages() {
-    local missing=()
+    QM_MISSING=()
     for p in "${QM_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || QM_MISSING+=("$p")
     done
-    command -v npm >/dev/null 2>&1 || missing+=(npm)
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        qm_as_root apt-get update -qq
-        qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    command -v npm >/dev/null 2>&1 || QM_MISSING+=(npm)
+    if [ ${#QM_MISSING[@]} -gt 0 ]; then
+        echo "Installing: ${QM_MISSING[*]}"
+        qm_apt_get update -qq || return 1
+        qm_apt_get install -y -qq --no-install-recommends "${QM_MISSING[@]}"
     fi
 }
 
@@ -50,5 +70,40 @@ qm_configure() {
     local dir=$1; shift
     if [ ! -f "$dir/CMakeCache.txt" ]; then
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    fi
+}
+
+# Starts an X server of the suite's own and points DISPLAY at it, whatever DISPLAY the
+# caller has, so that no test clicks or types on the user's desktop.
+# QUILLMERE_TEST_DISPLAY=:N runs the tests on that existing server instead.
+qm_start_display() {
+    QM_XVFB_PID=""
+    if [ -n "${QUILLMERE_TEST_DISPLAY:-}" ]; then
+        export DISPLAY=$QUILLMERE_TEST_DISPLAY
+    else
+        # Xvfb picks a free number itself and writes it to that descriptor once it is up.
+        local number_file
+        number_file=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+        QM_XVFB_PID=$!
+        for _ in $(seq 100); do
+            [ -s "$number_file" ] || ! kill -0 "$QM_XVFB_PID" 2>/dev/null && break
+            sleep 0.1
+        done
+        export DISPLAY=":$(head -n 1 "$number_file")"
+        rm -f "$number_file"
+    fi
+    if [ "$DISPLAY" = ":" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "No X server answers on ${DISPLAY}: the tests need one (Xvfb, from the xvfb package)." >&2
+        qm_stop_display
+        return 1
+    fi
+}
+
+qm_stop_display() {
+    if [ -n "${QM_XVFB_PID:-}" ]; then
+        kill "$QM_XVFB_PID" 2>/dev/null || true
+        wait "$QM_XVFB_PID" 2>/dev/null || true
+        QM_XVFB_PID=""
     fi
 }

@@ -196,6 +196,19 @@ void TextureShareDirectory::setListingObserver (std::function<void()> observer)
     listingObserver = std::move (observer);
 }
 
+bool TextureShareDirectory::hasHooks() const
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    return listingObserver != nullptr || serverFailures > 0 || clientFailures > 0;
+}
+
+void TextureShareDirectory::clearHooks()
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    listingObserver = nullptr;
+    serverFailures = clientFailures = 0;
+}
+
 void TextureShareDirectory::failNextServerCreations (int n)
 {
     std::lock_guard<std::mutex> guard (mutex);

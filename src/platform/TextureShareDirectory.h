@@ -117,6 +117,10 @@ public:
         watching how often, and from where, the folder is listed. */
     void setListingObserver (std::function<void()> observer);
 
+    /** Whether an observer or failures asked for above are still set; and their removal. */
+    bool hasHooks() const;
+    void clearHooks();
+
     /** Room for a 1920 x 1080 frame; a server grows its area when a larger frame comes. */
     static constexpr size_t defaultFrameCapacity = (size_t) 1920 * 1080 * 4;
 

@@ -16,6 +16,12 @@ void VideoSenderRegistry::failNextCreations (int n)
     creationFailures = std::max (0, n);
 }
 
+bool VideoSenderRegistry::hasHooks() const
+{
+    std::lock_guard<std::mutex> guard (mutex);
+    return creationFailures > 0;
+}
+
 juce::StringArray VideoSenderRegistry::getSourceNames() const
 {
     std::lock_guard<std::mutex> guard (mutex);

@@ -17,6 +17,10 @@ public:
     /** Makes the next n sender creations fail, so that callers' retries can be exercised. */
     void failNextCreations (int n);
 
+    /** Whether failures asked for above are still to come; and their removal. */
+    bool hasHooks() const;
+    void clearHooks() { failNextCreations (0); }
+
     /** The names of the senders that exist now. */
     juce::StringArray getSourceNames() const;
 

@@ -11,6 +11,7 @@
 // After the test framework: X11's macros clash with its names.
 #include "ProgramDriver.h"
 #include "SoakActions.h"
+#include "StartAgain.h"
 
 #include <deque>
 #include <iostream>
@@ -27,99 +28,6 @@ juce::String environment (const char* name)
 }
 
 const char* sizeName (GeneratedShow::Size size) { return size == GeneratedShow::Size::small ? "small" : "large"; }
-
-/** The sanitizer's report in the program's output, from its first line on; empty when there is none. */
-juce::String sanitizerReport (const juce::File& log)
-{
-    auto lines = juce::StringArray::fromLines (log.loadFileAsString());
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains ("Sanitizer") || lines[i].contains ("runtime error:"))
-        {
-            lines.removeRange (0, i);
-            lines.removeRange (120, lines.size());
-            return lines.joinIntoString ("\n");
-        }
-    return {};
-}
-
-// Carries out action lines on the program's windows through xdotool.
-class SoakUser
-{
-public:
-    SoakUser (XDisplay& display, pid_t program) : x (display), pid (program) {}
-
-    Window mainWindow()
-    {
-        const auto w = x.findWindow (pid, "Quillmere");
-        return w != 0 && x.geometry (w).getWidth() > 400 ? w : 0;
-    }
-
-    /** The open dialog, menu or file chooser, if any, with its title. */
-    std::pair<Window, juce::String> dialog()
-    {
-        const auto main = mainWindow();
-        for (auto& [w, title] : x.windowsOf (pid))
-        {
-            const auto area = x.geometry (w);
-            if (w != main && title != "Preview" && area.getWidth() > 10 && area.getHeight() > 10)
-                return { w, title };
-        }
-        return { 0, {} };
-    }
-
-    /** Carries out one line; false when its window is gone. */
-    bool perform (juce::String line)
-    {
-        Window target = 0;
-        if (line.startsWith ("dialog "))
-        {
-            target = dialog().first;
-            line = line.fromFirstOccurrenceOf ("dialog ", false, false);
-        }
-        else
-        {
-            target = mainWindow();
-        }
-        if (target == 0)
-            return false;
-
-        juce::StringArray pending;
-        for (auto segment : juce::StringArray::fromTokens (line, ";", ""))
-        {
-            segment = segment.trim();
-            if (segment.startsWith ("type "))
-            {
-                run (pending);
-                typed.getFile().replaceWithText (SoakActions::decode (segment.fromFirstOccurrenceOf ("type ", false, false)));
-                pending = { "type", "--delay", "12", "--file", typed.getFile().getFullPathName() };
-                run (pending);
-            }
-            else if (segment.startsWith ("move "))
-            {
-                pending.addArray ({ "mousemove", "--window", juce::String ((juce::int64) target) });
-                pending.addTokens (segment.fromFirstOccurrenceOf ("move ", false, false), " ", "");
-            }
-            else
-            {
-                pending.addTokens (segment, " ", "");
-            }
-        }
-        run (pending);
-        return true;
-    }
-
-private:
-    static void run (juce::StringArray& arguments)
-    {
-        if (! arguments.isEmpty())
-            EXPECT_TRUE (xdotool (arguments)) << "xdotool failed: " << arguments.joinIntoString (" ");
-        arguments.clear();
-    }
-
-    XDisplay& x;
-    pid_t pid;
-    juce::TemporaryFile typed;
-};
 
 struct SoakSettings
 {
@@ -174,11 +82,18 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                user.perform (line);
+                ++attempted;
+                delivered += user.perform (line) ? 1 : 0;
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }
         }
+
+        // A line is lost now and then when a dialog closes or the focus moves under it,
+        // never many: then the input was not reaching the program.
+        std::cout << "soak: " << delivered << " of " << attempted << " actions delivered" << std::endl;
+        EXPECT_GE (delivered * 100, attempted * 95)
+            << failure ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
 
         closeDialogs (user);
         juce::Thread::sleep (1500); // the autosave follows the last change within a second
@@ -187,20 +102,8 @@ public:
         EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the program cleanly");
         ASSERT_EQ (sanitizerReport (logFile), "") << failure ("a sanitizer report");
 
-        const auto document = lastDocument();
-        auto parsed = readXml (document);
-        ASSERT_TRUE (parsed != nullptr && parsed->hasTagName ("Quillmere"))
-            << failure ("the document " + document.getFullPathName() + " does not parse");
-
-        app = std::make_unique<RunningApp> (QUILLMERE_APP_PATH, std::vector<const char*> {}, restartLogFile);
-        SoakUser again (x, app->pid);
-        ASSERT_TRUE (waitFor ([&] { return again.mainWindow() != 0 || ! app->isRunning(); }, 60000))
-            << failure ("no main window when started again");
-        juce::Thread::sleep (2000);
-        ASSERT_TRUE (app->isRunning()) << failure ("the program ended when started again on the document");
-        app->terminate();
-        EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the started-again program cleanly");
-        EXPECT_EQ (sanitizerReport (restartLogFile), "") << failure ("a sanitizer report after the start again");
+        for (auto& problem : startAgain (x, restartLogFile))
+            ADD_FAILURE() << failure (problem);
     }
 
 private:
@@ -256,13 +159,6 @@ private:
                                                         + user.dialog().second);
     }
 
-    static juce::File lastDocument()
-    {
-        const auto preferences = readXml (testHome().getChildFile ("Documents/Quillmere/preferences/preferences.xml"));
-        auto* entry = preferences != nullptr ? preferences->getChildByName ("lastusedfile") : nullptr;
-        return juce::File (entry != nullptr ? entry->getStringAttribute ("fullpathname") : juce::String());
-    }
-
     GeneratedShow::Size size;
     std::uint32_t seed;
     int events;
@@ -274,6 +170,7 @@ private:
     juce::File actionsFile = folder.getChildFile (stem + ".actions"), logFile = folder.getChildFile (stem + ".log"),
                restartLogFile = folder.getChildFile (stem + "-restart.log");
     std::deque<juce::String> recent;
+    int attempted = 0, delivered = 0;
     int shotEvery = environment ("QUILLMERE_SOAK_SHOTS").getIntValue();
     XDisplay x;
     std::unique_ptr<RunningApp> app;
@@ -317,3 +214,41 @@ void soak (GeneratedShow::Size size)
 TEST (ApplicationProcessSoak, RandomInputOnASmallShow) { soak (GeneratedShow::Size::small); }
 
 TEST (ApplicationProcessSoak, RandomInputOnALargeShow) { soak (GeneratedShow::Size::large); }
+
+// The start again after a soak must notice a document that the program does not take
+// back: here one of a version too old, which it sets aside for a new document.
+TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
+{
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
+    GeneratedShow (GeneratedShow::Size::small, 7).write (testHome());
+    const auto app = testHome().getChildFile ("Documents/Quillmere");
+    writeFixture (app.getChildFile ("preferences/preferences.xml"),
+                  "<preferences><lastusedfile fullpathname=\"" + app.getChildFile ("NewQuillmereDocument.xml").getFullPathName()
+                      + "\"/></preferences>");
+    const juce::TemporaryFile log;
+    EXPECT_EQ (startAgain (x, log.getFile()).joinIntoString ("\n"), "");
+
+    auto document = readXml (lastDocument());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("version", "1.0.0");
+    ASSERT_TRUE (document->writeTo (lastDocument()));
+    const auto problems = startAgain (x, log.getFile()).joinIntoString ("\n");
+    EXPECT_TRUE (problems.contains ("left the document")) << problems;
+}
+
+// The program runs with the sanitizers' options as the suite sets them: its leak check
+// at exit stays on (the sanitizer build keeps the GL driver loaded for it).
+TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
+{
+    const auto before = environment ("ASAN_OPTIONS");
+    ::setenv ("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
+    const juce::TemporaryFile log;
+    RunningApp shell ("/bin/sh", { "-c", "echo \"$ASAN_OPTIONS\"" }, log.getFile());
+    EXPECT_EQ (shell.waitForExit(), 0);
+    if (before.isEmpty())
+        ::unsetenv ("ASAN_OPTIONS");
+    else
+        ::setenv ("ASAN_OPTIONS", before.toRawUTF8(), 1);
+    EXPECT_EQ (log.getFile().loadFileAsString().trim(), "detect_leaks=1:abort_on_error=1");
+}

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -52,13 +53,6 @@ public:
         sanitizers' reports with them). */
     RunningApp (const char* program, std::vector<const char*> arguments, const juce::File& log = {})
     {
-        // In the sanitizer build: the GL driver unloads before the program's leak check
-        // at exit can name its allocations. The unit tests check our own code for leaks.
-        // (Set before the fork: this process's own sanitizer read its options at start.)
-        juce::String asan (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
-        if (! asan.contains ("detect_leaks=0"))
-            ::setenv ("ASAN_OPTIONS", (asan + ":detect_leaks=0").toRawUTF8(), 1);
-
         arguments.insert (arguments.begin(), program);
         arguments.push_back (nullptr);
         // Made before the fork: the child may not allocate.
@@ -239,9 +233,41 @@ public:
         return image;
     }
 
+    /** Whether keys typed now reach a window of the process: the focused window, or with
+        the focus following the pointer (as on a server without a window manager), the
+        window under the pointer. */
+    bool keysReach (pid_t pid)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        if (focus == PointerRoot)
+        {
+            Window root = 0;
+            int rootX, rootY, x, y;
+            unsigned int buttons;
+            XQueryPointer (display, DefaultRootWindow (display), &root, &focus, &rootX, &rootY, &x, &y, &buttons);
+        }
+        for (auto w = focus; w != None && w != PointerRoot && w != DefaultRootWindow (display); w = parentOf (w))
+            if (windowPid (w) == pid)
+                return true;
+        return false;
+    }
+
     ::Display* display;
 
 private:
+    Window parentOf (Window w)
+    {
+        Window root, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+            return None;
+        if (children != nullptr)
+            XFree (children);
+        return parent;
+    }
+
     template <typename Fn>
     void forEachWindow (Window parent, Fn&& fn)
     {
@@ -365,14 +391,22 @@ struct Layout
     juce::Point<int> flipBox() const { return { inspectorX() + 135 + 100, positionPanelY() + 260 + 85 }; }
 };
 
-/** Runs xdotool with the arguments (commands may be chained) and waits for it. */
+/** Runs xdotool with the arguments (commands may be chained) and waits for it; true
+    only when it ran and every command succeeded. The output goes to the test's log. */
 inline bool xdotool (juce::StringArray arguments, int timeoutMs = 10000)
 {
     arguments.insert (0, "xdotool");
     juce::ChildProcess process;
-    if (! process.start (arguments, 0))
+    if (! process.start (arguments, juce::ChildProcess::wantStdErr))
         return false;
-    return process.waitForProcessToFinish (timeoutMs);
+    if (! process.waitForProcessToFinish (timeoutMs))
+    {
+        process.kill();
+        return false;
+    }
+    if (const auto complaint = process.readAllProcessOutput(); complaint.isNotEmpty())
+        std::cerr << "xdotool " << arguments.joinIntoString (" ", 1) << ": " << complaint;
+    return process.getExitCode() == 0;
 }
 
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)

@@ -1,3 +1,4 @@
+#include "LeftoverState.h"
 #include "TestHelpers.h"
 
 #include "look/DialogManager.h"
@@ -17,6 +18,7 @@ TEST (ShutdownProbe, LeavesDialogsOpen)
 {
     if (std::getenv (probeVariable) == nullptr)
         GTEST_SKIP() << "runs only as a child of OwnersAreEmptiedWhileJuceIsUp";
+    RecordProperty (testing_support::LeftoverStateCheck::onPurpose, "yes");
 
     ASSERT_NE (DialogManager::getInstance()->show ("T", "Left open", { "OK" }), nullptr);
     ProgressDialogComponent::current.reset (new ProgressDialogComponent ("Installing", "Step", { "Cancel" }));

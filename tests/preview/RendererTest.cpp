@@ -118,6 +118,18 @@ bool waitForPreviewFrame (const std::function<bool (const juce::Image&)>& check,
     }, 8000);
 }
 
+/** Watches the folder listings while it lives: the observer refers to the test's
+    locals, so it must go with them, however the test ends. */
+struct ScopedListingObserver
+{
+    explicit ScopedListingObserver (std::function<void()> observer)
+    {
+        TextureShareDirectory::shared().setListingObserver (std::move (observer));
+    }
+
+    ~ScopedListingObserver() { TextureShareDirectory::shared().setListingObserver (nullptr); }
+};
+
 bool showsQuadrants (const juce::Image& image, int width, int height, bool mirrored = false)
 {
     return image.getWidth() == width && image.getHeight() == height
@@ -318,7 +330,7 @@ TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideThe
     std::atomic<int> listings { 0 }, whileLocked { 0 };
 
     // Another thread finds the render state taken while the frame holds it.
-    TextureShareDirectory::shared().setListingObserver ([&]
+    auto observing = std::make_unique<ScopedListingObserver> ([&]
     {
         ++listings;
         bool free = false;
@@ -334,7 +346,7 @@ TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideThe
     const auto start = juce::Time::getMillisecondCounterHiRes();
     pumpFor (1000);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    TextureShareDirectory::shared().setListingObserver (nullptr);
+    observing.reset();
 
     EXPECT_GE (host.preview.getFrameCounter() - firstFrame, 10);
     EXPECT_LE (listings - listingsBefore, (int) (1000.0 / OpenGLPreview::inputLookupIntervalMs * seconds) + 1);

@@ -1,8 +1,12 @@
 // Test entry point: brings JUCE's GUI up the way a standalone app does, and
 // gives every test a fresh, temporary HOME.
+#include "LeftoverState.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -56,26 +60,84 @@ public:
 // believes is a standalone app; without it, desktop windows die with BadAtom.
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 
-bool onlyListing (int argc, char** argv)
+// Tests that need the display's keyboard focus or pointer to themselves: the program
+// tests and those named with "Focus". Each folder's executable runs twice, once with
+// "--part=shared" beside other folders' and once with "--part=solo" alone, and this
+// one pattern decides for both, so that every test runs in exactly one of them.
+constexpr const char* soloTests = "*Focus*:ApplicationProcess*";
+
+// ctest counts this exit code as a skip: a folder without a solo test, say.
+constexpr int nothingToRun = 77;
+
+/** Takes "--part=solo" or "--part=shared" out of the arguments and filters by it;
+    returns the part, empty without one, or null when the arguments clash. */
+const char* takePart (int& argc, char** argv)
 {
+    const char* part = "";
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--gtest_list_tests") == 0)
-            return true;
-    return false;
+    {
+        if (std::strncmp (argv[i], "--part=", 7) != 0)
+            continue;
+        part = argv[i] + 7;
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+        --i;
+    }
+    if (*part == 0)
+        return part;
+
+    if (GTEST_FLAG_GET (filter) != "*" || (std::strcmp (part, "solo") != 0 && std::strcmp (part, "shared") != 0))
+        return nullptr;
+
+    GTEST_FLAG_SET (filter, std::strcmp (part, "solo") == 0 ? soloTests : std::string ("-") + soloTests);
+    return part;
+}
+
+/** How many tests the part holds, read before the framework starts for nothing. */
+int countInPart (const char* part)
+{
+    const auto soloWanted = std::strcmp (part, "solo") == 0;
+    const auto patterns = juce::StringArray::fromTokens (soloTests, ":", "");
+    const auto& tests = *::testing::UnitTest::GetInstance();
+    int count = 0;
+    for (int i = 0; i < tests.total_test_suite_count(); ++i)
+        for (int j = 0; j < tests.GetTestSuite (i)->total_test_count(); ++j)
+        {
+            const auto* test = tests.GetTestSuite (i)->GetTestInfo (j);
+            const auto name = juce::String (test->test_suite_name()) + "." + test->name();
+            const bool solo = std::any_of (patterns.begin(), patterns.end(),
+                                           [&] (auto& pattern) { return name.matchesWildcard (pattern, false); });
+            count += solo == soloWanted ? 1 : 0;
+        }
+    return count;
 }
 }
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const auto* part = takePart (argc, argv);
+    if (part == nullptr)
+    {
+        std::fprintf (stderr, "use --part=solo or --part=shared, and not together with --gtest_filter\n");
+        return 2;
+    }
 
-    if (onlyListing (argc, argv))
+    if (GTEST_FLAG_GET (list_tests))
         return RUN_ALL_TESTS();
+
+    if (*part != 0 && countInPart (part) == 0)
+    {
+        std::printf ("No test here belongs to the %s part.\n", part);
+        return nothingToRun;
+    }
 
     auto* perTest = new FreshHomePerTest();
     perTest->outerHome = makeTempHome();
     pointHomeAt (perTest->outerHome);
     ::testing::UnitTest::GetInstance()->listeners().Append (perTest);
+    // Appended last, so that it sees each test's end first, while its HOME still exists.
+    ::testing::UnitTest::GetInstance()->listeners().Append (new testing_support::LeftoverStateCheck());
 
     juce::JUCEApplicationBase::createInstance = &noApplication;
     int result = 0;
@@ -85,5 +147,12 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     perTest->outerHome.deleteRecursively();
+
+    // A filter that matches nothing is a mistake in the filter, not a pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0)
+    {
+        std::printf ("No test matches the filter %s.\n", GTEST_FLAG_GET (filter).c_str());
+        return *part != 0 ? nothingToRun : 1;
+    }
     return result;
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The suite's own X server: started whatever DISPLAY the caller has (none, one that does
+# not exist, a real one), answering, and gone again after; an existing one only when
+# QUILLMERE_TEST_DISPLAY names it. Run as: own_display.sh <checkout>
+set -u
+source "$1/tools/setup.sh"
+current=$DISPLAY
+fail() { echo "$*"; qm_stop_display; exit 1; }
+
+for inherited in "" ":4321" "$current"; do
+    unset QUILLMERE_TEST_DISPLAY
+    DISPLAY=$inherited
+    qm_start_display || fail "no server started with DISPLAY=$inherited"
+    [ "$DISPLAY" != "$inherited" ] || fail "the inherited DISPLAY=$inherited was used"
+    xdotool getdisplaygeometry >/dev/null || fail "the server on $DISPLAY does not answer"
+    server=$QM_XVFB_PID
+    qm_stop_display
+    ! kill -0 "$server" 2>/dev/null || fail "the server on $DISPLAY is still running after the stop"
+done
+
+QUILLMERE_TEST_DISPLAY=$current qm_start_display || fail "QUILLMERE_TEST_DISPLAY=$current was refused"
+[ "$DISPLAY" = "$current" ] && [ -z "$QM_XVFB_PID" ] || fail "QUILLMERE_TEST_DISPLAY was not used as it is"
+! QUILLMERE_TEST_DISPLAY=:4321 qm_start_display 2>/dev/null || fail "a QUILLMERE_TEST_DISPLAY that does not answer was taken"
+echo "the suite's display checks passed"

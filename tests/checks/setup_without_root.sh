@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Setting up as a user whose sudo would ask for a password stops at once with a message
+# that says what to do, never at a prompt; run as root, an install waits for another
+# that holds the package lock. Run as: setup_without_root.sh <checkout>
+set -u
+checkout=$1
+fakes=$(mktemp -d)
+trap 'rm -rf "$fakes"' EXIT
+
+# A user's machine that lacks a package, with a sudo that wants a password.
+cat > "$fakes/id" <<'FAKE'
+#!/bin/sh
+echo 1000
+FAKE
+cat > "$fakes/dpkg-query" <<'FAKE'
+#!/bin/sh
+[ "$3" = xdotool ] && exit 1
+echo "install ok installed"
+FAKE
+cat > "$fakes/sudo" <<FAKE
+#!/bin/sh
+echo "\$*" >> "$fakes/sudo.calls"
+[ "\$1" = -n ] && { echo "sudo: a password is required" >&2; exit 1; }
+echo "[sudo] password for user:" >&2
+read -r answer
+FAKE
+chmod +x "$fakes"/*
+
+output=$(cd "$checkout" && PATH="$fakes:$PATH" bash -c 'source tools/setup.sh && qm_install_packages' 2>&1 </dev/null)
+status=$?
+echo "$output"
+[ $status -ne 0 ] || { echo "the setup went on without the packages"; exit 1; }
+echo "$output" | grep -q "sudo -v" || { echo "no message saying what to do"; exit 1; }
+! grep -qv "^-n" "$fakes/sudo.calls" || { echo "sudo was called without -n: $(cat "$fakes/sudo.calls")"; exit 1; }
+
+if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
+    # Another install holds the lock for three seconds: this one waits, then goes on.
+    python3 -c 'import fcntl, sys, time
+lock = open("/var/lib/dpkg/lock-frontend", "w"); fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True); time.sleep(3)' > "$fakes/held" &
+    holder=$!
+    while [ ! -s "$fakes/held" ]; do sleep 0.1; done
+    (cd "$checkout" && source tools/setup.sh && qm_apt_get install -y -qq --no-install-recommends xdotool) \
+        || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
+    wait $holder
+fi
+echo "the set-up checks passed"

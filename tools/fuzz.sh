@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into a build folder and runs each for a bounded
+# time, side by side: ./tools/fuzz.sh <build folder> <seconds per target>.
+# Fails when clang is missing, the build fails, a target stops, or any sanitizer line
+# shows in a target's log. Each target's corpus grows in <build folder>/corpus/<target>
+# from run to run; crash files land in <build folder>/crashes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/setup.sh
+
+build=$1
+seconds=$2
+jobs=$(nproc)
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "The fuzz run needs clang++ (Debian packages clang and libclang-rt-dev; ./test.sh installs them)." >&2
+    exit 1
+fi
+qm_configure "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF
+cmake --build "$build" -j "$jobs" --target fuzzers
+
+# Set before any target runs: a report stops the run, whatever it is about.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+crashes=$build/crashes
+mkdir -p "$crashes"
+
+# fuzz_one <target> <seconds> [seed folders...]: runs it; fails, with its log's tail,
+# when it stops or its log holds a sanitizer line.
+fuzz_one() {
+    local target=$1 time=$2 name corpus log
+    shift 2
+    name=$(basename "$target")
+    corpus=$build/corpus/$name
+    log=$build/$name.log
+    mkdir -p "$corpus"
+    if ! "$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/$name-" \
+            "$corpus" "$@" > "$log" 2>&1 \
+        || grep -qE "runtime error:|Sanitizer|ERROR: libFuzzer" "$log"; then
+        echo "-- $name failed (log: $log):"
+        grep -m 5 -E "runtime error:|Sanitizer|ERROR: libFuzzer" "$log" || tail -20 "$log"
+        return 1
+    fi
+}
+
+# The run's own check: a target with undefined behaviour on one seed must fail it.
+canary=$build/fuzz/checks/fuzz_canary_undefined
+canary_seeds=$(mktemp -d)
+printf 'UB!!' > "$canary_seeds/overflow"
+if fuzz_one "$canary" 1 "$canary_seeds" >/dev/null; then
+    echo "The fuzz run did not stop on undefined behaviour: its halting options are not in force." >&2
+    rm -rf "$canary_seeds"
+    exit 1
+fi
+rm -rf "$canary_seeds" "$build/corpus/$(basename "$canary")" "$crashes/$(basename "$canary")"-*
+
+running=()
+failed=0
+for target in "$build"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    echo "-- $(basename "$target")"
+    if [ ${#running[@]} -ge "$jobs" ]; then
+        wait "${running[0]}" || failed=1
+        running=("${running[@]:1}")
+    fi
+    fuzz_one "$target" "$seconds" tests/data &
+    running+=($!)
+done
+[ ${#running[@]} -gt 0 ] || { echo "No fuzz target was built in $build." >&2; exit 1; }
+for pid in "${running[@]}"; do wait "$pid" || failed=1; done
+exit "$failed"
