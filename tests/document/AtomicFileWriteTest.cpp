@@ -8,7 +8,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -17,22 +16,16 @@ namespace
 {
 // Runs write in a child process whose files may not grow past limit bytes. The signal
 // for that is ignored, so a write past the limit is only cut short, as on a full disk.
-// Returns 1 when write reported success, 0 when it reported failure, -1 when it died.
-int resultUnderFileSizeLimit (rlim_t limit, const std::function<bool()>& write)
+// Empty when write reported success; otherwise how the child ended.
+std::string underFileSizeLimit (rlim_t limit, const std::function<bool()>& write)
 {
-    const pid_t child = ::fork();
-
-    if (child == 0)
+    return inChildProcess ([&]
     {
         const rlimit size { limit, limit };
         ::setrlimit (RLIMIT_FSIZE, &size);
         ::signal (SIGXFSZ, SIG_IGN);
-        ::_exit (write() ? 1 : 0);
-    }
-
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        return write();
+    });
 }
 
 juce::String repeated (const char* text, int times)
@@ -108,13 +101,13 @@ TEST (AtomicFileWrite, AWriteCutShortFailsAndLeavesTheOldFile)
         writeFixture (c.file, previous);
         const auto namesBefore = namesIn (c.file.getParentDirectory());
 
-        EXPECT_EQ (resultUnderFileSizeLimit (room, c.write), 0) << "the write counted as done";
+        EXPECT_EQ (underFileSizeLimit (room, c.write), "answered false") << "the write counted as done";
         EXPECT_EQ (c.file.loadFileAsString(), previous);
         EXPECT_EQ (namesIn (c.file.getParentDirectory()), namesBefore) << "a temporary file was left";
     }
 
     // With room enough, the same writes go through.
-    EXPECT_EQ (resultUnderFileSizeLimit (RLIM_INFINITY, cases[0].write), 1);
+    EXPECT_EQ (underFileSizeLimit (RLIM_INFINITY, cases[0].write), "");
     EXPECT_TRUE (document.loadFileAsString().contains (repeated ("long name ", 900)));
 }
 

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,17 +58,12 @@ TEST (FileSpace, SpaceThatCannotBeHadIsReported)
         const int fd = newFile (way.name);
         ASSERT_GE (fd, 0);
 
-        const pid_t child = ::fork();
-        if (child == 0)
+        EXPECT_EQ (testing_support::inChildProcess ([&]
         {
             std::signal (SIGXFSZ, SIG_IGN);
             const rlimit limit { 64 * 1024, 64 * 1024 };
-            ::_exit (::setrlimit (RLIMIT_FSIZE, &limit) == 0 && ! way.reserve (fd, 1 << 20) ? 0 : 1);
-        }
-
-        int status = 0;
-        ASSERT_EQ (::waitpid (child, &status, 0), child);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << way.name;
+            return ::setrlimit (RLIMIT_FSIZE, &limit) == 0 && ! way.reserve (fd, 1 << 20);
+        }), "") << way.name;
         ::close (fd);
     }
 }

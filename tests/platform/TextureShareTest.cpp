@@ -20,6 +20,7 @@
 
 using testing_support::pumpUntil;
 using testing_support::testHome;
+using testing_support::inChildProcess;
 
 namespace
 {
@@ -41,28 +42,6 @@ std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce
     return {};
 }
 
-// Runs body in a child process, so that a fault kills only the child. Empty when the
-// child ended normally and body answered true; otherwise how it ended.
-std::string inChildProcess (const std::function<bool()>& body)
-{
-    enum { answeredTrue, answeredFalse, threw };
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        // Nothing may return into the test runner's copy in the child.
-        try { ::_exit (body() ? answeredTrue : answeredFalse); }
-        catch (...) { ::_exit (threw); }
-    }
-
-    int status = 0;
-    if (child < 0 || ::waitpid (child, &status, 0) != child)
-        return "no child process";
-    if (WIFSIGNALED (status))
-        return "ended by signal " + std::to_string (WTERMSIG (status));
-    if (WEXITSTATUS (status) == threw)
-        return "threw an exception";
-    return WEXITSTATUS (status) == answeredTrue ? "" : "answered false";
-}
 }
 
 TEST (TextureShare, ServersAreListedUntilStopped)

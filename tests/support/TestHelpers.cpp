@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support
@@ -30,6 +31,31 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 void pumpFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+std::string inChildProcess (const std::function<bool()>& body)
+{
+    enum { answeredTrue, answeredFalse, threw };
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // The child shares this process's message socket: a callback it posted would
+        // leave a wake-up there with no message behind it, and this process's loop
+        // would spin on it. Without a message manager the child posts nothing.
+        juce::MessageManager::deleteInstance();
+        // Nothing may return into the test runner's copy in the child.
+        try { ::_exit (body() ? answeredTrue : answeredFalse); }
+        catch (...) { ::_exit (threw); }
+    }
+
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return "no child process";
+    if (WIFSIGNALED (status))
+        return "ended by signal " + std::to_string (WTERMSIG (status));
+    if (WEXITSTATUS (status) == threw)
+        return "threw an exception";
+    return WEXITSTATUS (status) == answeredTrue ? "" : "answered false";
 }
 
 juce::File writeFixture (const juce::File& file, const juce::String& text)

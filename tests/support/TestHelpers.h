@@ -2,6 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <functional>
+#include <string>
 
 namespace testing_support
 {
@@ -14,6 +15,11 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
 /** Runs the message loop for a while. */
 void pumpFor (int milliseconds);
+
+/** Runs body in a child process, so that a fault, a signal or a resource limit ends
+    only the child. Empty when the child answered true; otherwise how it ended
+    ("answered false", "ended by signal N", ...). */
+std::string inChildProcess (const std::function<bool()>& body);
 
 /** Writes text into a file, creating its folders; fails the test when it can't. */
 juce::File writeFixture (const juce::File& file, const juce::String& text);
