@@ -513,6 +513,8 @@ TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     ASSERT_EQ (app->waitForExit (20000), 0) << "the program did not end when its window closed";
     app = std::make_unique<RunningApp>();
     ASSERT_TRUE (waitFor (findMainWindow, 20000)) << "no main window after the restart";
+    // The layout is read off the window once it stands: it is made again, and sized, as it opens.
+    ASSERT_TRUE (waitUntilSettled (x, app->pid, window));
     // The focal now counts for the fit: the content runs from Echo's left to the focal's right.
     Layout reopened (x.geometry (window), 1810.0f - 160.0f);
     // The first look is current again, the second folded with its focal: the bare slices show.

@@ -421,6 +421,40 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+// The main window once it has its title bar and its size (it is made again before that).
+inline Window sizedMainWindow (XDisplay& x, pid_t pid)
+{
+    const auto window = x.findWindow (pid, "Quillmere");
+    return window != 0 && x.geometry (window).getWidth() > 400 ? window : 0;
+}
+
+inline bool imagesMatch (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// Waits until the main window is the same window, drawn the same, half a second apart.
+inline bool waitUntilSettled (XDisplay& x, pid_t pid, Window& window)
+{
+    juce::Image last;
+    return waitFor ([&]
+    {
+        const auto before = window;
+        window = sizedMainWindow (x, pid);
+        auto now = window != 0 ? x.capture (window) : juce::Image();
+        const bool settled = window != 0 && window == before && last.isValid() && imagesMatch (now, last);
+        last = now;
+        juce::Thread::sleep (500);
+        return settled;
+    }, 15000);
+}
+
 inline std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 {
     return juce::XmlDocument::parse (file.loadFileAsString());
