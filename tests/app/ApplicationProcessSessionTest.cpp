@@ -15,6 +15,8 @@
 using namespace testing_support;
 using namespace program_driver;
 
+using ApplicationProcessSession = ProgramTest;
+
 namespace
 {
 const juce::Colour sliceColour (0xff54276c), includedColour (0xff82529b), excludedColour (0xff49215d);
@@ -328,11 +330,8 @@ juce::StringArray writtenInRealHome (juce::Time since)
 }
 } // namespace
 
-TEST (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
+TEST_F (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     Window window = 0, preview = 0;
     Screenshots shots; // after the windows: it captures one when the test ends
     const auto started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1);

@@ -15,6 +15,8 @@
 using namespace testing_support;
 using namespace program_driver;
 
+using ApplicationProcess = ProgramTest;
+
 namespace
 {
 juce::File documents() { return testHome().getChildFile ("Documents"); }
@@ -42,9 +44,8 @@ bool documentNames (const juce::String& text)
 }
 }
 
-TEST (ApplicationProcess, FirstStartWritesItsFilesAndQuitsCleanlyOnTerminate)
+TEST_F (ApplicationProcess, FirstStartWritesItsFilesAndQuitsCleanlyOnTerminate)
 {
-    OneProgramAtATime oneProgramAtATime;
     installResolume();
 
     RunningApp app;
@@ -141,11 +142,8 @@ void expectSignalLeavesTheLastGoodFile (RunningApp& app, const juce::File& docum
 }
 }
 
-TEST (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesTheLastGoodFile)
+TEST_F (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesTheLastGoodFile)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     installResolume();
     const auto document = documentInItsOwnFolder();
     const auto errors = testHome().getChildFile ("stderr.txt");
@@ -165,11 +163,8 @@ TEST (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesThe
     expectSignalLeavesTheLastGoodFile (app, document, moved, errors, SIGINT);
 }
 
-TEST (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOnCancel)
+TEST_F (ApplicationProcess, PreviewClosedOverChangesThatCannotBeWrittenComesBackOnCancel)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     installResolume();
     const auto document = documentInItsOwnFolder();
     const auto errors = testHome().getChildFile ("stderr.txt");
@@ -230,11 +225,8 @@ juce::Rectangle<int> saveErrorButton (const juce::String& text)
 }
 }
 
-TEST (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps)
+TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     installResolume();
 
     struct Case { int signal; const char* name; bool readOnly; };
@@ -293,11 +285,8 @@ TEST (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKeeps
     }
 }
 
-TEST (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsInTheQuit)
+TEST_F (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsInTheQuit)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     installResolume();
     const auto document = documentInItsOwnFolder();
 
@@ -326,12 +315,8 @@ TEST (ApplicationProcess, ClosingTheWindowWhileNewAsksAboutUnwrittenChangesEndsI
     EXPECT_EQ (app.waitForExit(), 0) << "the quit asked for was lost";
 }
 
-TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
+TEST_F (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
-
     installResolume();
 
     RunningApp app ("-preview");
@@ -358,12 +343,8 @@ TEST (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     EXPECT_TRUE (documentNames ("Renamed Left"));
 }
 
-TEST (ApplicationProcess, OtherCaseOfPreviewOpensTheMainWindow)
+TEST_F (ApplicationProcess, OtherCaseOfPreviewOpensTheMainWindow)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
-
     RunningApp app ("-Preview");
     EXPECT_TRUE (waitFor ([&] { return x.findWindow (app.pid, "Quillmere") != 0; }, 20000));
     EXPECT_EQ (x.findWindow (app.pid, "Preview"), 0u);
@@ -386,11 +367,8 @@ juce::Rectangle<int> litArea (const juce::Image& image)
 }
 }
 
-TEST (ApplicationProcess, PreviewShowsTheFramesOfAnotherProgramAndNoticesItsEnd)
+TEST_F (ApplicationProcess, PreviewShowsTheFramesOfAnotherProgramAndNoticesItsEnd)
 {
-    OneProgramAtATime oneProgramAtATime;
-    XDisplay x;
-    ASSERT_NE (x.display, nullptr);
     // One slice whose input is the grid cell in column 1, row 1 of the pattern, drawn over the whole output.
     ASSERT_TRUE (dataFile ("resolume/share").copyDirectoryTo (resolume()));
 

@@ -4,6 +4,8 @@
 
 #include "TestHelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -325,6 +327,17 @@ private:
         XWindowAttributes attributes {};
         return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
+};
+
+/** A test of the built program: the program to itself, and a connection to the display
+    that finds, reads and captures its windows. */
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE (x.display, nullptr) << "no display"; }
+
+    OneProgramAtATime oneProgramAtATime;
+    XDisplay x;
 };
 
 constexpr int stageSide = 92680;
