@@ -248,7 +248,9 @@ TEST (Zoomport, SpaceHeldTurnsADragIntoAPan)
     EXPECT_EQ (view.canvas->presses, 1);
 }
 
-TEST (Zoomport, OtherKeysLeaveTheHandToolOn)
+// Runs solo ("Focus"): a pointer that another test moves across the window makes the
+// framework read the display's own modifier state, dropping the Control sent here.
+TEST (ZoomportFocus, OtherKeysLeaveTheHandToolOn)
 {
     View view (true);
     auto& pw = *view.window;
