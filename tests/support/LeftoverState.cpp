@@ -128,10 +128,16 @@ void clearRegistryHooks (Report& report)
 }
 
 // A callback that comes once the queue was emptied is a timer or thread that the test
-// left running.
+// left running. It has to come again to count: the timer thread's last call for a timer
+// stopped as the test ended can still be on its way.
 void clearCallbacksStillComing (Report& report)
 {
     pumpFor (5);
+    if (queuedCallbacks() == 0)
+        return;
+
+    pumpUntil ([] { return queuedCallbacks() == 0; }, 2000);
+    juce::Thread::sleep (150); // not dispatching: what comes meanwhile stays queued
     if (const auto queued = queuedCallbacks(); queued > 0)
     {
         report.add (juce::String (queued) + " callback(s) queued after the test's end, by a timer or thread still running");
