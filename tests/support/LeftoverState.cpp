@@ -132,15 +132,20 @@ void clearRegistryHooks (Report& report)
 // stopped as the test ended can still be on its way.
 void clearCallbacksStillComing (Report& report)
 {
-    pumpFor (5);
-    if (queuedCallbacks() == 0)
+    // Not dispatching meanwhile: what comes stays queued, to be counted.
+    const auto comesWithin = [] (int milliseconds)
+    {
+        juce::Thread::sleep (milliseconds);
+        return queuedCallbacks() > 0;
+    };
+
+    if (! comesWithin (5))
         return;
 
     pumpUntil ([] { return queuedCallbacks() == 0; }, 2000);
-    juce::Thread::sleep (150); // not dispatching: what comes meanwhile stays queued
-    if (const auto queued = queuedCallbacks(); queued > 0)
+    if (comesWithin (150))
     {
-        report.add (juce::String (queued) + " callback(s) queued after the test's end, by a timer or thread still running");
+        report.add (juce::String (queuedCallbacks()) + " callback(s) queued after the test's end, by a timer or thread still running");
         pumpUntil ([] { return queuedCallbacks() == 0; }, 2000);
     }
 }
