@@ -339,16 +339,16 @@ TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideThe
     });
 
     host.handOverFullQuad (160, 80);
-    ASSERT_TRUE (pumpUntil ([&] { return host.preview.getFrameCounter() > 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 2; }));
 
-    const auto firstFrame = host.preview.getFrameCounter();
+    const int firstFrame = host.preview.frames;
     const int listingsBefore = listings;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     pumpFor (1000);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     observing.reset();
 
-    EXPECT_GE (host.preview.getFrameCounter() - firstFrame, 10);
+    EXPECT_GE (host.preview.frames - firstFrame, 10);
     EXPECT_LE (listings - listingsBefore, (int) (1000.0 / OpenGLPreview::inputLookupIntervalMs * seconds) + 1);
     EXPECT_EQ (whileLocked, 0);
 }
