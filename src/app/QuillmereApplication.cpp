@@ -22,7 +22,17 @@ void QuillmereApplication::MainWindow::closeButtonPressed()
 QuillmereApplication::QuillmereApplication() = default;
 QuillmereApplication::~QuillmereApplication() = default;
 
-const juce::String QuillmereApplication::getApplicationName() { return ApplicationInfo::name; }
+// The framework names the one-instance lock after the application. The tests give the
+// programs they start a name of their own (QUILLMERE_INSTANCE), so that a Quillmere the
+// user has open does not stop them; only letters, digits, '-' and '_' are kept, as the
+// name ends up in the lock file's path.
+const juce::String QuillmereApplication::getApplicationName()
+{
+    const auto instance = juce::SystemStats::getEnvironmentVariable ("QUILLMERE_INSTANCE", {})
+                              .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_");
+    return instance.isEmpty() ? juce::String (ApplicationInfo::name) : juce::String (ApplicationInfo::name) + "-" + instance;
+}
+
 const juce::String QuillmereApplication::getApplicationVersion() { return ApplicationInfo::version; }
 bool QuillmereApplication::moreThanOneInstanceAllowed() { return false; }
 
@@ -45,7 +55,7 @@ void QuillmereApplication::initialise (const juce::String& commandLine)
 
 void QuillmereApplication::openMainWindow()
 {
-    auto window = std::make_unique<MainWindow> (getApplicationName());
+    auto window = std::make_unique<MainWindow> (ApplicationInfo::name);
     window->setUsingNativeTitleBar (true);
     window->setContentOwned (new MainComponent (controller.get()), true);
     window->setResizable (true, false);

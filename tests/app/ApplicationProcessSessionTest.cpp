@@ -441,14 +441,14 @@ TEST_F (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
         << focal.centre.toString();
     const auto centredLook = readXml (documentFile());
 
-    // Tab on into the next field and Backspace there: the key edits the field, the focal stays.
+    // Tab on into the next field and Backspace there: the key edits the field, the focal
+    // stays. Seen once the next edit is in the file.
     user.key ("Tab");
     user.key ("BackSpace");
-    juce::Thread::sleep (1500);   // longer than the autosave's delay
-    EXPECT_TRUE (readFocal ("Look 2").found) << "Backspace in a field removed the focal";
     user.typeInto (layout.rotationField(), "180");
     EXPECT_TRUE (waitFor ([&] { focal = readFocal ("Look 2"); return std::cos (focal.rotation) < -0.999f; }, 10000))
         << "rotation " << focal.rotation;
+    EXPECT_TRUE (focal.found) << "Backspace in a field removed the focal";
     user.click (layout.flipBox());
     shots.add ("flip-menu", screenshot());
     user.key ("Down");

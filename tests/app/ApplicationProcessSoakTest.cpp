@@ -95,8 +95,8 @@ public:
         EXPECT_GE (delivered * 100, attempted * 95)
             << failure ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
 
+        // The quit writes what the autosave has not yet.
         closeDialogs (user);
-        juce::Thread::sleep (1500); // the autosave follows the last change within a second
         ASSERT_TRUE (app->isRunning()) << failure ("the program ended after the last event");
         app->terminate();
         EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the program cleanly");
@@ -207,6 +207,7 @@ void soak (GeneratedShow::Size size)
     }
 
     OneProgramAtATime oneProgramAtATime;
+    ASSERT_EQ (oneProgramAtATime.failure(), "");
     Soak (size, settings).run();
 }
 } // namespace
@@ -220,6 +221,7 @@ TEST (ApplicationProcessSoak, RandomInputOnALargeShow) { soak (GeneratedShow::Si
 TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
 {
     OneProgramAtATime oneProgramAtATime;
+    ASSERT_EQ (oneProgramAtATime.failure(), "");
     XDisplay x;
     GeneratedShow (GeneratedShow::Size::small, 7).write (testHome());
     const auto app = testHome().getChildFile ("Documents/Quillmere");

@@ -42,6 +42,17 @@ bool documentNames (const juce::String& text)
 {
     return appFolder().getChildFile ("NewQuillmereDocument.xml").loadFileAsString().contains (text);
 }
+
+// Renames a screen in the output setup and waits until the running program's watcher
+// has read it: the change is merged, and the autosave is still a second away.
+void renameAScreenInTheSetup()
+{
+    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
+    ASSERT_TRUE (setupFile().replaceWithText (text));
+    FileReads reads (setupFile());
+    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
+    ASSERT_TRUE (reads.waitForARead (10000)) << "the program never read the changed output setup";
+}
 }
 
 TEST_F (ApplicationProcess, FirstStartWritesItsFilesAndQuitsCleanlyOnTerminate)
@@ -83,10 +94,8 @@ TEST_F (ApplicationProcess, FirstStartWritesItsFilesAndQuitsCleanlyOnTerminate)
     // A change less than a second old (the output setup rewritten on disk and merged)
     // must still reach the document when the system asks the program to quit.
     ASSERT_FALSE (documentNames ("Renamed Left"));
-    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
-    ASSERT_TRUE (setupFile().replaceWithText (text));
-    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
-    juce::Thread::sleep (1050); // one poll of the watcher; the autosave waits a second more
+    renameAScreenInTheSetup();
+    ASSERT_FALSE (documentNames ("Renamed Left")) << "the autosave came first: the quit's write is not seen";
 
     app.terminate();
     EXPECT_EQ (app.waitForExit(), 0);
@@ -114,10 +123,8 @@ juce::File loseTheFolderThenEdit (const juce::File& document)
     const auto moved = testHome().getChildFile ("Show moved");
     EXPECT_TRUE (document.getParentDirectory().moveFileTo (moved));
 
-    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
-    EXPECT_TRUE (setupFile().replaceWithText (text));
-    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
-    juce::Thread::sleep (2500); // one poll of the watcher, then the autosave's second
+    // Unwritten changes, whether or not the autosave has tried them yet.
+    renameAScreenInTheSetup();
     return moved;
 }
 
@@ -327,10 +334,8 @@ TEST_F (ApplicationProcess, PreviewModeShowsOnlyThePreviewAndEndsWhenItCloses)
     ASSERT_TRUE (waitFor ([&] { return documentNames ("arenaScreens"); }, 20000)) << "no autosave";
 
     // A merge less than a second old when the window closes still reaches the document.
-    auto text = setupFile().loadFileAsString().replace ("value=\"Left\"", "value=\"Renamed Left\"");
-    ASSERT_TRUE (setupFile().replaceWithText (text));
-    setupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
-    juce::Thread::sleep (1050); // one poll of the watcher; the autosave waits a second more
+    renameAScreenInTheSetup();
+    ASSERT_FALSE (documentNames ("Renamed Left")) << "the autosave came first: the quit's write is not seen";
 
     int exitCode = -1;
     for (int attempt = 0; attempt < 3 && exitCode == -1 && findSizedPreview(); ++attempt)
@@ -351,6 +356,32 @@ TEST_F (ApplicationProcess, OtherCaseOfPreviewOpensTheMainWindow)
 
     app.terminate();
     EXPECT_EQ (app.waitForExit(), 0);
+}
+
+// A Quillmere the user has open holds the one-instance lock under the program's own
+// name; the programs the tests start go by a name of their own and still run.
+TEST_F (ApplicationProcess, AQuillmereTheUserHasOpenStopsNoProgramOfTheTests)
+{
+    juce::InterProcessLock usersQuillmere ("juceAppLock_Quillmere");
+    usersQuillmere.enter (0); // else the user's own holds it already
+
+    RunningApp app;
+    EXPECT_TRUE (waitFor ([&] { return x.findWindow (app.pid, "Quillmere") != 0 || ! app.isRunning(); }, 20000));
+    ASSERT_TRUE (app.isRunning()) << "the program took the user's Quillmere for another instance of itself";
+
+    app.terminate();
+    EXPECT_EQ (app.waitForExit(), 0);
+}
+
+TEST (ProgramTestLock, ATurnThatDoesNotComeFailsWithTheReason)
+{
+    const juce::TemporaryFile lock;
+    const auto path = lock.getFile().getFullPathName();
+    OneProgramAtATime first (path.toRawUTF8(), 0);
+    ASSERT_EQ (first.failure(), "");
+
+    OneProgramAtATime second (path.toRawUTF8(), 300);
+    EXPECT_NE (second.failure().find ("held the program tests' lock"), std::string::npos) << second.failure();
 }
 
 namespace

@@ -13,8 +13,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,29 +28,56 @@ using testing_support::DisplayFocusLock;
 
 // The program allows one instance per machine (its lock lives in /var/tmp), so
 // tests that start it take turns across every test process, whatever the display.
+// A turn that does not come within the time-out (a soak of another run, or a test
+// program that hangs) fails the test with the reason, rather than waiting for ever.
 class OneProgramAtATime
 {
 public:
-    OneProgramAtATime() : fd (::open ("/tmp/quillmere-program-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    static constexpr const char* defaultPath = "/tmp/quillmere-program-tests.lock";
+    static constexpr int defaultTimeoutMs = 10 * 60 * 1000;
+
+    explicit OneProgramAtATime (const char* path = defaultPath, int timeoutMs = defaultTimeoutMs)
+        : lockPath (path), fd (::open (path, O_RDWR | O_CREAT | O_CLOEXEC, 0666))
     {
-        if (fd >= 0)
-            ::flock (fd, LOCK_EX);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (fd >= 0 && ! (held = ::flock (fd, LOCK_EX | LOCK_NB) == 0) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (100);
+
+        if (held)
+            focus.emplace();
     }
 
     ~OneProgramAtATime()
     {
+        focus.reset();
         if (fd >= 0)
             ::close (fd);
     }
 
+    /** Empty once the turn has come; else why the test can't go on. */
+    std::string failure() const
+    {
+        if (held)
+            return {};
+        if (fd < 0)
+            return "the program tests' lock " + lockPath + " can't be opened";
+        return "another test process held the program tests' lock " + lockPath
+               + " for the whole time-out (a soak of another run, or a program test that hangs): "
+                 "the program tests need the program to themselves";
+    }
+
 private:
+    std::string lockPath;
     int fd;
-    DisplayFocusLock focus;
+    bool held = false;
+    std::optional<DisplayFocusLock> focus;
 };
 
 class RunningApp
 {
 public:
+    static constexpr const char* instanceName = "tests";
+
     explicit RunningApp (const char* argument = nullptr, const juce::File& log = {})
         : RunningApp (QUILLMERE_APP_PATH, { argument }, log) {}
 
@@ -59,6 +89,8 @@ public:
         arguments.push_back (nullptr);
         // Made before the fork: the child may not allocate.
         const auto logPath = log.getFullPathName().toStdString();
+        // A one-instance lock of the tests' own: a Quillmere the user has open stops nothing.
+        ::setenv ("QUILLMERE_INSTANCE", instanceName, 1);
         pid = ::fork();
         if (pid == 0)
         {
@@ -111,6 +143,34 @@ public:
 
 private:
     bool exited = false;
+};
+
+/** Notices when a file is read (opened and closed again without a write), from the
+    moment it is made: the sign that a program's watcher has taken in a change. */
+class FileReads
+{
+public:
+    explicit FileReads (const juce::File& file) : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd >= 0)
+            ::inotify_add_watch (fd, file.getFullPathName().toRawUTF8(), IN_CLOSE_NOWRITE);
+    }
+
+    ~FileReads()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** Whether the file was read before the time-out. */
+    bool waitForARead (int timeoutMs)
+    {
+        pollfd entry { fd, POLLIN, 0 };
+        return fd >= 0 && ::poll (&entry, 1, timeoutMs) == 1;
+    }
+
+private:
+    int fd;
 };
 
 // Finds a top-level window of a process by its title and clicks into it.
@@ -334,7 +394,11 @@ private:
 class ProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NE (x.display, nullptr) << "no display"; }
+    void SetUp() override
+    {
+        ASSERT_EQ (oneProgramAtATime.failure(), "");
+        ASSERT_NE (x.display, nullptr) << "no display";
+    }
 
     OneProgramAtATime oneProgramAtATime;
     XDisplay x;
