@@ -13,7 +13,6 @@ constexpr float stageCentre = (float) StageController::stageCentre;
 constexpr float degreesPerRadian = 57.295776f;
 constexpr float radiansPerDegree = 0.017453292f;
 
-
 juce::Path transformedShape (const TransformerManager& t)
 {
     auto path = t.shape;
@@ -26,7 +25,6 @@ bool isUsableFactor (float f)
 {
     return std::isfinite (f) && f > 0.001f;
 }
-
 }
 
 PositionComponent::PositionComponent()

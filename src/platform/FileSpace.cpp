@@ -24,20 +24,31 @@ bool FileSpace::reserve (int fd, juce::uint64 bytes)
 bool FileSpace::reserveByWritingZeros (int fd, juce::uint64 bytes)
 {
     static const char zeros[65536] = {};
-    juce::uint64 written = 0;
 
-    while (written < bytes)
+    for (juce::uint64 written = 0; written < bytes; written += sizeof (zeros))
+        if (! writeAt (fd, zeros, (size_t) std::min<juce::uint64> (sizeof (zeros), bytes - written), written))
+            return false;
+
+    return true;
+}
+
+bool FileSpace::writeAt (int fd, const void* data, size_t bytes, juce::uint64 offset)
+{
+    const auto* from = static_cast<const char*> (data);
+
+    while (bytes > 0)
     {
-        const auto chunk = (size_t) std::min<juce::uint64> (sizeof (zeros), bytes - written);
-        const auto result = ::pwrite (fd, zeros, chunk, (off_t) written);
-        if (result < 0 && errno == EINTR)
+        const auto written = ::pwrite (fd, from, bytes, (off_t) offset);
+        if (written < 0 && errno == EINTR)
             continue;
 
         // A short write is followed by another try, which then says why it fell short.
-        if (result <= 0)
+        if (written <= 0)
             return false;
 
-        written += (juce::uint64) result;
+        from += written;
+        bytes -= (size_t) written;
+        offset += (juce::uint64) written;
     }
 
     return true;

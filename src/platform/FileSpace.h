@@ -13,4 +13,9 @@ bool reserve (int fd, juce::uint64 bytes);
 
 /** The way that works everywhere: writes `bytes` zeros from the start of the file. */
 bool reserveByWritingZeros (int fd, juce::uint64 bytes);
+
+/** Writes all the bytes at offset, again where the system takes only part of them:
+    false when a write fails or takes nothing. Never through a mapping, so a file cut
+    short by another program fails a write instead of raising SIGBUS. */
+bool writeAt (int fd, const void* data, size_t bytes, juce::uint64 offset);
 }

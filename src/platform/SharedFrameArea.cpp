@@ -121,30 +121,12 @@ bool readFully (int fd, void* into, size_t bytes, juce::uint64 offset)
     return ::pread (fd, into, bytes, (off_t) offset) == (ssize_t) bytes;
 }
 
-// Writes go through the file, never a mapping: a file cut short under the writer
-// then fails a write (or grows again) instead of raising SIGBUS.
-bool writeFully (int fd, const void* from, size_t bytes, juce::uint64 offset)
-{
-    const auto* data = static_cast<const char*> (from);
-    while (bytes > 0)
-    {
-        const auto written = ::pwrite (fd, data, bytes, (off_t) offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-
-        data += written;
-        bytes -= (size_t) written;
-        offset += (juce::uint64) written;
-    }
-    return true;
-}
-
+// Every write goes through the file, never a mapping: an entry cut short under the
+// server fails the write instead of raising SIGBUS.
 template <typename Field>
 bool writeField (int fd, const Field& field, size_t offset)
 {
-    return writeFully (fd, &field, sizeof (field), offset);
+    return FileSpace::writeAt (fd, &field, sizeof (field), offset);
 }
 }
 
@@ -329,7 +311,7 @@ bool SharedFrameArea::write (const TextureShareFrameData& frame)
 
     const auto slotField = offsetof (Header, slots) + (size_t) slot * sizeof (Header::Slot);
     if (! writeField (fd, fields, slotField)
-        || ! writeFully (fd, frame.pixels.data(), (size_t) frame.width * (size_t) frame.height * 4, slotOffset (slot)))
+        || ! FileSpace::writeAt (fd, frame.pixels.data(), (size_t) frame.width * (size_t) frame.height * 4, slotOffset (slot)))
         return false;
 
     ++sequence;

@@ -10,7 +10,6 @@
 
 namespace
 {
-
 constexpr float cellSize = 200.0f;
 constexpr float arrowInset = 50.0f;
 

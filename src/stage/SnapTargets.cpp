@@ -42,7 +42,6 @@ struct AxisSnap
         aligned = distance == 0.0f;
     }
 };
-
 } // namespace
 
 SnapTargets buildSnapTargets (const juce::Array<TransformableComponent*>& items,

@@ -5,7 +5,6 @@
 
 namespace
 {
-
 juce::Array<TransformableComponent*> asTransformables (const juce::Array<StageItem*>& items)
 {
     juce::Array<TransformableComponent*> result;
