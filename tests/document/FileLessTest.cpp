@@ -202,14 +202,13 @@ TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 800.0);
     EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (file.currentFile))), "Second");
 
-    pumpFor (300);
-    EXPECT_EQ (saves, 1);
-
-    // a change after the save waits a new second
+    // A change after the save waits a new second; a second save of the first changes
+    // would come before it.
     auto again = juce::Time::getMillisecondCounterHiRes();
     file.markUnsaved();
-    ASSERT_TRUE (pumpUntil ([&] { return saves == 2; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return saves >= 2; }, 3000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - again, 800.0);
+    EXPECT_EQ (saves, 2);
 }
 
 TEST (Autosave, PendingChangesAreWrittenOnRequest)
