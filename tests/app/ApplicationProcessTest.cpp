@@ -159,9 +159,10 @@ TEST_F (ApplicationProcess, ChangesThatCannotBeWrittenHoldAQuitAndASignalLeavesT
     const auto moved = loseTheFolderThenEdit (document);
 
     // Closing the window asks first: the program stays, with a dialog. (The window is
-    // made again once it has its title bar: looked up now.)
-    const auto mainWindow = x.findWindow (app.pid, "Quillmere");
-    ASSERT_NE (mainWindow, 0u);
+    // made again once it has its title bar: looked up once it has settled.)
+    Window mainWindow = 0;
+    ASSERT_TRUE (waitFor ([&] { return (mainWindow = sizedMainWindow (x, app.pid)) != 0; }, 20000)) << "no main window";
+    ASSERT_TRUE (waitUntilSettled (x, app.pid, mainWindow));
     const auto windowsBefore = x.countWindows (app.pid);
     x.requestClose (mainWindow);
     EXPECT_TRUE (waitFor ([&] { return x.countWindows (app.pid) > windowsBefore; }, 5000)) << "no dialog";

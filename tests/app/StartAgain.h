@@ -42,6 +42,32 @@ inline juce::StringArray looksAndFocals (const juce::XmlElement& document)
     return summary;
 }
 
+/** Gives the output setup's first slice a name not used before: an edit that the
+    running program's watcher merges and its autosave writes. Returns the name, empty
+    when the setup has no slice or can't be written. */
+inline juce::String renameTheFirstSlice()
+{
+    const auto setup = testing_support::testHome().getChildFile ("Documents/Resolume Arena/Preferences/AdvancedOutput.xml");
+    auto xml = readXml (setup);
+    juce::XmlElement* nameParam = nullptr;
+    if (auto* screenSetup = xml != nullptr ? xml->getChildByName ("ScreenSetup") : nullptr)
+        if (auto* screens = screenSetup->getChildByName ("screens"))
+            for (auto* screen : screens->getChildWithTagNameIterator ("Screen"))
+                if (auto* layers = screen->getChildByName ("layers"); layers != nullptr && nameParam == nullptr)
+                    if (auto* slice = layers->getChildByName ("Slice"))
+                        if (auto* common = slice->getChildByName ("Params"))
+                            nameParam = common->getChildByAttribute ("name", "Name");
+    if (nameParam == nullptr)
+        return {};
+
+    static int starts = 0;
+    const auto name = "Started again " + juce::String (++starts);
+    nameParam->setAttribute ("value", name);
+    // Later than any time the watcher has seen, however coarse the file system's clock.
+    return xml->writeTo (setup) && setup.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2))
+               ? name : juce::String();
+}
+
 /** Starts the program again, with its output in the log: it must open the document it
     last used without a word (no dialog), keep it as the last used file, hold the same
     looks and focals when it has written it again, and end cleanly on SIGTERM. Returns
@@ -60,8 +86,13 @@ inline juce::StringArray startAgain (XDisplay& x, const juce::File& log)
     if (! waitFor ([&] { return again.mainWindow() != 0 || ! app.isRunning(); }, 60000) || ! app.isRunning())
         return { "no main window when started again on the document" };
 
-    // A load error shows at once; the autosave writes what was read within a second.
-    juce::Thread::sleep (2000);
+    // Once the program has written an edit made now, any load error has shown.
+    const auto sliceName = renameTheFirstSlice();
+    if (sliceName.isEmpty())
+        return { "the output setup's first slice could not be renamed" };
+
+    if (! waitFor ([&] { return ! app.isRunning() || lastDocument().loadFileAsString().contains (sliceName); }, 30000))
+        problems.add ("the started-again program never wrote the change of the output setup");
     if (! app.isRunning())
         return { "the program ended when started again on the document" };
     if (const auto title = again.dialog().second; title.isNotEmpty())
