@@ -35,6 +35,21 @@ const juce::Path& SliceStageItem::border (const juce::Path& outline, float scale
     return borderPath;
 }
 
+// Filled as a path rather than drawn through the framework's glyph cache: the cache
+// renders each glyph whole at the size it shows, which overflows, and faults, once the
+// stage is zoomed far enough into a scaled slice. A path is cut to what is visible first.
+juce::Path SliceStageItem::namePath (const juce::Font& font) const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, getName(), 0.0f, 0.0f, bounds.getWidth(), true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                          juce::Justification::centred);
+    juce::Path path;
+    glyphs.createPath (path);
+    return path;
+}
+
 void SliceStageItem::paint (juce::Graphics& g)
 {
     const auto outline = getLocalShape();
@@ -56,5 +71,5 @@ void SliceStageItem::paint (juce::Graphics& g)
     const auto textWidth = std::ceil (font.getStringWidthFloat (getName()));
 
     if ((float) getWidth() * 0.9f > textWidth)
-        g.drawText (getName(), getLocalBounds(), juce::Justification::centred, true);
+        g.fillPath (namePath (font));
 }

@@ -17,6 +17,8 @@ public:
 
 private:
     juce::Colour fillColour() const;
+    /** The name, centred in the item, as an outline to fill. */
+    juce::Path namePath (const juce::Font& font) const;
     /** The border's outline, made again only when the outline or the drawing scale changed. */
     const juce::Path& border (const juce::Path& outline, float scale);
 

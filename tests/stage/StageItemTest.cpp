@@ -192,3 +192,21 @@ TEST (MultiSelectionComponent, FillsItselfInTheDarkAccent)
     EXPECT_EQ (image.getPixelAt (0, 0), Palette::accentDark);
     EXPECT_EQ (image.getPixelAt (29, 19), Palette::accentDark);
 }
+
+// Zoomed far into a slice scaled up in the inspector, the name's glyphs are tens of
+// thousands of pixels high: drawing them must stay within the image (it faulted).
+TEST (SliceStageItem, ANameDrawnAtAnyScaleStaysInTheImage)
+{
+    const struct { float x, y; } scales[] = { { 1000.0f, 1000.0f }, { 20000.0f, 20000.0f }, { 0.001f, 1000.0f },
+                                               { 1.0f, 100000.0f }, { 100000.0f, 100000.0f } };
+    for (auto& s : scales)
+    {
+        auto item = sliceItem (200, 100, "S1.1");
+        item->setSelected (true);
+        juce::Image image (juce::Image::ARGB, 300, 300, true);
+        juce::Graphics g (image);
+        // The item's centre lands on the image's.
+        g.addTransform (juce::AffineTransform::scale (s.x, s.y, 100.0f, 50.0f).translated (50.0f, 100.0f));
+        item->paintEntireComponent (g, true);
+    }
+}
