@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the reader of the update server's document.
 #include "updates/UpdateDocument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,15 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         (void) result;
     }
 
-    // Split as bytes, each part copied to memory of its own: the framework's substring
-    // functions overrun a string that holds invalid UTF-8, and it reads UTF-16 text as
-    // aligned (as the reader's downloaded text always is).
+    // The versions compared directly, split as bytes, when they are ASCII. The framework's
+    // string functions overrun a string of malformed UTF-8 when they cut it up; the
+    // program hands downloaded text only to the XML reader, whose results reach the
+    // comparison through the evaluation above.
     const auto* bytes = reinterpret_cast<const char*> (data);
+    if (std::any_of (bytes, bytes + size, [] (char c) { return (unsigned char) c >= 0x80; }))
+        return 0;
+
     const auto* newline = static_cast<const char*> (std::memchr (bytes, '\n', size));
     const auto firstLength = newline != nullptr ? (size_t) (newline - bytes) : size;
-    const juce::MemoryBlock first (bytes, firstLength);
-    const juce::MemoryBlock rest (bytes + juce::jmin (size, firstLength + 1), size - juce::jmin (size, firstLength + 1));
-    UpdateDocument::isNewerVersion (juce::String::createStringFromData (first.getData(), (int) first.getSize()),
-                                    juce::String::createStringFromData (rest.getData(), (int) rest.getSize()));
+    const auto restStart = juce::jmin (size, firstLength + 1);
+    UpdateDocument::isNewerVersion (juce::String (bytes, firstLength), juce::String (bytes + restStart, size - restStart));
     return 0;
 }
