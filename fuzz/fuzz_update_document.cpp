@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto* newline = static_cast<const char*> (std::memchr (bytes, '\n', size));
     const auto firstLength = newline != nullptr ? (size_t) (newline - bytes) : size;
     const auto restStart = juce::jmin (size, firstLength + 1);
-    UpdateDocument::isNewerVersion (juce::String (bytes, firstLength), juce::String (bytes + restStart, size - restStart));
+    UpdateDocument::isNewerVersion (juce::String (std::string (bytes, firstLength)),
+                                    juce::String (std::string (bytes + restStart, size - restStart)));
     return 0;
 }
