@@ -19,6 +19,25 @@ juce::Array<juce::int64>* LookController::foldedUids()
     return nullptr;
 }
 
+Look* LookController::findLook (juce::int64 uid) const
+{
+    for (auto* look : looks)
+        if (look->uid == uid)
+            return look;
+
+    return nullptr;
+}
+
+FocalSlice* LookController::findFocal (juce::int64 uid) const
+{
+    for (auto* look : looks)
+        for (auto* focal : look->focals)
+            if (focal->uid == uid)
+                return focal;
+
+    return nullptr;
+}
+
 juce::String LookController::nameForNewLook() const
 {
     juce::StringArray names;

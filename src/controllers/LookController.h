@@ -37,6 +37,11 @@ public:
         position; the copies are folded. */
     virtual void duplicateFocals (const juce::Array<FocalSlice*>& focals, int lookIndex, int position);
 
+    /** The look, or the focal of any look, with the uid; null when there is none. Views
+        keep uids, because the model they were built from is replaced on every rebuild. */
+    Look* findLook (juce::int64 uid) const;
+    FocalSlice* findFocal (juce::int64 uid) const;
+
     std::function<void (bool foldOthers)> currentLookChanged;
     std::function<void()> looksChanged;
     juce::OwnedArray<Look> looks;

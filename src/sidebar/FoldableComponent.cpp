@@ -112,3 +112,17 @@ void FoldableComponent::componentMovedOrResized (juce::Component& component, boo
     content->setSize (juce::jmax (viewport.getMaximumVisibleWidth(), 0), content->getHeight());
     viewport.setViewPosition (0, scrollY);
 }
+
+FoldableComponent::HiddenWhileUpdating::HiddenWhileUpdating (FoldableComponent& container)
+    : view (container.viewport),
+      hidden (view.isVisible() && ! DeferredDeletion::isPressedInside (view))
+{
+    if (hidden)
+        view.setVisible (false);
+}
+
+FoldableComponent::HiddenWhileUpdating::~HiddenWhileUpdating()
+{
+    if (hidden)
+        view.setVisible (true);
+}

@@ -39,6 +39,22 @@ public:
     int maxHeight = 0;
     bool folded = false;
 
+    /** Hides the view while many rows inside it change: each row that moves would
+        otherwise ask the window system whether it shows. A view that a press is on
+        stays shown, as hiding it would end that press. */
+    class HiddenWhileUpdating
+    {
+    public:
+        explicit HiddenWhileUpdating (FoldableComponent& container);
+        ~HiddenWhileUpdating();
+
+    private:
+        juce::Viewport& view;
+        const bool hidden;
+
+        JUCE_DECLARE_NON_COPYABLE (HiddenWhileUpdating)
+    };
+
 protected:
     /** Sets the component's own height from the header, the content, the fold state and the cap. */
     void applyHeightRule();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "sidebar/DeferredDeletion.h"
 #include "sidebar/SliceButtonComponent.h"
+#include "stage/ChildOrder.h"
+
+#include <unordered_map>
 
 /** Small helpers shared by the side bar's lists. */
 namespace ListRows
@@ -14,6 +18,58 @@ inline juce::int64 uidOf (const juce::Component& c)
 inline void setUid (juce::Component& c, juce::int64 uid)
 {
     c.setComponentID (juce::String (uid));
+}
+
+/** The uids of model items, in their order. */
+template <typename Items>
+juce::Array<juce::int64> uidsOf (const Items& items)
+{
+    juce::Array<juce::int64> uids;
+
+    for (auto* item : items)
+        uids.add (item->uid);
+
+    return uids;
+}
+
+/** Brings the list's rows of type Row in step with the uids, in their order, and
+    returns them. The row of a uid still there stays, so a press held on it goes on
+    whatever happens around it; make (uid) adds the row of a new one; the rows of
+    uids that are gone are disposed of. Other children keep their places. */
+template <typename Row, typename Make>
+juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int64>& uids, Make&& make)
+{
+    std::unordered_map<juce::int64, Row*> former;
+
+    for (auto* child : list.getChildren())
+        if (auto* row = dynamic_cast<Row*> (child))
+            former.emplace (uidOf (*row), row);
+
+    juce::Array<Row*> rows;
+
+    for (auto uid : uids)
+    {
+        if (const auto found = former.find (uid); found != former.end())
+        {
+            rows.add (found->second);
+            former.erase (found);
+        }
+        else
+        {
+            rows.add (make (uid));
+        }
+    }
+
+    for (auto& gone : former)
+        DeferredDeletion::dispose (gone.second);
+
+    ChildOrder order (list);
+
+    for (auto* row : rows)
+        order.toFront (*row);
+
+    order.apply();
+    return rows;
 }
 
 /** Sets the highlight, lock and eye of a row from the item-state sets, without notification. */

@@ -2,25 +2,13 @@
 #include "sidebar/ListRows.h"
 
 #include "look/Palette.h"
-#include "sidebar/DeferredDeletion.h"
-#include "stage/ChildOrder.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
 {
 constexpr int panelWidth = 240;
-
-// Swaps a container's content with its view hidden meanwhile: while the view
-// shows, every change of size in the new content and every child of the old one
-// that goes asks the window system whether the window is showing.
-void swapContent (FoldableComponent& container, juce::Component* newContent)
-{
-    const bool wasVisible = container.viewport.isVisible();
-    container.viewport.setVisible (false);
-    container.setContentComponent (newContent);
-    container.viewport.setVisible (wasVisible);
-}
 }
 
 LooksListComponent::LooksListComponent()
@@ -49,41 +37,52 @@ void LooksListComponent::paint (juce::Graphics& g)
 //==============================================================================
 void LooksListComponent::onReset()
 {
-    // Forgotten first: the old list may outlive this call while a press on it goes on.
+    // Whatever it pointed at may be gone; a drag in progress shows it again at its next step.
     removeIndicator();
-    lookRows.clear();
-    focalRows.clear();
+    updateLookRows();
+}
 
-    if (addItems != nullptr && controller != nullptr)
-        controller->removeListener (addItems);
+ListComponent& LooksListComponent::lookList()
+{
+    if (auto* list = contentList())
+        return *list;
 
-    addItems = nullptr;
-
-    // Built before it is shown, at the width it will be given.
     auto* list = new ListComponent();
     list->setSize (getWidth(), 0);
 
-    if (controller != nullptr)
-    {
-        const NameIndex names (*controller);
+    addItems = new AddItemsComponent();
+    addItems->setSize (100, 40);
+    list->addAndMakeVisible (addItems);
+    controller->addListener (addItems);
 
-        for (auto* look : controller->looks)
-            addLookRow (*list, *look, names);
-
-        addItems = new AddItemsComponent();
-        addItems->setSize (100, 40);
-        list->addAndMakeVisible (addItems);
-        controller->addListener (addItems);
-    }
-
-    // The old rows, add bar and any drop indicator go with the old list.
-    swapContent (*this, list);
+    setContentComponent (list);
+    return *list;
 }
 
-void LooksListComponent::addLookRow (ListComponent& list, Look& look, const NameIndex& names)
+void LooksListComponent::updateLookRows()
 {
-    auto* row = new SelectableFoldableComponent (look.name);
+    if (controller == nullptr)
+        return;
+
+    const HiddenWhileUpdating hidden (*this);
+    auto& list = lookList();
+    lookRows = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->looks),
+                                                                 [this, &list] (juce::int64 uid) { return addLookRow (list, uid); });
+    addItems->toFront (false);
+
+    const NameIndex names (*controller);
+
+    for (int i = 0; i < lookRows.size(); ++i)
+        refreshLookRow (*lookRows[i], *controller->looks[i], names);
+
+    collectFocalRows();
+}
+
+SelectableFoldableComponent* LooksListComponent::addLookRow (ListComponent& list, juce::int64 uid)
+{
+    auto* row = new SelectableFoldableComponent ({});
     row->setHeaderHeight (50);
+    ListRows::setUid (*row, uid);
 
     auto& header = row->header;
     ListRows::showIcon (header, *header.removeButton, true);
@@ -91,52 +90,58 @@ void LooksListComponent::addLookRow (ListComponent& list, Look& look, const Name
     ListRows::showIcon (header, *header.eyeButton, false);
     ListRows::showIcon (header, *header.lockButton, false);
 
-    lookRows.add (row);
-    list.addAndMakeVisible (row);
-    ListRows::setUid (*row, look.uid);
-    row->setFolded (controller->folded.contains (look.uid));
-    header.nameButton.setToggleState (&look == controller->currentLook, juce::dontSendNotification);
-
-    auto* lookPtr = &look;
-    const auto uid = look.uid;
-    header.onSelect = [this, lookPtr] { selectLook (*lookPtr); };
-    header.onRemove = [this, lookPtr] { controller->removeLook (lookPtr); };
+    // The rows outlive the model objects they show: every action finds its look by uid.
+    header.onSelect = [this, uid]
+    {
+        if (auto* look = controller->findLook (uid))
+            selectLook (*look);
+    };
+    header.onRemove = [this, uid]
+    {
+        if (auto* look = controller->findLook (uid))
+            controller->removeLook (look);
+    };
     header.onFold = [this, row, uid] { controller->setFolded ({ uid }, row->header.foldButton->getToggleState()); };
-    header.onPopup = [this, lookPtr] { showScreenMenu (*lookPtr); };
+    header.onPopup = [this] { showScreenMenu(); };
     header.onDrag = [this, row] (const juce::MouseEvent& e) { dragLook (*row, e); };
-    header.onDragEnd = [this, row, lookPtr] { dropLook (*row, *lookPtr); };
+    header.onDragEnd = [this, row, uid] { dropLook (*row, uid); };
 
-    row->setContentComponent (createFocalList (look, names));
+    row->setContentComponent (new ListComponent());
+    list.addAndMakeVisible (row);
+    return row;
 }
 
-ListComponent* LooksListComponent::createFocalList (Look& look)
+void LooksListComponent::refreshLookRow (SelectableFoldableComponent& row, const Look& look, const NameIndex& names)
 {
-    return createFocalList (look, NameIndex (*controller));
+    row.header.showName (look.name);
+    row.setFolded (controller->folded.contains (look.uid));
+    row.header.nameButton.setToggleState (&look == controller->currentLook, juce::dontSendNotification);
+    updateFocalList (row, look, names);
 }
 
-ListComponent* LooksListComponent::createFocalList (Look& look, const NameIndex& names)
+void LooksListComponent::updateFocalList (SelectableFoldableComponent& lookRow, const Look& look, const NameIndex& names)
 {
-    auto* list = new ListComponent();
+    auto* list = listIn (lookRow);
 
-    for (auto* focal : look.focals)
-        addFocalRow (*list, *focal, names);
+    if (list == nullptr)
+        return;
 
-    return list;
+    const auto rows = ListRows::keepInStep<SelectableFoldableComponent> (*list, ListRows::uidsOf (look.focals),
+                                                                        [this, list] (juce::int64 uid) { return addFocalRow (*list, uid); });
+
+    for (int i = 0; i < rows.size(); ++i)
+        refreshFocalRow (*rows[i], *look.focals[i], names);
 }
 
-SelectableFoldableComponent* LooksListComponent::addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names)
+SelectableFoldableComponent* LooksListComponent::addFocalRow (ListComponent& list, juce::int64 uid)
 {
-    auto* row = new SelectableFoldableComponent (focal.name);
+    auto* row = new SelectableFoldableComponent ({});
+    ListRows::setUid (*row, uid);
+
     auto& header = row->header;
     ListRows::showIcon (header, *header.removeButton, true);
     ListRows::showIcon (header, *header.foldButton, true);
 
-    const auto uid = focal.uid;
-    ListRows::setUid (*row, uid);
-    ListRows::showStates (header, uid, *controller);
-    row->setFolded (controller->folded.contains (uid));
-
-    auto* focalPtr = &focal;
     header.onSelect = [this, row, uid] { selectFocal (*row, uid); };
     header.onVisibility = [this, row, uid]
     {
@@ -156,9 +161,14 @@ SelectableFoldableComponent* LooksListComponent::addFocalRow (ListComponent& lis
         if (safeRow != nullptr)
             safeRow->setFolded (fold);
     };
-    header.onRemove = [this, focalPtr]
+    header.onRemove = [this, uid]
     {
-        juce::Array<FocalSlice*> focals { focalPtr };
+        auto* focal = controller->findFocal (uid);
+
+        if (focal == nullptr)
+            return;
+
+        juce::Array<FocalSlice*> focals { focal };
 
         if (controller->selected.size() >= 2)
             for (auto* f : selectedFocals())
@@ -166,51 +176,95 @@ SelectableFoldableComponent* LooksListComponent::addFocalRow (ListComponent& lis
 
         controller->removeFocals (focals);
     };
-    header.onDrag = [this, focalPtr] (const juce::MouseEvent& e) { dragFocal (*focalPtr, e); };
-    header.onDragEnd = [this, focalPtr] { dropFocal (*focalPtr); };
+    header.onDrag = [this, uid] (const juce::MouseEvent& e) { dragFocal (uid, e); };
+    header.onDragEnd = [this, uid] { dropFocal (uid); };
 
-    row->setContentComponent (createCoveredSliceList (focal, names));
+    auto* covered = new ListComponent();
+    covered->indent = 50;
+    row->setContentComponent (covered);
     row->setHeaderHeight (40);
     list.addAndMakeVisible (row);
-    focalRows.add (row);
     return row;
 }
 
-ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal)
+void LooksListComponent::refreshFocalRow (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names)
 {
-    return createCoveredSliceList (focal, NameIndex (*controller));
+    updateCoveredSlices (row, focal, names);
+    showFocalStates (row, focal);
 }
 
-ListComponent* LooksListComponent::createCoveredSliceList (FocalSlice& focal, const NameIndex& names)
+void LooksListComponent::showFocalStates (SelectableFoldableComponent& row, const FocalSlice& focal)
 {
-    auto* list = new ListComponent();
-    list->indent = 50;
+    ListRows::showStates (row.header, focal.uid, *controller);
+    row.setFolded (controller->folded.contains (focal.uid));
+    row.header.showName (focal.name);
+}
 
-    for (auto uid : focal.covered)
+void LooksListComponent::updateCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names)
+{
+    auto* list = listIn (row);
+
+    if (list == nullptr)
+        return;
+
+    const auto buttons = ListRows::keepInStep<juce::TextButton> (*list, focal.covered, [this, list, &focal] (juce::int64 uid)
     {
-        auto* button = new juce::TextButton (names.nameOf (uid));
-        ListRows::setUid (*button, uid);
-        button->setButtonText (button->getName());
-        button->setClickingTogglesState (true);
-        button->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
-        button->setSize (panelWidth, 30);
+        return addCoveredSliceButton (*list, focal.uid, uid);
+    });
 
-        auto* focalPtr = &focal;
-        button->onClick = [this, button, focalPtr, uid]
-        {
-            if (button->getToggleState())
-                focalPtr->excluded.removeAllInstancesOf (uid);
-            else
-                focalPtr->excluded.addIfNotAlreadyThere (uid);
+    for (auto* button : buttons)
+        if (const auto name = names.nameOf (ListRows::uidOf (*button)); button->getButtonText() != name)
+            button->setButtonText (name);
 
-            // Rebuilds this list: nothing here is touched afterwards.
-            controller->setFocalCoverage ({ focalPtr });
-        };
+    showExclusions (row, focal);
+}
 
-        list->addAndMakeVisible (button);
-    }
+bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal)
+{
+    auto* list = listIn (row);
 
-    return list;
+    if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
+        return false;
+
+    for (int i = 0; i < focal.covered.size(); ++i)
+        if (ListRows::uidOf (*list->getChildComponent (i)) != focal.covered.getUnchecked (i))
+            return false;
+
+    return true;
+}
+
+void LooksListComponent::showExclusions (const SelectableFoldableComponent& row, const FocalSlice& focal)
+{
+    if (auto* list = listIn (row))
+        for (auto* child : list->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->setToggleState (! focal.excluded.contains (ListRows::uidOf (*button)), juce::dontSendNotification);
+}
+
+juce::TextButton* LooksListComponent::addCoveredSliceButton (ListComponent& list, juce::int64 focalUid, juce::int64 sliceUid)
+{
+    auto* button = new juce::TextButton();
+    ListRows::setUid (*button, sliceUid);
+    button->setClickingTogglesState (true);
+    button->setSize (panelWidth, 30);
+
+    button->onClick = [this, button, focalUid, sliceUid]
+    {
+        auto* focal = controller->findFocal (focalUid);
+
+        if (focal == nullptr)
+            return;
+
+        if (button->getToggleState())
+            focal->excluded.removeAllInstancesOf (sliceUid);
+        else
+            focal->excluded.addIfNotAlreadyThere (sliceUid);
+
+        controller->setFocalCoverage ({ focal });
+    };
+
+    list.addAndMakeVisible (button);
+    return button;
 }
 
 LooksListComponent::NameIndex::NameIndex (const TavrelController& c)
@@ -267,13 +321,8 @@ void LooksListComponent::onLookSelectionChange()
 
     // A renamed look is announced here too.
     for (auto* look : controller->looks)
-    {
-        if (auto* row = findRow (lookRows, look->uid); row != nullptr && row->header.getName() != look->name)
-        {
-            row->header.setName (look->name);
-            row->header.nameLabel.setButtonText (look->name);
-        }
-    }
+        if (auto* row = findRow (lookRows, look->uid))
+            row->header.showName (look->name);
 }
 
 void LooksListComponent::onLookFocalsChange (Look* look, bool)
@@ -281,61 +330,15 @@ void LooksListComponent::onLookFocalsChange (Look* look, bool)
     if (look == nullptr || controller == nullptr)
         return;
 
+    // The drop position was worked out from the rows as they were.
+    removeIndicator();
+
     if (auto* row = findRow (lookRows, look->uid))
     {
-        updateFocalList (*row, *look);
+        const HiddenWhileUpdating hidden (*this);
+        updateFocalList (*row, *look, NameIndex (*controller));
         collectFocalRows();
     }
-}
-
-// The rows of focals still in the look stay: a press on one, whose focus change
-// committed a field and so brought this call, goes on and selects its focal.
-void LooksListComponent::updateFocalList (SelectableFoldableComponent& lookRow, Look& look)
-{
-    auto* list = focalListOf (lookRow);
-
-    if (list == nullptr)
-    {
-        swapContent (lookRow, createFocalList (look));
-        return;
-    }
-
-    // It stands among the rows; a drag in progress shows it again at its next step.
-    if (dropIndicator != nullptr && dropIndicator->getParentComponent() == list)
-        removeIndicator();
-
-    std::unordered_map<juce::int64, SelectableFoldableComponent*> formerRows;
-
-    for (auto* row : focalRowsOf (lookRow))
-        formerRows.emplace (ListRows::uidOf (*row), row);
-
-    const NameIndex names (*controller);
-    juce::Array<SelectableFoldableComponent*> rows;
-
-    for (auto* focal : look.focals)
-    {
-        if (const auto found = formerRows.find (focal->uid); found != formerRows.end())
-        {
-            refreshFocalRow (*found->second, *focal);
-            ListRows::showStates (found->second->header, focal->uid, *controller);
-            rows.add (found->second);
-            formerRows.erase (found);
-        }
-        else
-        {
-            rows.add (addFocalRow (*list, *focal, names));
-        }
-    }
-
-    for (auto& former : formerRows)
-        DeferredDeletion::dispose (former.second);
-
-    ChildOrder order (*list);
-
-    for (auto* row : rows)
-        order.toFront (*row);
-
-    order.apply();
 }
 
 void LooksListComponent::onFocalChange (FocalSlice* focal)
@@ -343,45 +346,29 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
     if (focal == nullptr || controller == nullptr)
         return;
 
-    if (auto* row = findRow (focalRows, focal->uid))
-        refreshFocalRow (*row, *focal);
-}
+    auto* row = findRow (focalRows, focal->uid);
 
-void LooksListComponent::refreshFocalRow (SelectableFoldableComponent& row, FocalSlice& focal)
-{
-    // Most reports leave the covered slices as they were: only their states follow.
-    if (! showsCoveredSlices (row, focal))
-        swapContent (row, createCoveredSliceList (focal));
+    if (row == nullptr)
+        return;
 
-    row.setFolded (controller->folded.contains (focal.uid));
-    row.header.setName (focal.name);
+    // Most reports, a step of a drag among them, leave the covered slices as they were.
+    if (listsCoveredSlices (*row, *focal))
+    {
+        showExclusions (*row, *focal);
+        showFocalStates (*row, *focal);
+        return;
+    }
 
-    if (row.header.nameLabel.getButtonText() != focal.name)
-        row.header.nameLabel.setButtonText (focal.name);
-}
-
-bool LooksListComponent::showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const
-{
-    auto* list = dynamic_cast<ListComponent*> (row.content);
-
-    if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
-        return false;
-
-    for (int i = 0; i < focal.covered.size(); ++i)
-        if (ListRows::uidOf (*list->getChildComponent (i)) != focal.covered.getUnchecked (i))
-            return false;
-
-    for (auto* child : list->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-            button->setToggleState (! focal.excluded.contains (ListRows::uidOf (*button)), juce::dontSendNotification);
-
-    return true;
+    const HiddenWhileUpdating hidden (*this);
+    refreshFocalRow (*row, *focal, NameIndex (*controller));
 }
 
 void LooksListComponent::onFocalRemove (FocalSlice* focal)
 {
     if (focal == nullptr)
         return;
+
+    removeIndicator();
 
     const auto id = juce::String (focal->uid);
     focalRows.removeIf ([&id] (SelectableFoldableComponent* row) { return row->getComponentID() == id; });
@@ -411,7 +398,7 @@ void LooksListComponent::selectLook (Look& look)
     controller->currentLookChanged (false);
 }
 
-void LooksListComponent::showScreenMenu (Look&)
+void LooksListComponent::showScreenMenu()
 {
     if (controller == nullptr || ! controller->scalerMenuEnabled || controller->currentLook == nullptr)
         return;
@@ -442,22 +429,23 @@ void LooksListComponent::bindLookToScreen (juce::int64 lookUid, juce::int64 scre
     if (c == nullptr)
         return;
 
-    for (auto* look : c->looks)
-    {
-        if (look->uid != lookUid)
-            continue;
+    // The menu was filled from the setup as it was when it opened; it may have been read again since.
+    auto* look = c->findLook (lookUid);
+    const bool screenThere = std::any_of (c->screens.begin(), c->screens.end(),
+                                          [screenUid] (const ArenaScreen* s) { return s->uid == screenUid; });
 
-        look->scaler = screenUid;
-
-        juce::Array<FocalSlice*> focals;
-
-        for (auto* focal : look->focals)
-            focals.add (focal);
-
-        c->removeFocals (focals, "Changed Look To Scaler");
-        c->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+    if (look == nullptr || ! screenThere)
         return;
-    }
+
+    look->scaler = screenUid;
+
+    juce::Array<FocalSlice*> focals;
+
+    for (auto* focal : look->focals)
+        focals.add (focal);
+
+    c->removeFocals (focals, "Changed Look To Scaler");
+    c->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
 }
 
 //==============================================================================
@@ -554,17 +542,18 @@ void LooksListComponent::dragLook (SelectableFoldableComponent& row, const juce:
         showIndicator (*list, dropIndex < lookRows.size() ? static_cast<juce::Component*> (lookRows[dropIndex]) : addItems);
 }
 
-void LooksListComponent::dropLook (SelectableFoldableComponent& row, Look& look)
+void LooksListComponent::dropLook (SelectableFoldableComponent& row, juce::int64 uid)
 {
     const bool wasShowing = dropIndicator != nullptr;
     removeIndicator();
+    auto* look = controller->findLook (uid);
 
-    if (! wasShowing || dropIndex < 0)
+    if (! wasShowing || dropIndex < 0 || look == nullptr)
         return;
 
     if (juce::ModifierKeys::currentModifiers.isAltDown())
     {
-        controller->duplicateLook (&look, dropIndex);
+        controller->duplicateLook (look, dropIndex);
         return;
     }
 
@@ -614,9 +603,11 @@ juce::Array<FocalSlice*> LooksListComponent::selectedFocals() const
     return focals;
 }
 
-void LooksListComponent::dragFocal (FocalSlice& focal, const juce::MouseEvent& e)
+void LooksListComponent::dragFocal (juce::int64 uid, const juce::MouseEvent& e)
 {
-    if (e.mods.isShiftDown() || e.mods.isCommandDown())
+    auto* focal = controller->findFocal (uid);
+
+    if (focal == nullptr || e.mods.isShiftDown() || e.mods.isCommandDown())
         return;
 
     // The selection stays as it is until something is dropped.
@@ -652,7 +643,7 @@ void LooksListComponent::dragFocal (FocalSlice& focal, const juce::MouseEvent& e
         return;
     }
 
-    const int own = look->focals.indexOf (&focal);
+    const int own = look->focals.indexOf (focal);
 
     if (own >= 0 && (dropFocalIndex == own || dropFocalIndex == own + 1) && ! e.mods.isAltDown())
     {
@@ -668,36 +659,37 @@ void LooksListComponent::dragFocal (FocalSlice& focal, const juce::MouseEvent& e
         return;
     }
 
-    if (auto* list = focalListOf (*lookRow))
+    if (auto* list = listIn (*lookRow))
     {
         const auto rows = focalRowsOf (*lookRow);
         showIndicator (*list, dropFocalIndex < rows.size() ? rows[dropFocalIndex] : nullptr);
     }
 }
 
-void LooksListComponent::dropFocal (FocalSlice& focal)
+void LooksListComponent::dropFocal (juce::int64 uid)
 {
     if (dropIndicator == nullptr)
         return;
 
     removeIndicator();
+    auto* c = controller;
+    auto* focal = c->findFocal (uid);
 
-    if (dropIndex < 0 || dropFocalIndex < 0)
+    if (dropIndex < 0 || dropFocalIndex < 0 || focal == nullptr)
         return;
 
-    auto* c = controller;
-    juce::Array<FocalSlice*> focals { &focal };
+    juce::Array<FocalSlice*> focals { focal };
 
     // Dropping an unselected focal moves it alone, and it becomes the selection;
     // the move's own step records the selection with it.
-    if (c->selected.contains (focal.uid))
+    if (c->selected.contains (uid))
     {
         for (auto* f : selectedFocals())
             focals.addIfNotAlreadyThere (f);
     }
     else
     {
-        c->select ({ focal.uid }, true, true);
+        c->select ({ uid }, true, true);
     }
 
     const int lookIndex = dropIndex;
@@ -752,19 +744,19 @@ void LooksListComponent::removeIndicator()
 
 ListComponent* LooksListComponent::contentList() const
 {
-    return dynamic_cast<ListComponent*> (content);
+    return listIn (*this);
 }
 
-ListComponent* LooksListComponent::focalListOf (const SelectableFoldableComponent& lookRow) const
+ListComponent* LooksListComponent::listIn (const FoldableComponent& container)
 {
-    return dynamic_cast<ListComponent*> (lookRow.content);
+    return dynamic_cast<ListComponent*> (container.content);
 }
 
 juce::Array<SelectableFoldableComponent*> LooksListComponent::focalRowsOf (const SelectableFoldableComponent& lookRow) const
 {
     juce::Array<SelectableFoldableComponent*> rows;
 
-    if (auto* list = focalListOf (lookRow))
+    if (auto* list = listIn (lookRow))
         for (auto* child : list->getChildren())
             if (auto* row = dynamic_cast<SelectableFoldableComponent*> (child))
                 rows.add (row);
@@ -778,7 +770,7 @@ juce::Rectangle<int> LooksListComponent::boundsInPanel (const juce::Component& c
 }
 
 SelectableFoldableComponent* LooksListComponent::findRow (const juce::Array<SelectableFoldableComponent*>& rows,
-                                                          juce::int64 uid) const
+                                                          juce::int64 uid)
 {
     const auto id = juce::String (uid);
 

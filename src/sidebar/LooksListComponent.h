@@ -10,8 +10,8 @@
 
 /** The "Looks" panel: every look with its focals and, under each focal, the slices
     it covers; an add bar below. Looks and focals are selected, reordered and copied
-    by dragging, folded, hidden, locked and removed here. Rebuilt from the
-    controller: rows are matched to model items through their uids. */
+    by dragging, folded, hidden, locked and removed here. Kept in step with the
+    controller in place: rows are matched to model items through their uids. */
 class LooksListComponent : public FoldableComponent,
                            public TavrelController::Listener
 {
@@ -40,9 +40,6 @@ public:
         std::unordered_map<juce::int64, juce::String> names;
     };
 
-    ListComponent* createFocalList (Look& look);
-    ListComponent* createCoveredSliceList (FocalSlice& focal);
-
     /** Where a dragged look would go: the insertion index among the looks, or -1 for
         no drop position. rows are the look rows' bounds, pointer the drag position,
         previous the last index, indicator the shown indicator's bounds (empty when none). */
@@ -64,9 +61,12 @@ public:
                                         juce::Point<int> pointer, FocalTarget previous);
 
     /** Binds the look to an output screen: its focals go through the focal removal,
-        all in the one step "Changed Look To Scaler". */
+        all in the one step "Changed Look To Scaler". A look or screen that is gone by
+        then is left alone. */
     void bindLookToScreen (juce::int64 lookUid, juce::int64 screenUid);
 
+    /** The rows as shown. They are kept across notifications and matched to the model
+        by uid, so a press held on one goes on whatever the model does meanwhile. */
     juce::Array<SelectableFoldableComponent*> lookRows;
     juce::Array<SelectableFoldableComponent*> focalRows;
 
@@ -77,37 +77,43 @@ public:
     int dropFocalIndex = -1;
 
 private:
-    void addLookRow (ListComponent& list, Look& look, const NameIndex& names);
-    ListComponent* createFocalList (Look& look, const NameIndex& names);
-    SelectableFoldableComponent* addFocalRow (ListComponent& list, FocalSlice& focal, const NameIndex& names);
+    /** Brings the look rows in step with the looks, keeping the rows of those still there. */
+    void updateLookRows();
+    ListComponent& lookList();
+    SelectableFoldableComponent* addLookRow (ListComponent& list, juce::int64 uid);
+    void refreshLookRow (SelectableFoldableComponent& row, const Look& look, const NameIndex& names);
     /** Brings the look's focal rows in step with its focals, keeping the rows of those still there. */
-    void updateFocalList (SelectableFoldableComponent& lookRow, Look& look);
-    /** Shows the focal's name, fold state and covered slices in its row. */
-    void refreshFocalRow (SelectableFoldableComponent& row, FocalSlice& focal);
-    ListComponent* createCoveredSliceList (FocalSlice& focal, const NameIndex& names);
-    /** Whether the row lists exactly the focal's covered slices; if so, their states
-        are brought in step with the focal's exclusions. */
-    bool showsCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal) const;
+    void updateFocalList (SelectableFoldableComponent& lookRow, const Look& look, const NameIndex& names);
+    SelectableFoldableComponent* addFocalRow (ListComponent& list, juce::int64 uid);
+    /** Shows the focal's name, states, fold state and covered slices in its row. */
+    void refreshFocalRow (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names);
+    void showFocalStates (SelectableFoldableComponent& row, const FocalSlice& focal);
+    /** Brings the covered-slice buttons in step with the focal's covered slices and exclusions. */
+    void updateCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names);
+    /** Whether the row's buttons are the focal's covered slices, in order. */
+    static bool listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal);
+    void showExclusions (const SelectableFoldableComponent& row, const FocalSlice& focal);
+    juce::TextButton* addCoveredSliceButton (ListComponent& list, juce::int64 focalUid, juce::int64 sliceUid);
     void collectFocalRows();
 
     void selectLook (Look& look);
-    void showScreenMenu (Look& look);
+    void showScreenMenu();
     void dragLook (SelectableFoldableComponent& row, const juce::MouseEvent& e);
-    void dropLook (SelectableFoldableComponent& row, Look& look);
+    void dropLook (SelectableFoldableComponent& row, juce::int64 uid);
 
     void selectFocal (SelectableFoldableComponent& row, juce::int64 uid);
     juce::Array<juce::int64> focalUidsToChange (juce::int64 clicked) const;
     juce::Array<FocalSlice*> selectedFocals() const;
-    void dragFocal (FocalSlice& focal, const juce::MouseEvent& e);
-    void dropFocal (FocalSlice& focal);
+    void dragFocal (juce::int64 uid, const juce::MouseEvent& e);
+    void dropFocal (juce::int64 uid);
 
     void showIndicator (juce::Component& list, juce::Component* before);
     void removeIndicator();
     ListComponent* contentList() const;
-    ListComponent* focalListOf (const SelectableFoldableComponent& lookRow) const;
+    static ListComponent* listIn (const FoldableComponent& container);
     juce::Array<SelectableFoldableComponent*> focalRowsOf (const SelectableFoldableComponent& lookRow) const;
     juce::Rectangle<int> boundsInPanel (const juce::Component& c) const;
-    SelectableFoldableComponent* findRow (const juce::Array<SelectableFoldableComponent*>& rows, juce::int64 uid) const;
+    static SelectableFoldableComponent* findRow (const juce::Array<SelectableFoldableComponent*>& rows, juce::int64 uid);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LooksListComponent)
 };

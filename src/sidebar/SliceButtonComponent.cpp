@@ -112,20 +112,33 @@ void SliceButtonComponent::resized()
     nameLabel.setBounds (freeX, 0, freeWidth, h);
 }
 
+void SliceButtonComponent::showName (const juce::String& name)
+{
+    if (name == getName())
+        return;
+
+    setName (name);
+    nameLabel.setButtonText (name);
+}
+
 void SliceButtonComponent::nameReleased (const juce::MouseEvent& e, bool rightClick)
 {
-    // A drop or a selection can make the list rebuild and delete this row:
-    // afterwards only locals are read, and only while the row still exists.
+    // A drop or a selection can make the list delete this row: afterwards only locals
+    // are read, and only while the row still exists.
     juce::Component::SafePointer<SliceButtonComponent> self (this);
 
     if (e.mouseWasDraggedSinceMouseDown())
     {
         call (onDragEnd);
     }
-    else
+    else if (nameButton.reallyContains (e.getEventRelativeTo (&nameButton).getPosition(), true))
     {
         nameButton.setToggleState (! nameButton.getToggleState(), juce::dontSendNotification);
         call (onSelect);
+    }
+    else
+    {
+        return; // the list changed and took the row from under a press that stayed put: no click
     }
 
     if (rightClick && self != nullptr)

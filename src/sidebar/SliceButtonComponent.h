@@ -18,6 +18,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Shows a new name of the row's item (the component's name and the label). */
+    void showName (const juce::String& name);
+
     std::function<void()> onLock;
     std::function<void()> onVisibility;
     std::function<void()> onSelect;

@@ -24,7 +24,6 @@ void StageListComponent::paint (juce::Graphics& g)
 
 void StageListComponent::onReset()
 {
-    sliceRows.clear();
     loadData();
 }
 
@@ -44,52 +43,87 @@ void StageListComponent::showRowStates (SliceButtonComponent& row) const
 
 void StageListComponent::loadData()
 {
-    auto* list = new ListComponent();
-    setContentComponent (list);
-
     if (controller == nullptr)
         return;
 
-    for (auto* screen : controller->screens)
+    const HiddenWhileUpdating hidden (*this);
+    auto& list = screenList();
+    const auto groups = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->screens),
+                                                                          [this, &list] (juce::int64 uid) { return addScreenGroup (list, uid); });
+    sliceRows.clear();
+
+    for (int i = 0; i < groups.size(); ++i)
+        refreshScreenGroup (*groups[i], *controller->screens[i]);
+}
+
+ListComponent& StageListComponent::screenList()
+{
+    if (auto* list = dynamic_cast<ListComponent*> (content))
+        return *list;
+
+    auto* list = new ListComponent();
+    setContentComponent (list);
+    return *list;
+}
+
+SelectableFoldableComponent* StageListComponent::addScreenGroup (ListComponent& list, juce::int64 uid)
+{
+    auto* group = new SelectableFoldableComponent ({});
+    ListRows::setUid (*group, uid);
+    ListRows::showIcon (group->header, *group->header.lockButton, false);
+    ListRows::showIcon (group->header, *group->header.eyeButton, false);
+    group->header.nameButton.setEnabled (false);
+    group->setContentComponent (new ListComponent());
+
+    group->header.onFold = [this, group, uid]
     {
-        auto* group = new SelectableFoldableComponent (screen->name);
-        ListRows::showIcon (group->header, *group->header.lockButton, false);
-        ListRows::showIcon (group->header, *group->header.eyeButton, false);
-        group->header.nameButton.setEnabled (false);
-        group->setFolded (controller->folded.contains (screen->uid));
-        list->addAndMakeVisible (group);
+        const bool fold = group->header.foldButton->getToggleState();
+        juce::Component::SafePointer<SelectableFoldableComponent> safeGroup (group);
+        controller->setFolded ({ uid }, fold);
 
-        auto* slices = new ListComponent();
-        group->setContentComponent (slices);
+        if (safeGroup != nullptr)
+            safeGroup->setFolded (fold);
+    };
 
-        const auto screenUid = screen->uid;
-        group->header.onFold = [this, group, screenUid]
-        {
-            const bool fold = group->header.foldButton->getToggleState();
-            juce::Component::SafePointer<SelectableFoldableComponent> safeGroup (group);
-            controller->setFolded ({ screenUid }, fold);
+    list.addAndMakeVisible (group);
+    return group;
+}
 
-            if (safeGroup != nullptr)
-                safeGroup->setFolded (fold);
-        };
+void StageListComponent::refreshScreenGroup (SelectableFoldableComponent& group, const ArenaScreen& screen)
+{
+    group.header.showName (screen.name);
+    group.setFolded (controller->folded.contains (screen.uid));
 
-        for (auto* slice : screen->slices)
-        {
-            auto* row = new SliceButtonComponent (slice->name);
-            ListRows::showIcon (*row, *row->foldButton, false);
-            ListRows::setUid (*row, slice->uid);
-            showRowStates (*row);
+    auto* list = dynamic_cast<ListComponent*> (group.content);
 
-            const auto uid = slice->uid;
-            row->onSelect = [this, row, uid] { selectSlice (*row, uid); };
-            row->onLock = [this, row, uid] { controller->setLocked (uidsToChange (uid), row->lockButton->getToggleState()); };
-            row->onVisibility = [this, row, uid] { controller->setHidden (uidsToChange (uid), ! row->eyeButton->getToggleState()); };
+    if (list == nullptr)
+        return;
 
-            row->setSize (getWidth(), 30);
-            slices->addAndMakeVisible (row);
-            sliceRows.add (row);
-        }
+    const auto rows = ListRows::keepInStep<SliceButtonComponent> (*list, ListRows::uidsOf (screen.slices),
+                                                                 [this, list] (juce::int64 uid) { return addSliceRow (*list, uid); });
+
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        rows[i]->showName (screen.slices[i]->name);
+        showRowStates (*rows[i]);
     }
+
+    sliceRows.addArray (rows);
+}
+
+SliceButtonComponent* StageListComponent::addSliceRow (ListComponent& list, juce::int64 uid)
+{
+    auto* row = new SliceButtonComponent ({});
+    ListRows::showIcon (*row, *row->foldButton, false);
+    ListRows::setUid (*row, uid);
+
+    row->onSelect = [this, row, uid] { selectSlice (*row, uid); };
+    row->onLock = [this, row, uid] { controller->setLocked (uidsToChange (uid), row->lockButton->getToggleState()); };
+    row->onVisibility = [this, row, uid] { controller->setHidden (uidsToChange (uid), ! row->eyeButton->getToggleState()); };
+
+    row->setSize (getWidth(), 30);
+    list.addAndMakeVisible (row);
+    return row;
 }
 
 void StageListComponent::selectSlice (SliceButtonComponent& row, juce::int64 uid)

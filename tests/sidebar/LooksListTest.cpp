@@ -190,7 +190,10 @@ TEST_F (LooksListTest, AltDropDuplicatesAndSixteenLooksAddNothing)
     EXPECT_EQ (controller->looks.size(), 16);
 }
 
-TEST_F (LooksListTest, ARebuildDuringADragEndsCleanly)
+// A rebuild while a row is dragged keeps the row (the press goes on) but forgets the drop
+// position it was worked out from: released there, nothing moves; dragged on, the drop
+// goes where the indicator shows again.
+TEST_F (LooksListTest, ARebuildDuringADragForgetsTheDropPosition)
 {
     makeLooks ({ 2, 0 });
     unfoldAllLooks();
@@ -205,20 +208,29 @@ TEST_F (LooksListTest, ARebuildDuringADragEndsCleanly)
     // Undo from the keyboard while the mouse is still down.
     ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (list().dropIndicator, nullptr);
-    m.dragTo (*main, { 200, 300 });
-    m.release (*main, { 200, 300 });
+    EXPECT_EQ (list().lookRows[0], lookRow) << "the pressed row stays";
+    m.release (list().lookRows[1]->header.nameButton, { 60, 40 });
     EXPECT_EQ (lookNames(), juce::StringArray ({ "L1", "L2" }));
 
-    // The same for a focal row.
+    // The same for a focal row, dragged on after the rebuild.
     auto& f = rowOf ("F11").header;
     m.press (f.nameButton, { 60, 10 });
     m.dragTo (rowOf ("F12").header.nameButton, { 60, 30 });
     m.dragTo (list().lookRows[1]->header.nameButton, { 60, 20 });
     ASSERT_NE (list().dropIndicator, nullptr);
     reset();
-    m.dragTo (*main, { 200, 300 });
-    m.release (*main, { 200, 300 });
+    EXPECT_EQ (list().dropIndicator, nullptr);
+    m.release (list().lookRows[1]->header.nameButton, { 60, 20 });
     EXPECT_EQ (controller->looks[0]->focals.size(), 2);
+
+    m.press (rowOf ("F11").header.nameButton, { 60, 10 });
+    m.dragTo (list().lookRows[1]->header.nameButton, { 60, 20 });
+    reset();
+    m.dragTo (list().lookRows[1]->header.nameButton, { 60, 22 });
+    ASSERT_NE (list().dropIndicator, nullptr);
+    m.release (list().lookRows[1]->header.nameButton, { 60, 22 });
+    EXPECT_EQ (controller->looks[0]->focals.size(), 1);
+    EXPECT_EQ (controller->looks[1]->focals.getFirst()->name, "F11");
 }
 
 TEST_F (LooksListTest, FocalDragLeavesTheSelectionAloneUntilADrop)
@@ -315,6 +327,50 @@ TEST_F (LooksListTest, BindingALookToAScreenRemovesItsFocalsAsOneStep)
     EXPECT_EQ (controller->looks[0]->focals.size(), 2);
     EXPECT_EQ (controller->looks[0]->scaler, 0);
     controller->removeListener (&removals);
+}
+
+// The screen menu answers later: a screen the media server dropped meanwhile binds nothing.
+TEST_F (LooksListTest, AScreenGoneBeforeTheMenuAnswersBindsNothing)
+{
+    makeLooks ({ 2 });
+    auto setup = juce::parseXML (resolumeSetupFile());
+    ASSERT_NE (setup, nullptr);
+    auto* screens = setup->getChildByName ("ScreenSetup")->getChildByName ("screens");
+    screens->removeChildElement (screens->getChildElement (1), true); // "Right", 1002
+    ASSERT_TRUE (setup->writeTo (resolumeSetupFile()));
+    controller->handleOutputSetupChange();
+    ASSERT_EQ (controller->screens.size(), 1);
+
+    const auto steps = undoSteps();
+    list().bindLookToScreen (controller->looks[0]->uid, 1002);
+
+    EXPECT_EQ (controller->looks[0]->scaler, 0);
+    EXPECT_EQ (controller->looks[0]->focals.size(), 2);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+// Delete while a focal is dragged over another look: the drop position goes with the
+// rows it was worked out from, and the release moves nothing.
+TEST_F (LooksListTest, DeleteDuringAFocalDragLeavesNoDropIndicator)
+{
+    makeLooks ({ 2, 1 });
+    unfoldAllLooks();
+    mouse().click (rowOf ("F11").header.nameButton);
+
+    auto& m = mouse();
+    m.press (rowOf ("F11").header.nameButton, { 60, 10 });
+    m.dragTo (rowOf ("F21").header.nameButton, { 60, 20 });
+    ASSERT_NE (list().dropIndicator, nullptr);
+    ASSERT_NE (list().dropIndicator->getParentComponent(), list().lookRows[0]->content);
+
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_EQ (focal ("F11"), nullptr);
+    EXPECT_EQ (list().dropIndicator, nullptr);
+
+    m.release (rowOf ("F21").header.nameButton, { 60, 20 });
+    EXPECT_EQ (list().dropIndicator, nullptr);
+    EXPECT_EQ (controller->looks[1]->focals.size(), 1);
+    EXPECT_EQ (lastStep(), "Remove Focal(s)");
 }
 
 TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
