@@ -77,6 +77,25 @@ void syncFolder (const juce::File& folder)
         ::close (fd);
     }
 }
+
+// The folder that holds path, as the system finds it: ".." after a linked folder leads
+// to the link target's parent, which juce::File, dropping ".." as text, would miss.
+// The text as it stands when the folder can't be found.
+juce::String realFolderOf (const juce::String& path)
+{
+    auto folder = path.upToLastOccurrenceOf ("/", false, false);
+    char resolved[PATH_MAX];
+
+    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr)
+        return juce::String::fromUTF8 (resolved);
+
+    return folder;
+}
+
+juce::String childPath (const juce::String& folder, const juce::String& name)
+{
+    return folder.endsWithChar ('/') ? folder + name : folder + "/" + name;
+}
 }
 
 juce::File finalTargetOf (const juce::File& target)
@@ -97,13 +116,10 @@ juce::File finalTargetOf (const juce::File& target)
             break;
 
         const auto linked = juce::String::fromUTF8 (link, (int) length);
-
-        // Joined as text: the system resolves ".." the way the link means it.
-        path = linked.startsWithChar ('/') ? linked
-                                           : juce::File (path).getParentDirectory().getFullPathName() + "/" + linked;
+        path = linked.startsWithChar ('/') ? linked : childPath (realFolderOf (path), linked);
     }
 
-    return juce::File (path);
+    return juce::File (childPath (realFolderOf (path), path.fromLastOccurrenceOf ("/", false, false)));
 }
 
 juce::Result checkReplaceable (const juce::File& target)

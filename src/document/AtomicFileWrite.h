@@ -29,5 +29,6 @@ bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml);
 juce::Result checkReplaceable (const juce::File& target);
 
 /** The file that a write to target replaces: target with its symbolic links
-    followed to their final target, which need not exist. */
+    followed to their final target, which need not exist, found in its folder as
+    the system finds it (links and ".." followed). */
 juce::File finalTargetOf (const juce::File& target);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,12 @@ bool isLink (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+std::string realPathOf (const juce::File& file)
+{
+    char path[PATH_MAX];
+    return ::realpath (file.getFullPathName().toRawUTF8(), path) != nullptr ? path : "";
 }
 
 juce::StringArray namesIn (const juce::File& folder)
@@ -125,22 +133,36 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
     };
 
     {
-        SCOPED_TRACE ("a link, a link to a link and a relative link: the link stays, its final target is replaced");
+        SCOPED_TRACE ("a link, a link to a link and relative links: the link stays, its final target is replaced");
         writeFixture (real, "old");
         ASSERT_TRUE (real.createSymbolicLink (folder.getChildFile ("direct.xml"), true));
         ASSERT_TRUE (folder.getChildFile ("direct.xml").createSymbolicLink (folder.getChildFile ("chained.xml"), true));
         ASSERT_EQ (::symlink ("real/Show.xml", folder.getChildFile ("relative.xml").getFullPathName().toRawUTF8()), 0);
 
-        for (auto name : { "direct.xml", "chained.xml", "relative.xml" })
+        // "linked/current.xml" is "nas/shows/current.xml", a link to "../archive/2024.xml": read as text,
+        // ".." would leave "linked" for the "archive" beside it.
+        const auto show = writeFixture (folder.getChildFile ("nas/archive/2024.xml"), "old");
+        ASSERT_EQ (::symlink ("nas/shows", folder.getChildFile ("linked").getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (folder.getChildFile ("nas/shows").createDirectory().wasOk());
+        ASSERT_EQ (::symlink ("../archive/2024.xml", folder.getChildFile ("nas/shows/current.xml").getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+
+        struct Row { const char* link; juce::File replaced; };
+
+        for (auto& row : { Row { "direct.xml", real }, Row { "chained.xml", real }, Row { "relative.xml", real },
+                           Row { "linked/current.xml", show } })
         {
-            real.replaceWithText ("old");
-            const auto link = folder.getChildFile (name);
-            EXPECT_TRUE (write (link)) << name;
-            EXPECT_TRUE (isLink (link)) << name;
-            EXPECT_EQ (real.loadFileAsString(), "new") << name;
+            row.replaced.replaceWithText ("old");
+            const auto link = folder.getChildFile (row.link);
+            EXPECT_TRUE (write (link)) << row.link;
+            EXPECT_TRUE (isLink (link)) << row.link;
+            EXPECT_EQ (row.replaced.loadFileAsString(), "new") << row.link;
+            EXPECT_EQ (realPathOf (finalTargetOf (link)), realPathOf (row.replaced)) << row.link;
         }
 
         EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("Show.xml"));
+        EXPECT_EQ (namesIn (show.getParentDirectory()), juce::StringArray ("2024.xml"));
+        EXPECT_TRUE (namesIn (folder.getChildFile ("archive")).isEmpty());
     }
 
     {
@@ -183,6 +205,6 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         EXPECT_TRUE (target.isDirectory());
     }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
-                                                      "locked.xml", "private.xml", "real", "relative.xml" }));
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
+                                                      "linked", "locked.xml", "nas", "private.xml", "real", "relative.xml" }));
 }
