@@ -49,12 +49,25 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
     return juce::Result::ok();
 }
 
-// Creates the temporary file; a private file's copy is private before it holds anything.
-int createTemporary (const juce::File& temporary, bool keepMode, mode_t mode)
+// Gives the new file the old one's owner and group, or at least its group: a saver who
+// is not root may not give a file away, but may keep it in a group of their own. What
+// the system refuses stays the saver's.
+bool keepOwner (int fd, const struct stat& existing)
 {
-    const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666);
+    if (::fchown (fd, existing.st_uid, existing.st_gid) == 0 || ::fchown (fd, (uid_t) -1, existing.st_gid) == 0)
+        return true;
 
-    if (fd >= 0 && keepMode && ::fchmod (fd, mode & 07777) != 0)
+    return errno == EPERM || errno == EINVAL;
+}
+
+// Creates the temporary file; a private file's copy is private before it holds anything.
+// The owner is set before the mode, which a change of owner may clear bits of.
+int createTemporary (const juce::File& temporary, const struct stat* existing)
+{
+    const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
+
+    if (fd >= 0 && existing != nullptr
+        && (! keepOwner (fd, *existing) || ::fchmod (fd, existing->st_mode & 07777) != 0))
     {
         const auto reason = errno;
         ::close (fd);
@@ -155,7 +168,7 @@ bool replaceFileAtomically (const juce::File& target,
 
     // Deleted when it goes, unless the rename has taken it.
     juce::TemporaryFile temporary (destination, temporaryFileOptions);
-    const int fd = createTemporary (temporary.getFile(), exists, existing.st_mode);
+    const int fd = createTemporary (temporary.getFile(), exists ? &existing : nullptr);
 
     if (fd < 0)
         return fail (error, systemReason());
