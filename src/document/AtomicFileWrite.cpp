@@ -189,6 +189,25 @@ bool replaceFileAtomically (const juce::File& target,
     return true;
 }
 
+bool deleteFinalTarget (const juce::File& target)
+{
+    const auto destination = finalTargetOf (target);
+    struct stat existing {};
+    bool exists = false;
+
+    if (checkExisting (destination, existing, exists).failed())
+        return false;
+
+    if (! exists)
+        return true;
+
+    if (::unlink (pathOf (destination)) != 0)
+        return false;
+
+    syncFolder (destination.getParentDirectory());
+    return true;
+}
+
 bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml)
 {
     return replaceFileAtomically (target, [&xml] (juce::OutputStream& out)

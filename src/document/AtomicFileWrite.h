@@ -25,6 +25,11 @@ bool replaceFileAtomically (const juce::File& target,
     text format) over the target, atomically. */
 bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml);
 
+/** Deletes the file that a write to target replaces (finalTargetOf): a link stays and
+    what it names goes. What a write would refuse, a read-only file or a folder, stays.
+    True when no such file is left. */
+bool deleteFinalTarget (const juce::File& target);
+
 /** Whether replaceFileAtomically could replace target: it is no folder and not
     read-only, and a new file can be made beside it. Fails with the reason. */
 juce::Result checkReplaceable (const juce::File& target);

@@ -486,7 +486,7 @@ juce::File FileLess::nextFreeNewDocumentFile()
 bool FileLess::writeMappingFile (const juce::File& file, const void* data, size_t size)
 {
     if (size == 0)
-        return file.deleteFile();
+        return writeMappingFile (file, MappingBlocks());
 
     return writeMappingFile (file, { std::make_shared<const juce::MemoryBlock> (data, size) });
 }
@@ -494,7 +494,7 @@ bool FileLess::writeMappingFile (const juce::File& file, const void* data, size_
 bool FileLess::writeMappingFile (const juce::File& file, const MappingBlocks& blocks)
 {
     if (totalSize (blocks) == 0)
-        return file.deleteFile();
+        return deleteFinalTarget (file);
 
     return replaceFileAtomically (file, [&blocks] (juce::OutputStream& out)
     {

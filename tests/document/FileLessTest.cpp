@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace testing_support;
 
 namespace
@@ -136,6 +138,26 @@ TEST (DocumentFile, MappingFileIsReplacedAtomicallyAndReadsBack)
 
     EXPECT_TRUE (FileLess::writeMappingFile (mapping, nullptr, 0));
     EXPECT_FALSE (mapping.exists());
+}
+
+TEST (DocumentFile, AnEmptyMappingWriteDeletesWhatALinkNamesAndSparesAReadOnlyFile)
+{
+    const auto mapping = FileLess::getMappingFile();
+    const auto linked = writeFixture (testHome().getChildFile ("shared/verts.dat"), "old mapping");
+    ASSERT_TRUE (linked.createSymbolicLink (mapping, true));
+
+    EXPECT_TRUE (FileLess::writeMappingFile (mapping, nullptr, 0));
+    EXPECT_TRUE (mapping.isSymbolicLink()) << "the link was deleted";
+    EXPECT_FALSE (linked.exists());
+
+    // The next write still reaches the linked file, not a plain one in the link's place.
+    EXPECT_TRUE (FileLess::writeMappingFile (mapping, "mapping", 7));
+    EXPECT_TRUE (mapping.isSymbolicLink());
+    EXPECT_EQ (linked.loadFileAsString(), "mapping");
+
+    ASSERT_EQ (::chmod (linked.getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE (FileLess::writeMappingFile (mapping, nullptr, 0));
+    EXPECT_EQ (linked.loadFileAsString(), "mapping");
 }
 
 TEST (DocumentFile, DocumentWithoutDataLeavesTheMappingFileAlone)
