@@ -78,6 +78,41 @@ size_t totalSize (const FileLess::MappingBlocks& blocks)
     return size;
 }
 
+// The outermost of the folders that would have to be made for file; none when its folder exists.
+juce::File outermostMissingFolderOf (const juce::File& file)
+{
+    juce::File missing;
+
+    for (auto folder = file.getParentDirectory(); ! folder.exists() && folder != folder.getParentDirectory();
+         folder = folder.getParentDirectory())
+        missing = folder;
+
+    return missing;
+}
+
+// Makes file (empty, with its folders) when it is missing, and checks what the save will need:
+// a new file made beside it, renamed over it. What was made for a file that fails goes again.
+bool makeReplaceableFile (const juce::File& file)
+{
+    if (file.isDirectory())
+        return false;
+
+    if (file.existsAsFile())
+        return checkReplaceable (file).wasOk();
+
+    const auto madeFolder = outermostMissingFolderOf (file);
+
+    if (file.create().wasOk() && checkReplaceable (file).wasOk())
+        return true;
+
+    finalTargetOf (file).deleteFile();
+
+    if (madeFolder != juce::File())
+        madeFolder.deleteRecursively();
+
+    return false;
+}
+
 bool sameBlocks (const FileLess::MappingBlocks& a, const FileLess::MappingBlocks& b)
 {
     if (a.size() != b.size())
@@ -692,12 +727,7 @@ bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<v
         return false;
     }
 
-    // What the save will need: a new file made beside the chosen one, renamed over it.
-    const bool writable = ! file.isDirectory()
-                          && (file.existsAsFile() || file.create().wasOk())
-                          && checkReplaceable (file).wasOk();
-
-    if (! writable)
+    if (! makeReplaceableFile (file))
     {
         DialogManager::getInstance()->show ("Oh no! Save error...",
                                             "I can't save the document as " + file.getFullPathName()

@@ -421,6 +421,36 @@ TEST (SaveAs, NewNameIsCreatedAtOnceAndFilledByTheNextSave)
     EXPECT_EQ (changed, 1);
 }
 
+TEST (SaveAs, ANameTheSaveCouldNotReplaceIsRefusedAndWhatWasMadeForItGoes)
+{
+    FileLess file;
+    const auto before = file.currentFile;
+    const auto longName = juce::String::repeatedString ("x", 245) + ".xml"; // its temporary name would be too long
+
+    struct Case { const char* name; juce::File chosen, made; mode_t umask; };
+    const Case cases[] = {
+        { "a name too long for the file made beside it", testHome().getChildFile ("new shows/tonight/" + longName),
+          testHome().getChildFile ("new shows"), 022 },
+        { "a umask that makes the new file read-only", testHome().getChildFile ("tonight.xml"),
+          testHome().getChildFile ("tonight.xml"), 0222 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto previousMask = ::umask (c.umask);
+        const bool taken = file.saveAsChosenFile (c.chosen, {});
+        ::umask (previousMask);
+
+        EXPECT_FALSE (taken);
+        EXPECT_FALSE (c.made.exists()) << "left behind";
+        EXPECT_EQ (file.currentFile, before);
+        EXPECT_TRUE (DialogManager::getInstance()->currentMessage.contains (c.chosen.getFullPathName()));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+    }
+}
+
 TEST (SaveAs, FailedWriteKeepsThePreferencesOnTheLastGoodFile)
 {
     FileLess file;
