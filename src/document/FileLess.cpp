@@ -246,9 +246,12 @@ FileLess::FileLess() : writeState (std::make_shared<WriteState>())
 
 FileLess::~FileLess()
 {
-    stopTimer();
+    // An edit after a quit's last save (input that was already queued) only started the
+    // timer. Written without a report: nobody is left to hear it.
+    if (isTimerRunning())
+        saveInBackground();
 
-    // A save that was taken is finished; one still waiting for the timer is not.
+    stopTimer();
     writer.waitUntilDone();
 }
 

@@ -22,6 +22,8 @@ class FileLess : public juce::Timer
 {
 public:
     FileLess();
+
+    /** Writes an edit that still waits for the autosave, and waits for every write. */
     ~FileLess() override;
 
     /** The autosave: saveInBackground(). */

@@ -246,6 +246,22 @@ TEST (Autosave, PendingChangesAreWrittenOnRequest)
     EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (file.currentFile))), "Pending");
 }
 
+TEST (Autosave, AnEditAfterTheQuitsLastSaveIsWrittenWhenTheDocumentCloses)
+{
+    auto file = std::make_unique<FileLess>();
+    const auto document = file->currentFile;
+    bool quitting = false;
+    file->saveChangesThen ([&] { quitting = true; });
+    ASSERT_TRUE (quitting);
+
+    // Input queued before the quit still edits in the message loop's last turn.
+    file->setSubtree (looksTree ("Last turn"));
+    file->markUnsaved();
+    file.reset();
+
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (document))), "Last turn");
+}
+
 TEST (NewDocument, NewTwiceKeepsBothDocuments)
 {
     FileLess file;
