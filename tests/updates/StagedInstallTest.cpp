@@ -30,6 +30,12 @@ struct Installation
 
     juce::File folder = testing_support::testHome().getChildFile ("Programs/Quillmere");
 };
+
+juce::String sorted (juce::StringArray paths)
+{
+    paths.sort (false);
+    return paths.joinIntoString ("\n");
+}
 }
 
 TEST (StagedInstall, TheOldInstallationGoesOnlyOnceTheNewOneIsConfirmed)
@@ -124,5 +130,59 @@ TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
         Installation installation;
         StagedInstall staged ({ installation.folder });
         EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage) << name;
+    }
+}
+
+TEST (StagedInstall, WhatIsUnpackedAndMovedInIsOnDiskBeforeTheOldInstallationMayGo)
+{
+    Installation installation;
+    StagedInstall staged ({ installation.folder });
+    juce::StringArray synced;
+    staged.syncToDisk = [&] (const juce::File& item) { synced.add (item.getFullPathName()); return true; };
+
+    const auto archive = update_tests::makeZip ({ { "Quillmere", "new program", 0100755 }, { "data/", "", 040755 },
+                                                  { "data/readme.txt", "notes" }, { "lib/deep/notes", "notes" } });
+    ASSERT_TRUE (staged.extract (archive).wasOk());
+
+    // Every file and folder unpacked, and the staging folder that holds them.
+    ASSERT_EQ (installation.leftOvers ("new").size(), 1);
+    const auto staging = installation.leftOvers ("new")[0];
+    juce::StringArray unpacked { staging.getFullPathName() };
+
+    for (auto& item : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        unpacked.add (item.getFullPathName());
+
+    EXPECT_EQ (sorted (synced), sorted (unpacked));
+
+    // Then the renames: the folders the old and the new entries were moved in and out of.
+    synced.clear();
+    ASSERT_TRUE (staged.moveIn().wasOk());
+    ASSERT_EQ (installation.leftOvers ("old").size(), 1);
+    EXPECT_EQ (sorted (synced), sorted ({ installation.folder.getFullPathName(), installation.leftOvers ("old")[0].getFullPathName() }));
+}
+
+TEST (StagedInstall, ASyncThatFailsEndsTheInstallationWithTheOldOneInPlace)
+{
+    struct Case { const char* name; std::function<bool (const juce::File& item, const juce::File& installFolder)> fails; };
+    const Case cases[] = {
+        { "an unpacked file", [] (const juce::File& item, const juce::File&) { return item.getFileName() == "notes.txt"; } },
+        { "the install folder after the renames", [] (const juce::File& item, const juce::File& folder) { return item == folder; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation installation;
+        {
+            StagedInstall staged ({ installation.folder });
+            staged.syncToDisk = [&] (const juce::File& item) { return ! c.fails (item, installation.folder); };
+            const auto extracted = staged.extract (installation.archive());
+            EXPECT_TRUE (extracted.failed() || staged.moveIn().failed());
+        }
+
+        EXPECT_EQ (installation.program(), "old program");
+        EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "old notes");
+        EXPECT_TRUE (installation.leftOvers ("").isEmpty());
+        installation.folder.deleteRecursively();
     }
 }
