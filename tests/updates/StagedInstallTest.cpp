@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace
 {
 struct Installation
@@ -185,4 +189,34 @@ TEST (StagedInstall, ASyncThatFailsEndsTheInstallationWithTheOldOneInPlace)
         EXPECT_TRUE (installation.leftOvers ("").isEmpty());
         installation.folder.deleteRecursively();
     }
+}
+
+TEST (StagedInstall, AWriteCutShortWhileExtractingFailsTheUpdate)
+{
+    Installation installation;
+    const auto big = juce::String::repeatedString ("new program ", 8000);
+    const auto archive = update_tests::makeZip ({ { "Quillmere", big, 0100755 } });
+
+    // Files may not grow past 4096 bytes, as on a disk with one free page; the signal for
+    // that is ignored, so the write is only cut short.
+    const auto ended = testing_support::inChildProcess ([&]
+    {
+        const rlimit size { 4096, 4096 };
+        ::setrlimit (RLIMIT_FSIZE, &size);
+        ::signal (SIGXFSZ, SIG_IGN);
+
+        StagedInstall staged ({ installation.folder });
+        const auto extracted = staged.extract (archive);
+        return extracted.failed() && extracted.getErrorMessage().contains ("Failed to write to target file")
+               && extracted.getErrorMessage().contains (std::strerror (EFBIG));
+    });
+
+    EXPECT_EQ (ended, "") << "the cut-short write counted as done, or said nothing of why";
+    EXPECT_EQ (installation.program(), "old program");
+    EXPECT_TRUE (installation.leftOvers ("").isEmpty());
+
+    // With room enough, the same archive goes in.
+    StagedInstall staged ({ installation.folder });
+    ASSERT_TRUE (staged.extract (archive).wasOk());
+    EXPECT_EQ (staged.stagedExecutable().getSize(), (juce::int64) big.getNumBytesAsUTF8());
 }
