@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     {
         StagedInstall staged ({ installFolder });
+        // Where files land is checked here, not whether they reach the disk: a sync of
+        // each would slow every input.
+        staged.syncToDisk = [] (const juce::File&) { return true; };
         staged.extract (juce::MemoryBlock (data, size));
 
         auto staging = installFolder.findChildFiles (juce::File::findDirectories, false, ".quillmere-update-new*");

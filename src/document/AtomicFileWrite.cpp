@@ -49,12 +49,25 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
     return juce::Result::ok();
 }
 
-// Creates the temporary file; a private file's copy is private before it holds anything.
-int createTemporary (const juce::File& temporary, bool keepMode, mode_t mode)
+// Gives the new file the old one's owner and group, or at least its group: a saver who
+// is not root may not give a file away, but may keep it in a group of their own. What
+// the system refuses stays the saver's.
+bool keepOwner (int fd, const struct stat& existing)
 {
-    const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666);
+    if (::fchown (fd, existing.st_uid, existing.st_gid) == 0 || ::fchown (fd, (uid_t) -1, existing.st_gid) == 0)
+        return true;
 
-    if (fd >= 0 && keepMode && ::fchmod (fd, mode & 07777) != 0)
+    return errno == EPERM || errno == EINVAL;
+}
+
+// Creates the temporary file; a private file's copy is private before it holds anything.
+// The owner is set before the mode, which a change of owner may clear bits of.
+int createTemporary (const juce::File& temporary, const struct stat* existing)
+{
+    const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
+
+    if (fd >= 0 && existing != nullptr
+        && (! keepOwner (fd, *existing) || ::fchmod (fd, existing->st_mode & 07777) != 0))
     {
         const auto reason = errno;
         ::close (fd);
@@ -77,6 +90,25 @@ void syncFolder (const juce::File& folder)
         ::close (fd);
     }
 }
+
+// The folder that holds path, as the system finds it: ".." after a linked folder leads
+// to the link target's parent, which juce::File, dropping ".." as text, would miss.
+// The text as it stands when the folder can't be found.
+juce::String realFolderOf (const juce::String& path)
+{
+    auto folder = path.upToLastOccurrenceOf ("/", false, false);
+    char resolved[PATH_MAX];
+
+    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr)
+        return juce::String::fromUTF8 (resolved);
+
+    return folder;
+}
+
+juce::String childPath (const juce::String& folder, const juce::String& name)
+{
+    return folder.endsWithChar ('/') ? folder + name : folder + "/" + name;
+}
 }
 
 juce::File finalTargetOf (const juce::File& target)
@@ -97,13 +129,10 @@ juce::File finalTargetOf (const juce::File& target)
             break;
 
         const auto linked = juce::String::fromUTF8 (link, (int) length);
-
-        // Joined as text: the system resolves ".." the way the link means it.
-        path = linked.startsWithChar ('/') ? linked
-                                           : juce::File (path).getParentDirectory().getFullPathName() + "/" + linked;
+        path = linked.startsWithChar ('/') ? linked : childPath (realFolderOf (path), linked);
     }
 
-    return juce::File (path);
+    return juce::File (childPath (realFolderOf (path), path.fromLastOccurrenceOf ("/", false, false)));
 }
 
 juce::Result checkReplaceable (const juce::File& target)
@@ -139,7 +168,7 @@ bool replaceFileAtomically (const juce::File& target,
 
     // Deleted when it goes, unless the rename has taken it.
     juce::TemporaryFile temporary (destination, temporaryFileOptions);
-    const int fd = createTemporary (temporary.getFile(), exists, existing.st_mode);
+    const int fd = createTemporary (temporary.getFile(), exists ? &existing : nullptr);
 
     if (fd < 0)
         return fail (error, systemReason());
@@ -155,6 +184,25 @@ bool replaceFileAtomically (const juce::File& target,
 
     if (std::rename (pathOf (temporary.getFile()), pathOf (destination)) != 0)
         return fail (error, systemReason());
+
+    syncFolder (destination.getParentDirectory());
+    return true;
+}
+
+bool deleteFinalTarget (const juce::File& target)
+{
+    const auto destination = finalTargetOf (target);
+    struct stat existing {};
+    bool exists = false;
+
+    if (checkExisting (destination, existing, exists).failed())
+        return false;
+
+    if (! exists)
+        return true;
+
+    if (::unlink (pathOf (destination)) != 0)
+        return false;
 
     syncFolder (destination.getParentDirectory());
     return true;

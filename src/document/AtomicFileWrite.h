@@ -9,8 +9,9 @@
     fails or stops half-way leaves the previous file as it was.
 
     What is replaced keeps its kind: a symbolic link stays a link and its final target
-    is replaced; the new file takes the old one's permission bits; a read-only file or
-    a folder is not replaced. There is no fallback that deletes the old file first.
+    is replaced; the new file takes the old one's permission bits, and its owner and
+    group where the system allows it; a read-only file or a folder is not replaced.
+    There is no fallback that deletes the old file first.
 
     writeContent fills the stream and returns false to abandon the write.
     temporaryFileOptions are juce::TemporaryFile's flags (e.g. useHiddenFile).
@@ -24,10 +25,16 @@ bool replaceFileAtomically (const juce::File& target,
     text format) over the target, atomically. */
 bool replaceFileWithXml (const juce::File& target, const juce::XmlElement& xml);
 
+/** Deletes the file that a write to target replaces (finalTargetOf): a link stays and
+    what it names goes. What a write would refuse, a read-only file or a folder, stays.
+    True when no such file is left. */
+bool deleteFinalTarget (const juce::File& target);
+
 /** Whether replaceFileAtomically could replace target: it is no folder and not
     read-only, and a new file can be made beside it. Fails with the reason. */
 juce::Result checkReplaceable (const juce::File& target);
 
 /** The file that a write to target replaces: target with its symbolic links
-    followed to their final target, which need not exist. */
+    followed to their final target, which need not exist, found in its folder as
+    the system finds it (links and ".." followed). */
 juce::File finalTargetOf (const juce::File& target);

@@ -78,6 +78,41 @@ size_t totalSize (const FileLess::MappingBlocks& blocks)
     return size;
 }
 
+// The outermost of the folders that would have to be made for file; none when its folder exists.
+juce::File outermostMissingFolderOf (const juce::File& file)
+{
+    juce::File missing;
+
+    for (auto folder = file.getParentDirectory(); ! folder.exists() && folder != folder.getParentDirectory();
+         folder = folder.getParentDirectory())
+        missing = folder;
+
+    return missing;
+}
+
+// Makes file (empty, with its folders) when it is missing, and checks what the save will need:
+// a new file made beside it, renamed over it. What was made for a file that fails goes again.
+bool makeReplaceableFile (const juce::File& file)
+{
+    if (file.isDirectory())
+        return false;
+
+    if (file.existsAsFile())
+        return checkReplaceable (file).wasOk();
+
+    const auto madeFolder = outermostMissingFolderOf (file);
+
+    if (file.create().wasOk() && checkReplaceable (file).wasOk())
+        return true;
+
+    finalTargetOf (file).deleteFile();
+
+    if (madeFolder != juce::File())
+        madeFolder.deleteRecursively();
+
+    return false;
+}
+
 bool sameBlocks (const FileLess::MappingBlocks& a, const FileLess::MappingBlocks& b)
 {
     if (a.size() != b.size())
@@ -211,9 +246,12 @@ FileLess::FileLess() : writeState (std::make_shared<WriteState>())
 
 FileLess::~FileLess()
 {
-    stopTimer();
+    // An edit after a quit's last save (input that was already queued) only started the
+    // timer. Written without a report: nobody is left to hear it.
+    if (isTimerRunning())
+        saveInBackground();
 
-    // A save that was taken is finished; one still waiting for the timer is not.
+    stopTimer();
     writer.waitUntilDone();
 }
 
@@ -486,7 +524,7 @@ juce::File FileLess::nextFreeNewDocumentFile()
 bool FileLess::writeMappingFile (const juce::File& file, const void* data, size_t size)
 {
     if (size == 0)
-        return file.deleteFile();
+        return writeMappingFile (file, MappingBlocks());
 
     return writeMappingFile (file, { std::make_shared<const juce::MemoryBlock> (data, size) });
 }
@@ -494,7 +532,7 @@ bool FileLess::writeMappingFile (const juce::File& file, const void* data, size_
 bool FileLess::writeMappingFile (const juce::File& file, const MappingBlocks& blocks)
 {
     if (totalSize (blocks) == 0)
-        return file.deleteFile();
+        return deleteFinalTarget (file);
 
     return replaceFileAtomically (file, [&blocks] (juce::OutputStream& out)
     {
@@ -692,12 +730,7 @@ bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<v
         return false;
     }
 
-    // What the save will need: a new file made beside the chosen one, renamed over it.
-    const bool writable = ! file.isDirectory()
-                          && (file.existsAsFile() || file.create().wasOk())
-                          && checkReplaceable (file).wasOk();
-
-    if (! writable)
+    if (! makeReplaceableFile (file))
     {
         DialogManager::getInstance()->show ("Oh no! Save error...",
                                             "I can't save the document as " + file.getFullPathName()

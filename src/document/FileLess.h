@@ -22,6 +22,8 @@ class FileLess : public juce::Timer
 {
 public:
     FileLess();
+
+    /** Writes an edit that still waits for the autosave, and waits for every write. */
     ~FileLess() override;
 
     /** The autosave: saveInBackground(). */
@@ -73,7 +75,7 @@ public:
     static juce::File getDefaultDocumentFile();
 
     /** Replaces the mapping file with the given bytes (through a hidden temporary
-        file); no bytes delete it. */
+        file); no bytes delete it, or what a link names, unless it is read-only. */
     static bool writeMappingFile (const juce::File& file, const void* data, size_t size);
     static bool writeMappingFile (const juce::File& file, const MappingBlocks& blocks);
 

@@ -2,6 +2,8 @@
 #include "document/ArchiveEntry.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,6 +28,17 @@ bool renameTo (const juce::File& from, const juce::File& to)
     return ! to.exists()
            && std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
+}
+
+bool StagedInstall::syncNow (const juce::File& fileOrFolder)
+{
+    const int fd = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const bool synced = ::fsync (fd) == 0;
+    return ::close (fd) == 0 && synced;
 }
 
 StagedInstall::StagedInstall (InstallLocation where) : location (std::move (where))
@@ -85,7 +98,23 @@ juce::Result StagedInstall::extract (const juce::MemoryBlock& archive)
                        ? juce::Result::fail (notValidMessage) : extracted;
     }
 
-    return setExecutePermissions (zip);
+    if (auto permitted = setExecutePermissions (zip); permitted.failed())
+        return permitted;
+
+    return syncStaged();
+}
+
+// Until it is on disk, a power cut could leave empty program files behind the renames.
+juce::Result StagedInstall::syncStaged() const
+{
+    auto items = staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+    items.add (staging);
+
+    for (auto& item : items)
+        if (! syncToDisk (item))
+            return juce::Result::fail ("Failed to write to target file: " + item.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 juce::Result StagedInstall::setExecutePermissions (const juce::ZipFile& zip) const
@@ -154,6 +183,10 @@ juce::Result StagedInstall::moveIn()
 
         movedIn.add (name);
     }
+
+    // The renames are on disk too before the old installation may go.
+    if (! syncToDisk (location.folder) || ! syncToDisk (previous))
+        return withRollBack (failure);
 
     return juce::Result::ok();
 }

@@ -2,6 +2,8 @@
 
 #include "updates/InstallLocation.h"
 
+#include <functional>
+
 /** Installs an update archive so that a failure never leaves a half-updated program:
     the archive is first extracted into a staging folder inside the install folder;
     only then are the entries it replaces moved aside and the new ones moved in, and
@@ -15,13 +17,15 @@ public:
     ~StagedInstall();
 
     /** Checks every entry and extracts the archive into the staging folder, giving
-        entries marked owner-executable their execute permissions. */
+        entries marked owner-executable their execute permissions; then syncs every
+        file and folder extracted to disk. */
     juce::Result extract (const juce::MemoryBlock& archive);
 
     /** The executable that the staged version would start from. */
     juce::File stagedExecutable() const;
 
-    /** Replaces the installed entries with the staged ones; on failure puts the old ones back. */
+    /** Replaces the installed entries with the staged ones and syncs the folders they were
+        renamed in; on failure puts the old ones back. */
     juce::Result moveIn();
 
     /** Puts the entries that moveIn replaced back. Fails, naming the folder that keeps
@@ -31,11 +35,18 @@ public:
     /** The new installation is in place for good: the old one goes with this object. */
     void confirm() { confirmed = true; }
 
+    /** Writes what the system still holds of a file or a folder to the disk; false when
+        that fails. The system's own sync unless a test puts another in. */
+    std::function<bool (const juce::File&)> syncToDisk = syncNow;
+
+    static bool syncNow (const juce::File& fileOrFolder);
+
     static inline const juce::String notValidMessage = "The downloaded file was not a valid Quillmere file.";
 
 private:
     juce::Result checkEntries (const juce::ZipFile& zip) const;
     juce::Result setExecutePermissions (const juce::ZipFile& zip) const;
+    juce::Result syncStaged() const;
     juce::StringArray stagedNames() const;
     juce::Result withRollBack (const juce::Result& failure);
 

@@ -273,6 +273,7 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
         ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 5000)) << "no looks panel";
         clickWithThePointer (window, layout.addLookButton (1));
         ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
+        ASSERT_FALSE (document.loadFileAsString().contains ("Look 2")) << "the autosave came first: the signal's write is not seen";
         app.signal (c.signal);
 
         const auto said = [&errors] { return errors.loadFileAsString(); };

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <grp.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,25 @@ bool isLink (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+struct Owner
+{
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner ownerOf (const juce::File& file)
+{
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return { info.st_uid, info.st_gid };
+}
+
+std::string realPathOf (const juce::File& file)
+{
+    char path[PATH_MAX];
+    return ::realpath (file.getFullPathName().toRawUTF8(), path) != nullptr ? path : "";
 }
 
 juce::StringArray namesIn (const juce::File& folder)
@@ -125,22 +148,36 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
     };
 
     {
-        SCOPED_TRACE ("a link, a link to a link and a relative link: the link stays, its final target is replaced");
+        SCOPED_TRACE ("a link, a link to a link and relative links: the link stays, its final target is replaced");
         writeFixture (real, "old");
         ASSERT_TRUE (real.createSymbolicLink (folder.getChildFile ("direct.xml"), true));
         ASSERT_TRUE (folder.getChildFile ("direct.xml").createSymbolicLink (folder.getChildFile ("chained.xml"), true));
         ASSERT_EQ (::symlink ("real/Show.xml", folder.getChildFile ("relative.xml").getFullPathName().toRawUTF8()), 0);
 
-        for (auto name : { "direct.xml", "chained.xml", "relative.xml" })
+        // "linked/current.xml" is "nas/shows/current.xml", a link to "../archive/2024.xml": read as text,
+        // ".." would leave "linked" for the "archive" beside it.
+        const auto show = writeFixture (folder.getChildFile ("nas/archive/2024.xml"), "old");
+        ASSERT_EQ (::symlink ("nas/shows", folder.getChildFile ("linked").getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (folder.getChildFile ("nas/shows").createDirectory().wasOk());
+        ASSERT_EQ (::symlink ("../archive/2024.xml", folder.getChildFile ("nas/shows/current.xml").getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+
+        struct Row { const char* link; juce::File replaced; };
+
+        for (auto& row : { Row { "direct.xml", real }, Row { "chained.xml", real }, Row { "relative.xml", real },
+                           Row { "linked/current.xml", show } })
         {
-            real.replaceWithText ("old");
-            const auto link = folder.getChildFile (name);
-            EXPECT_TRUE (write (link)) << name;
-            EXPECT_TRUE (isLink (link)) << name;
-            EXPECT_EQ (real.loadFileAsString(), "new") << name;
+            row.replaced.replaceWithText ("old");
+            const auto link = folder.getChildFile (row.link);
+            EXPECT_TRUE (write (link)) << row.link;
+            EXPECT_TRUE (isLink (link)) << row.link;
+            EXPECT_EQ (row.replaced.loadFileAsString(), "new") << row.link;
+            EXPECT_EQ (realPathOf (finalTargetOf (link)), realPathOf (row.replaced)) << row.link;
         }
 
         EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("Show.xml"));
+        EXPECT_EQ (namesIn (show.getParentDirectory()), juce::StringArray ("2024.xml"));
+        EXPECT_TRUE (namesIn (folder.getChildFile ("archive")).isEmpty());
     }
 
     {
@@ -183,6 +220,64 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         EXPECT_TRUE (target.isDirectory());
     }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
-                                                      "locked.xml", "private.xml", "real", "relative.xml" }));
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
+                                                      "linked", "locked.xml", "nas", "private.xml", "real", "relative.xml" }));
+}
+
+TEST (AtomicFileWrite, TheReplacedFileKeepsItsOwnerAndGroupWhereTheSystemAllows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to other users";
+
+    // A user who saves; none means this process, as root.
+    struct Saver
+    {
+        Owner user;
+        std::vector<gid_t> groups;
+    };
+
+    struct Case
+    {
+        const char* name;
+        Owner before;
+        int mode;
+        std::optional<Saver> saver;
+        Owner after;
+    };
+
+    const Case cases[] = {
+        { "root gives the new file both", { 1234, 5678 }, 0640, std::nullopt, { 1234, 5678 } },
+        { "a member of the show's group keeps the group", { 2222, 5678 }, 0664, Saver { { 1234, 4321 }, { 5678 } }, { 1234, 5678 } },
+        { "a saver who may change neither still saves", { 2222, 7777 }, 0666, Saver { { 1234, 4321 }, {} }, { 1234, 4321 } },
+    };
+
+    const auto folder = testHome().getChildFile ("shared");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeFixture (folder.getChildFile ("Show.xml"), "old");
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), c.before.uid, c.before.gid), 0);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), (mode_t) c.mode), 0);
+
+        auto write = [file]
+        {
+            return replaceFileAtomically (file, [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); });
+        };
+
+        auto saver = c.saver;
+        const auto result = ! saver.has_value() ? (write() ? "" : "answered false") : inChildProcess ([&]
+        {
+            return ::setgroups (saver->groups.size(), saver->groups.data()) == 0 && ::setgid (saver->user.gid) == 0
+                   && ::setuid (saver->user.uid) == 0 && write();
+        });
+
+        EXPECT_EQ (result, "");
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (ownerOf (file).uid, c.after.uid);
+        EXPECT_EQ (ownerOf (file).gid, c.after.gid);
+        EXPECT_EQ (modeOf (file), c.mode);
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace testing_support;
 
 namespace
@@ -138,6 +140,26 @@ TEST (DocumentFile, MappingFileIsReplacedAtomicallyAndReadsBack)
     EXPECT_FALSE (mapping.exists());
 }
 
+TEST (DocumentFile, AnEmptyMappingWriteDeletesWhatALinkNamesAndSparesAReadOnlyFile)
+{
+    const auto mapping = FileLess::getMappingFile();
+    const auto linked = writeFixture (testHome().getChildFile ("shared/verts.dat"), "old mapping");
+    ASSERT_TRUE (linked.createSymbolicLink (mapping, true));
+
+    EXPECT_TRUE (FileLess::writeMappingFile (mapping, nullptr, 0));
+    EXPECT_TRUE (mapping.isSymbolicLink()) << "the link was deleted";
+    EXPECT_FALSE (linked.exists());
+
+    // The next write still reaches the linked file, not a plain one in the link's place.
+    EXPECT_TRUE (FileLess::writeMappingFile (mapping, "mapping", 7));
+    EXPECT_TRUE (mapping.isSymbolicLink());
+    EXPECT_EQ (linked.loadFileAsString(), "mapping");
+
+    ASSERT_EQ (::chmod (linked.getFullPathName().toRawUTF8(), 0444), 0);
+    EXPECT_FALSE (FileLess::writeMappingFile (mapping, nullptr, 0));
+    EXPECT_EQ (linked.loadFileAsString(), "mapping");
+}
+
 TEST (DocumentFile, DocumentWithoutDataLeavesTheMappingFileAlone)
 {
     FileLess file;
@@ -222,6 +244,22 @@ TEST (Autosave, PendingChangesAreWrittenOnRequest)
     EXPECT_TRUE (file.saved);
     EXPECT_FALSE (file.isTimerRunning());
     EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (file.currentFile))), "Pending");
+}
+
+TEST (Autosave, AnEditAfterTheQuitsLastSaveIsWrittenWhenTheDocumentCloses)
+{
+    auto file = std::make_unique<FileLess>();
+    const auto document = file->currentFile;
+    bool quitting = false;
+    file->saveChangesThen ([&] { quitting = true; });
+    ASSERT_TRUE (quitting);
+
+    // Input queued before the quit still edits in the message loop's last turn.
+    file->setSubtree (looksTree ("Last turn"));
+    file->markUnsaved();
+    file.reset();
+
+    EXPECT_EQ (firstLookName (juce::ValueTree::fromXml (*juce::parseXML (document))), "Last turn");
 }
 
 TEST (NewDocument, NewTwiceKeepsBothDocuments)
@@ -397,6 +435,36 @@ TEST (SaveAs, NewNameIsCreatedAtOnceAndFilledByTheNextSave)
 
     file.saveAsChosenFile (juce::File(), [&] { ++changed; });
     EXPECT_EQ (changed, 1);
+}
+
+TEST (SaveAs, ANameTheSaveCouldNotReplaceIsRefusedAndWhatWasMadeForItGoes)
+{
+    FileLess file;
+    const auto before = file.currentFile;
+    const auto longName = juce::String::repeatedString ("x", 245) + ".xml"; // its temporary name would be too long
+
+    struct Case { const char* name; juce::File chosen, made; mode_t umask; };
+    const Case cases[] = {
+        { "a name too long for the file made beside it", testHome().getChildFile ("new shows/tonight/" + longName),
+          testHome().getChildFile ("new shows"), 022 },
+        { "a umask that makes the new file read-only", testHome().getChildFile ("tonight.xml"),
+          testHome().getChildFile ("tonight.xml"), 0222 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto previousMask = ::umask (c.umask);
+        const bool taken = file.saveAsChosenFile (c.chosen, {});
+        ::umask (previousMask);
+
+        EXPECT_FALSE (taken);
+        EXPECT_FALSE (c.made.exists()) << "left behind";
+        EXPECT_EQ (file.currentFile, before);
+        EXPECT_TRUE (DialogManager::getInstance()->currentMessage.contains (c.chosen.getFullPathName()));
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+    }
 }
 
 TEST (SaveAs, FailedWriteKeepsThePreferencesOnTheLastGoodFile)

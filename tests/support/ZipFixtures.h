@@ -3,7 +3,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <map>
 #include <vector>
+#include <zlib.h>
 
 namespace zip_fixtures
 {
@@ -16,6 +18,8 @@ struct ZipItem
     juce::int64 declaredSize = -1;
     /** Deflated instead of stored. */
     bool deflated = false;
+    /** When 0 or more, the content is this many zero bytes, deflated, in place of content. */
+    juce::int64 zeros = -1;
 };
 
 inline juce::uint32 crc32Of (const juce::String& text)
@@ -49,6 +53,40 @@ inline juce::MemoryBlock packedContent (const ZipItem& item)
     return packed;
 }
 
+// Zero bytes deflated, with their CRC, made once for each count: an entry that truly
+// unpacks to hundreds of MiB takes a few hundred KiB in the archive.
+struct PackedZeros
+{
+    juce::MemoryBlock packed;
+    juce::uint32 crc = 0;
+};
+
+inline const PackedZeros& packedZeros (juce::int64 count)
+{
+    static std::map<juce::int64, PackedZeros> made;
+
+    if (auto found = made.find (count); found != made.end())
+        return found->second;
+
+    PackedZeros zeros;
+    const juce::HeapBlock<char> chunk (1 << 20, true);
+    uLong crc = ::crc32 (0, Z_NULL, 0);
+    {
+        juce::MemoryOutputStream out (zeros.packed, false);
+        juce::GZIPCompressorOutputStream deflater (out, 1, juce::GZIPCompressorOutputStream::windowBitsRaw);
+
+        for (auto left = count; left > 0;)
+        {
+            const auto bytes = (size_t) juce::jmin (left, (juce::int64) (1 << 20));
+            deflater.write (chunk, bytes);
+            crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (chunk.get()), (uInt) bytes);
+            left -= (juce::int64) bytes;
+        }
+    }
+    zeros.crc = (juce::uint32) crc;
+    return made.emplace (count, std::move (zeros)).first->second;
+}
+
 // A ZIP archive made by a Unix zipper, so the modes travel along.
 inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
 {
@@ -56,12 +94,14 @@ inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
 
     auto commonFields = [] (juce::MemoryOutputStream& s, const ZipItem& item, const juce::MemoryBlock& packed)
     {
-        auto size = item.declaredSize >= 0 ? item.declaredSize : (juce::int64) item.content.getNumBytesAsUTF8();
+        const bool zeros = item.zeros >= 0;
+        auto size = item.declaredSize >= 0 ? item.declaredSize
+                                           : zeros ? item.zeros : (juce::int64) item.content.getNumBytesAsUTF8();
         s.writeShort (0);                              // flags
-        s.writeShort (item.deflated ? 8 : 0);          // deflated or stored
+        s.writeShort (item.deflated || zeros ? 8 : 0); // deflated or stored
         s.writeShort (0);                              // time
         s.writeShort (0x21);                           // date: 1980-01-01
-        s.writeInt ((int) crc32Of (item.content));
+        s.writeInt ((int) (zeros ? packedZeros (item.zeros).crc : crc32Of (item.content)));
         s.writeInt ((int) packed.getSize());
         s.writeInt ((int) (juce::uint32) size);
         s.writeShort ((short) item.name.getNumBytesAsUTF8());
@@ -71,7 +111,7 @@ inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
     for (auto& item : items)
     {
         auto offset = (int) out.getPosition();
-        const auto packed = packedContent (item);
+        const auto packed = item.zeros >= 0 ? packedZeros (item.zeros).packed : packedContent (item);
 
         out.writeInt (0x04034b50);
         out.writeShort (20);
@@ -105,7 +145,8 @@ inline juce::MemoryBlock makeZip (const std::vector<ZipItem>& items)
 }
 
 /** The rows both archive tables share: entries that are refused, each in an archive
-    that is otherwise fine. Sizes: the limits are 256 MiB an entry and 1 GiB in all. */
+    that is otherwise fine. Sizes: the limits are 256 MiB an entry and 1 GiB in all; the
+    entries past them hold all they declare, so that nothing but the limits refuses them. */
 struct RefusedArchive
 {
     const char* why;
@@ -118,15 +159,16 @@ inline std::vector<RefusedArchive> refusedArchives()
     const ZipItem fine { "data/notes.txt", "notes" };
     auto withFine = [fine] (std::vector<ZipItem> items) { items.insert (items.begin(), fine); return makeZip (items); };
 
-    std::vector<ZipItem> overTheTotal;
-    for (int i = 0; i < 5; ++i)
-        overTheTotal.push_back ({ "part" + juce::String (i), "x", 0100644, 250 * mib });
+    // Four entries at the most one may hold, and one byte more.
+    std::vector<ZipItem> overTheTotal { { "part4", "x" } };
+    for (int i = 0; i < 4; ++i)
+        overTheTotal.push_back ({ "part" + juce::String (i), {}, 0100644, -1, false, 256 * mib });
 
     return {
         { "a DEL in a name", withFine ({ { "data/rub\x7fout.txt", "x" } }) },
         { "a C1 control character in a name", withFine ({ { juce::String::fromUTF8 ("data/next\xc2\x85line.txt"), "x" } }) },
-        { "an entry declaring more than an entry may hold", withFine ({ { "big", "x", 0100644, 257 * mib } }) },
-        { "entries declaring more than all together may hold", withFine (overTheTotal) },
+        { "an entry holding more than an entry may hold", withFine ({ { "big", {}, 0100644, -1, false, 256 * mib + 1 } }) },
+        { "entries holding more than all together may hold", withFine (overTheTotal) },
         { "an entry holding more than it declares", withFine ({ { "data/more.txt", "twelve bytes", 0100644, 5 } }) },
         { "an entry holding less than it declares", withFine ({ { "data/less.txt", "five!", 0100644, 12 } }) },
         { "a deflated entry unpacking far past what it declares",

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace
 {
 struct Installation
@@ -30,6 +34,12 @@ struct Installation
 
     juce::File folder = testing_support::testHome().getChildFile ("Programs/Quillmere");
 };
+
+juce::String sorted (juce::StringArray paths)
+{
+    paths.sort (false);
+    return paths.joinIntoString ("\n");
+}
 }
 
 TEST (StagedInstall, TheOldInstallationGoesOnlyOnceTheNewOneIsConfirmed)
@@ -125,4 +135,88 @@ TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
         StagedInstall staged ({ installation.folder });
         EXPECT_EQ (staged.extract (archive).getErrorMessage(), StagedInstall::notValidMessage) << name;
     }
+}
+
+TEST (StagedInstall, WhatIsUnpackedAndMovedInIsOnDiskBeforeTheOldInstallationMayGo)
+{
+    Installation installation;
+    StagedInstall staged ({ installation.folder });
+    juce::StringArray synced;
+    staged.syncToDisk = [&] (const juce::File& item) { synced.add (item.getFullPathName()); return true; };
+
+    const auto archive = update_tests::makeZip ({ { "Quillmere", "new program", 0100755 }, { "data/", "", 040755 },
+                                                  { "data/readme.txt", "notes" }, { "lib/deep/notes", "notes" } });
+    ASSERT_TRUE (staged.extract (archive).wasOk());
+
+    // Every file and folder unpacked, and the staging folder that holds them.
+    ASSERT_EQ (installation.leftOvers ("new").size(), 1);
+    const auto staging = installation.leftOvers ("new")[0];
+    juce::StringArray unpacked { staging.getFullPathName() };
+
+    for (auto& item : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        unpacked.add (item.getFullPathName());
+
+    EXPECT_EQ (sorted (synced), sorted (unpacked));
+
+    // Then the renames: the folders the old and the new entries were moved in and out of.
+    synced.clear();
+    ASSERT_TRUE (staged.moveIn().wasOk());
+    ASSERT_EQ (installation.leftOvers ("old").size(), 1);
+    EXPECT_EQ (sorted (synced), sorted ({ installation.folder.getFullPathName(), installation.leftOvers ("old")[0].getFullPathName() }));
+}
+
+TEST (StagedInstall, ASyncThatFailsEndsTheInstallationWithTheOldOneInPlace)
+{
+    struct Case { const char* name; std::function<bool (const juce::File& item, const juce::File& installFolder)> fails; };
+    const Case cases[] = {
+        { "an unpacked file", [] (const juce::File& item, const juce::File&) { return item.getFileName() == "notes.txt"; } },
+        { "the install folder after the renames", [] (const juce::File& item, const juce::File& folder) { return item == folder; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation installation;
+        {
+            StagedInstall staged ({ installation.folder });
+            staged.syncToDisk = [&] (const juce::File& item) { return ! c.fails (item, installation.folder); };
+            const auto extracted = staged.extract (installation.archive());
+            EXPECT_TRUE (extracted.failed() || staged.moveIn().failed());
+        }
+
+        EXPECT_EQ (installation.program(), "old program");
+        EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "old notes");
+        EXPECT_TRUE (installation.leftOvers ("").isEmpty());
+        installation.folder.deleteRecursively();
+    }
+}
+
+TEST (StagedInstall, AWriteCutShortWhileExtractingFailsTheUpdate)
+{
+    Installation installation;
+    const auto big = juce::String::repeatedString ("new program ", 8000);
+    const auto archive = update_tests::makeZip ({ { "Quillmere", big, 0100755 } });
+
+    // Files may not grow past 4096 bytes, as on a disk with one free page; the signal for
+    // that is ignored, so the write is only cut short.
+    const auto ended = testing_support::inChildProcess ([&]
+    {
+        const rlimit size { 4096, 4096 };
+        ::setrlimit (RLIMIT_FSIZE, &size);
+        ::signal (SIGXFSZ, SIG_IGN);
+
+        StagedInstall staged ({ installation.folder });
+        const auto extracted = staged.extract (archive);
+        return extracted.failed() && extracted.getErrorMessage().contains ("Failed to write to target file")
+               && extracted.getErrorMessage().contains (std::strerror (EFBIG));
+    });
+
+    EXPECT_EQ (ended, "") << "the cut-short write counted as done, or said nothing of why";
+    EXPECT_EQ (installation.program(), "old program");
+    EXPECT_TRUE (installation.leftOvers ("").isEmpty());
+
+    // With room enough, the same archive goes in.
+    StagedInstall staged ({ installation.folder });
+    ASSERT_TRUE (staged.extract (archive).wasOk());
+    EXPECT_EQ (staged.stagedExecutable().getSize(), (juce::int64) big.getNumBytesAsUTF8());
 }
