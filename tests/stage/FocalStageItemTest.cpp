@@ -414,11 +414,12 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
     const auto steps = undoSteps() - (rebuild == Rebuild::setupReload ? 0 : 1);
 
     controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
-    const auto start = atComposition (80, 80);              // the focal's bare part
+    const auto start = atComposition (120, 80);             // the focal's bare part, moved or not
+    const auto placedAtPress = placementOf (focalUid);
     pointer->press (start);
     pointer->move (start + juce::Point<int> (10, 0));
     pointer->move (start + juce::Point<int> (20, 0));
-    ASSERT_NE (placementOf (focalUid), expectedPlacement) << "the drag moved the focal";
+    ASSERT_NE (placementOf (focalUid), placedAtPress) << "the drag moved the focal";
 
     if (rebuild == Rebuild::setupReload)
         controller->handleOutputSetupChange();
