@@ -30,7 +30,7 @@ public:
     bool movable = false;
     bool rotatable = false;
     bool dragging = false;                  // the pointer moved since the handle's press
-    bool panning = false;                   // the current press is a middle-button pan
+    bool panning = false;                   // the current press is a middle-button pan, chosen at the press
 
     Dragger moveHandle;
     Dragger rotateHandle;
@@ -95,6 +95,7 @@ private:
     Shown shown;
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
+    bool forwardingDrag = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransformerWidget)
 };
