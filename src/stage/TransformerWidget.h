@@ -52,6 +52,8 @@ public:
     /** Ends the handle gesture in progress without a finish or a click: its further
         drags and its release do nothing. A middle-button pan goes on. */
     void cancelGesture();
+    /** Whether a press on a handle is held: its drags and release are still to come. */
+    bool gestureInProgress() const { return pressTaken; }
 
     /** Whether paint draws the snap lines (and the dragged handle) now: while dragging only. */
     bool linesDrawn() const { return showSnapLines && dragging; }

@@ -571,6 +571,55 @@ TEST_F (RemovalDuringAGestureFocus, AnUndoUnderAPanOverAnItemEndsThePan)
     EXPECT_EQ (selected(), uids ({ 2001 }));
 }
 
+// An arrow key during a drag ends the drag first, as a rebuild does: what it moved or
+// scaled goes back to where the press found it, the arrow's nudge is the one step
+// stored, and the rest of the drag does nothing.
+TEST_F (RemovalDuringAGestureFocus, AnArrowKeyEndsTheDragBeforeItsNudge)
+{
+    const auto right = atComposition (1200.0f, 250.0f);
+    const struct
+    {
+        const char* name;
+        bool selectedBeforePress;
+        std::function<juce::Point<int>()> pressAt;
+        const char* key;
+        juce::Point<float> nudge;
+    } cases[] = {
+        { "a press that selects and moves", false, [&] { return right; }, "Right", { 1.0f, 0.0f } },
+        { "a move through the handles", true, [&] { return right; }, "Left", { -1.0f, 0.0f } },
+        { "a scale handle", true,
+          [this] { return at (stage->transformer->widget.getHandlePoints()[5].x, stage->transformer->widget.getHandlePoints()[5].y); },
+          "Down", { 0.0f, 1.0f } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        controller->select (c.selectedBeforePress ? juce::Array<juce::int64> { 2003 } : juce::Array<juce::int64>(), true, true);
+        pumpFor (5);
+        const auto before = slice (2003)->transform.affine;
+        const auto steps = undoSteps();
+
+        const auto start = c.pressAt();
+        pointer->press (start);
+        pointer->move (start + juce::Point<int> (10, 0));
+        pointer->move (start + juce::Point<int> (20, 0));
+        ASSERT_NE (slice (2003)->transform.affine, before) << "the drag changed Right";
+
+        type ({ c.key });
+        ASSERT_TRUE (pumpUntil ([&] { return undoSteps() > steps; }, 3000));
+        pointer->move (start + juce::Point<int> (30, 0));
+        pointer->release (start + juce::Point<int> (30, 0));
+        pumpFor (50);
+
+        EXPECT_EQ (slice (2003)->transform.affine, before.translated (c.nudge));
+        EXPECT_EQ (itemFor (2003)->getTransform(), slice (2003)->transform.affine.translated (45380.0f, 45800.0f));
+        EXPECT_EQ (undoSteps(), steps + 1);
+        EXPECT_EQ (undoName(), "Move Stage Items");
+        EXPECT_FALSE (stage->transformer->widget.dragging);
+    }
+}
+
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)
 {
     EXPECT_EQ (FocalStageItem::checkerCells (1000.0f, 300.0f), juce::Point<int> (5, 2));
