@@ -126,6 +126,7 @@ public:
     void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
     void updateFocalOptions();
     void setHidden (const juce::Array<juce::int64>& uids, bool hidden);
+    /** Folds or unfolds; what a fold hides from the stage leaves the selection. */
     void setFolded (const juce::Array<juce::int64>& uids, bool folded);
     void setLocked (const juce::Array<juce::int64>& uids, bool locked);
     void resetLookSelection();
@@ -205,6 +206,9 @@ private:
 
     void installCallbacks();
     void handleCurrentLookChanged (bool foldOthers);
+    /** Takes the focals of folded looks and the slices of folded screens out of the
+        selection; tells nobody. */
+    void deselectFolded();
     void handleGuideChanged();
     void handleGuideOpacityChanged();
 
