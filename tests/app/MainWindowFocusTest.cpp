@@ -227,6 +227,40 @@ TEST_F (MainWindowFocus, KeysAfterACommitLeaveTheSelectionAlone)
                 EXPECT_EQ (selected(), uids ({ uid })) << cell;
             }
 
+    // A rebuild after the commit shows the handles again without a press when it keeps
+    // the selection (a reloaded setup does; an undo drops it): an arrow then still leaves
+    // the selection where it stands.
+    const struct
+    {
+        const char* name;
+        std::function<void()> rebuild;
+    } rebuilds[] = {
+        { "undo", [this] { key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); } },
+        { "setup reload", [this] { controller->handleOutputSetupChange(); } },
+    };
+
+    for (auto& field : { fields[0], fields[1] })
+        for (auto& rebuild : rebuilds)
+        {
+            const auto cell = juce::String (field.name) + ", return, " + rebuild.name + ", cursor left";
+            controller->select ({ uid }, true, true);
+            pumpFor (5);
+            click (field.field());
+            type (field.typed + juce::String (undoSteps()));
+            key (juce::KeyPress (juce::KeyPress::returnKey));
+            pumpFor (5);
+            rebuild.rebuild();
+            pumpFor (5);
+
+            ASSERT_NE (focal(), nullptr) << cell;
+            const auto placement = focal()->transform.affine;
+            const auto steps = undoSteps();
+            key (juce::KeyPress (juce::KeyPress::leftKey));
+            pumpFor (5);
+            EXPECT_EQ (focal()->transform.affine, placement) << cell;
+            EXPECT_EQ (undoSteps(), steps) << cell;
+        }
+
     // Back on the stage, the keys act there again.
     click (*itemFor (uid));
     key (juce::KeyPress (juce::KeyPress::backspaceKey));
