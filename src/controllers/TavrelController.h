@@ -226,8 +226,9 @@ private:
     void recordItemStates();
     bool recordDerivedState();
 
-    /** A gesture on the stage writes each of its steps into the model: before the model
-        is replaced or merged, it ends and puts back where it started. */
+    /** A gesture on the stage, or on the guide's opacity, writes each of its steps into
+        the model: before the model is replaced or merged, it ends and puts back where it
+        started. */
     void endStageGesture();
 
     /** Recomputes every focal's covered list without telling anyone; returns the
