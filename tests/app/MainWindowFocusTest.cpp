@@ -364,6 +364,7 @@ TEST_F (MainWindowFocus, KeysLeaveAFocalTheStageNoLongerShows)
             click (action.pressed());
             pumpFor (5);
             ASSERT_EQ (undoName(), action.step) << cell;
+            ASSERT_EQ (undoSteps(), steps + 1) << "one step: " << cell;
             ASSERT_EQ (findFocal (uid) != nullptr, action.focalStays) << cell;
             const auto actionSteps = undoSteps();
 
