@@ -105,7 +105,7 @@ void TavrelController::handleCurrentLookChanged (bool foldOthers)
         for (auto* look : looks)
             setItemState (folded, look->uid, look != currentLook);
 
-    // A new look arrives with the others folded.
+    // Folded here or by a new look, which folds the others before it becomes current.
     deselectFolded();
     sendStageSelectionChange();
     updateCoverage();
