@@ -215,18 +215,25 @@ void TavrelController::setLocked (const juce::Array<juce::int64>& uids, bool sho
 }
 
 // The stage hides what is folded: like a hidden item it can't stay selected, or the
-// keys and the lists would act on what the user no longer sees.
+// keys and the lists would act on what the user no longer sees. Each goes as a look's
+// focals always went when the others were folded, the anchor with it.
 void TavrelController::deselectFolded()
 {
+    const auto deselect = [this] (juce::int64 uid)
+    {
+        if (selected.contains (uid))
+            ItemStateController::select ({ uid }, false, false);
+    };
+
     for (auto* look : looks)
         if (folded.contains (look->uid))
             for (auto* focal : look->focals)
-                selected.removeAllInstancesOf (focal->uid);
+                deselect (focal->uid);
 
     for (auto* screen : screens)
         if (folded.contains (screen->uid))
             for (auto* slice : screen->slices)
-                selected.removeAllInstancesOf (slice->uid);
+                deselect (slice->uid);
 }
 
 void TavrelController::resetLookSelection()
