@@ -14,5 +14,8 @@ public:
 
     std::function<void()> guideChanged;          // added, replaced or removed
     std::function<void()> guideOpacityChanged;   // the guide panel changed its opacity
+    /** The guide panel's: ends a drag of the opacity in progress, putting back the
+        opacity it started from; the rest of the drag does nothing. */
+    std::function<void()> endOpacityDrag;
     std::unique_ptr<BackgroundSlice> guide;
 };

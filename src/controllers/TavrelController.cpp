@@ -102,17 +102,11 @@ void TavrelController::handleCurrentLookChanged (bool foldOthers)
     sendLookSelectionChange();
 
     if (foldOthers)
-    {
         for (auto* look : looks)
             setItemState (folded, look->uid, look != currentLook);
 
-        for (auto* look : looks)
-            if (look != currentLook)
-                for (auto* focal : look->focals)
-                    if (selected.contains (focal->uid))
-                        ItemStateController::select ({ focal->uid }, false, false);
-    }
-
+    // Folded here or by a new look, which folds the others before it becomes current.
+    deselectFolded();
     sendStageSelectionChange();
     updateCoverage();
     updateState();

@@ -126,6 +126,7 @@ public:
     void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
     void updateFocalOptions();
     void setHidden (const juce::Array<juce::int64>& uids, bool hidden);
+    /** Folds or unfolds; what a fold hides from the stage leaves the selection. */
     void setFolded (const juce::Array<juce::int64>& uids, bool folded);
     void setLocked (const juce::Array<juce::int64>& uids, bool locked);
     void resetLookSelection();
@@ -205,6 +206,9 @@ private:
 
     void installCallbacks();
     void handleCurrentLookChanged (bool foldOthers);
+    /** Takes the focals of folded looks and the slices of folded screens out of the
+        selection; tells nobody. */
+    void deselectFolded();
     void handleGuideChanged();
     void handleGuideOpacityChanged();
 
@@ -222,8 +226,9 @@ private:
     void recordItemStates();
     bool recordDerivedState();
 
-    /** A gesture on the stage writes each of its steps into the model: before the model
-        is replaced or merged, it ends and puts back where it started. */
+    /** A gesture on the stage, or on the guide's opacity, writes each of its steps into
+        the model: before the model is replaced or merged, it ends and puts back where it
+        started. */
     void endStageGesture();
 
     /** Recomputes every focal's covered list without telling anyone; returns the

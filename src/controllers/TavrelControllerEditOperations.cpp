@@ -201,6 +201,7 @@ void TavrelController::setFolded (const juce::Array<juce::int64>& uids, bool sho
     for (auto uid : uids)
         setItemState (folded, uid, shouldFold);
 
+    deselectFolded();
     recordItemStateChange ("Update Fold State");
     updatePreview();
 }
@@ -211,6 +212,28 @@ void TavrelController::setLocked (const juce::Array<juce::int64>& uids, bool sho
         setItemState (locked, uid, shouldLock);
 
     recordItemStateChange ("Update Lock State");
+}
+
+// The stage hides what is folded: like a hidden item it can't stay selected, or the
+// keys and the lists would act on what the user no longer sees. Each goes as a look's
+// focals always went when the others were folded, the anchor with it.
+void TavrelController::deselectFolded()
+{
+    const auto deselect = [this] (juce::int64 uid)
+    {
+        if (selected.contains (uid))
+            ItemStateController::select ({ uid }, false, false);
+    };
+
+    for (auto* look : looks)
+        if (folded.contains (look->uid))
+            for (auto* focal : look->focals)
+                deselect (focal->uid);
+
+    for (auto* screen : screens)
+        if (folded.contains (screen->uid))
+            for (auto* slice : screen->slices)
+                deselect (slice->uid);
 }
 
 void TavrelController::resetLookSelection()

@@ -211,6 +211,9 @@ void TavrelController::endStageGesture()
 {
     if (transformerManager != nullptr)
         transformerManager->abandonGesture();
+
+    if (endOpacityDrag)
+        endOpacityDrag();
 }
 
 void TavrelController::resetFromDocument()

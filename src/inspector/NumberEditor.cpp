@@ -19,10 +19,11 @@ NumberEditor::NumberEditor()
         if (edited)
             evaluateText();
     };
+    // A field that shows no value goes back to showing none: its value was never applied.
     onEscapeKey = [this]
     {
         edited = false;
-        showText (displayForm (value));
+        showText (showsValue ? displayForm (value) : juce::String());
     };
 }
 

@@ -3,6 +3,8 @@
 #include "look/Icons.h"
 #include "look/Palette.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int guidePanelWidth = 240;
@@ -33,7 +35,7 @@ BackgroundGuideComponent::BackgroundGuideComponent()
 
     opacitySlider.setRange (0.0, 1.0, 0.0);
     opacitySlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    opacitySlider.onDragStart = [this] { draggingOpacity = true; };
+    opacitySlider.onDragStart = [this] { opacityDragStarted(); };
     opacitySlider.onValueChange = [this] { opacityChanged(); };
     opacitySlider.onDragEnd = [this] { opacityDragEnded(); };
     addChildComponent (opacitySlider);
@@ -45,7 +47,10 @@ BackgroundGuideComponent::BackgroundGuideComponent()
 BackgroundGuideComponent::~BackgroundGuideComponent()
 {
     if (controller != nullptr)
+    {
+        controller->endOpacityDrag = nullptr;
         controller->removeListener (this);
+    }
 }
 
 void BackgroundGuideComponent::paint (juce::Graphics& g)
@@ -73,6 +78,9 @@ void BackgroundGuideComponent::resized()
 //==============================================================================
 void BackgroundGuideComponent::onReset()
 {
+    if (controller != nullptr)
+        controller->endOpacityDrag = [this] { abandonOpacityDrag(); };
+
     auto* guide = controller != nullptr ? controller->guide.get() : nullptr;
     const bool hasGuide = guide != nullptr;
 
@@ -162,12 +170,27 @@ void BackgroundGuideComponent::chooseImage()
                             });
 }
 
+void BackgroundGuideComponent::opacityDragStarted()
+{
+    draggingOpacity = true;
+    opacityDragAbandoned = false;
+
+    if (controller != nullptr && controller->guide != nullptr)
+        opacityAtDragStart = controller->guide->opacity;
+}
+
 // While the slider is dragged the guide and the preview follow at once; the
 // document takes the value once, when the drag ends, as one undo step.
 void BackgroundGuideComponent::opacityChanged()
 {
     if (controller == nullptr || controller->guide == nullptr)
         return;
+
+    if (opacityDragAbandoned)
+    {
+        showGuideOpacity();
+        return;
+    }
 
     controller->guide->opacity = (float) opacitySlider.getValue();
 
@@ -185,6 +208,33 @@ void BackgroundGuideComponent::opacityDragEnded()
 {
     draggingOpacity = false;
 
-    if (controller != nullptr && controller->guide != nullptr)
-        controller->guideOpacityChanged();
+    if (controller == nullptr || controller->guide == nullptr)
+        return;
+
+    if (std::exchange (opacityDragAbandoned, false))
+    {
+        showGuideOpacity();
+        return;
+    }
+
+    controller->guideOpacityChanged();
+}
+
+// An undo or a reloaded setup ends a drag in progress, as on the stage: recorded now,
+// it would be a step on the rebuilt guide that drops the redo history.
+void BackgroundGuideComponent::abandonOpacityDrag()
+{
+    if (! draggingOpacity)
+        return;
+
+    draggingOpacity = false;
+    opacityDragAbandoned = true;
+
+    if (controller->guide != nullptr)
+        controller->guide->opacity = opacityAtDragStart;
+}
+
+void BackgroundGuideComponent::showGuideOpacity()
+{
+    opacitySlider.setValue (controller->guide->opacity, juce::dontSendNotification);
 }

@@ -40,10 +40,15 @@ private:
     void connectRow();
     void showRowStates();
     void selectGuide (juce::int64 uid);
+    void opacityDragStarted();
     void opacityChanged();
     void opacityDragEnded();
+    void abandonOpacityDrag();
+    void showGuideOpacity();
 
     bool draggingOpacity = false;
+    bool opacityDragAbandoned = false;   // the rest of the drag in progress does nothing
+    float opacityAtDragStart = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundGuideComponent)
 };

@@ -477,6 +477,11 @@ void TransformerManager::moved (juce::Point<int> offset)
 
 void TransformerManager::nudged (juce::Point<int> delta)
 {
+    // A key ends a drag in progress first, as a rebuild does: its items go back to where
+    // the press found them, the nudge starts there and the rest of the drag does nothing.
+    if (widget.gestureInProgress())
+        abandonGesture();
+
     // Recorded even when locked: the end of this key press restores from it.
     gestureStarted();
 

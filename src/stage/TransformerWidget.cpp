@@ -313,10 +313,10 @@ void TransformerWidget::onDragStart (Dragger* source, const juce::MouseEvent& e)
     pressTaken = false;
     sentStep = false;
     dragging = false;
+    panning = e.mods.isMiddleButtonDown();
 
-    if (e.mods.isMiddleButtonDown())
+    if (panning)
     {
-        panning = true;
         if (auto* parent = getParentComponent())
             parent->mouseDown (e.getEventRelativeTo (parent));
         return;
@@ -333,8 +333,14 @@ void TransformerWidget::onDragStart (Dragger* source, const juce::MouseEvent& e)
 
 void TransformerWidget::onDrag (Dragger* source, const juce::MouseEvent& e)
 {
-    if (e.mods.isMiddleButtonDown() || panning)
+    // The press chose pan or move: the buttons an event carries later change neither.
+    if (panning)
     {
+        // The stage hands moves to the handles: an event handed back must not go round.
+        if (forwardingDrag)
+            return;
+
+        const juce::ScopedValueSetter<bool> forwarding (forwardingDrag, true);
         if (auto* parent = getParentComponent())
             parent->mouseDrag (e.getEventRelativeTo (parent));
         return;

@@ -30,7 +30,7 @@ public:
     bool movable = false;
     bool rotatable = false;
     bool dragging = false;                  // the pointer moved since the handle's press
-    bool panning = false;                   // the current press is a middle-button pan
+    bool panning = false;                   // the current press is a middle-button pan, chosen at the press
 
     Dragger moveHandle;
     Dragger rotateHandle;
@@ -52,6 +52,8 @@ public:
     /** Ends the handle gesture in progress without a finish or a click: its further
         drags and its release do nothing. A middle-button pan goes on. */
     void cancelGesture();
+    /** Whether a press on a handle is held: its drags and release are still to come. */
+    bool gestureInProgress() const { return pressTaken; }
 
     /** Whether paint draws the snap lines (and the dragged handle) now: while dragging only. */
     bool linesDrawn() const { return showSnapLines && dragging; }
@@ -95,6 +97,7 @@ private:
     Shown shown;
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
+    bool forwardingDrag = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransformerWidget)
 };

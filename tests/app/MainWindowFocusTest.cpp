@@ -59,6 +59,25 @@ struct MainWindowFocus : MainWindowTest
 
     SliceButtonComponent& focalRow() { return main->sideBar.looksList.focalRows.getFirst()->header; }
 
+    SliceButtonComponent& lookRow (int index) { return main->sideBar.looksList.lookRows[index]->header; }
+
+    FocalSlice* findFocal (juce::int64 uid) const
+    {
+        for (auto* l : controller->looks)
+            for (auto* f : l->focals)
+                if (f->uid == uid)
+                    return f;
+        return nullptr;
+    }
+
+    /** Undoes every step after the given count and rebuilds, as Command+Z does. */
+    void undoTo (int steps)
+    {
+        while (undoSteps() > steps && controller->undoManager->undo())
+            controller->resetFromDocument();
+        pumpFor (20);
+    }
+
     /** The first covered-slice button of the focal's row in the looks list. */
     juce::Component& coveredButton()
     {
@@ -208,6 +227,40 @@ TEST_F (MainWindowFocus, KeysAfterACommitLeaveTheSelectionAlone)
                 EXPECT_EQ (selected(), uids ({ uid })) << cell;
             }
 
+    // A rebuild after the commit shows the handles again without a press when it keeps
+    // the selection (a reloaded setup does; an undo drops it): an arrow then still leaves
+    // the selection where it stands.
+    const struct
+    {
+        const char* name;
+        std::function<void()> rebuild;
+    } rebuilds[] = {
+        { "undo", [this] { key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); } },
+        { "setup reload", [this] { controller->handleOutputSetupChange(); } },
+    };
+
+    for (auto& field : { fields[0], fields[1] })
+        for (auto& rebuild : rebuilds)
+        {
+            const auto cell = juce::String (field.name) + ", return, " + rebuild.name + ", cursor left";
+            controller->select ({ uid }, true, true);
+            pumpFor (5);
+            click (field.field());
+            type (field.typed + juce::String (undoSteps()));
+            key (juce::KeyPress (juce::KeyPress::returnKey));
+            pumpFor (5);
+            rebuild.rebuild();
+            pumpFor (5);
+
+            ASSERT_NE (focal(), nullptr) << cell;
+            const auto placement = focal()->transform.affine;
+            const auto steps = undoSteps();
+            key (juce::KeyPress (juce::KeyPress::leftKey));
+            pumpFor (5);
+            EXPECT_EQ (focal()->transform.affine, placement) << cell;
+            EXPECT_EQ (undoSteps(), steps) << cell;
+        }
+
     // Back on the stage, the keys act there again.
     click (*itemFor (uid));
     key (juce::KeyPress (juce::KeyPress::backspaceKey));
@@ -271,4 +324,58 @@ TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)
     pumpFor (20);
     EXPECT_EQ (second.name, "456");
     EXPECT_EQ (focal.name, "123");
+}
+
+// What the stage no longer shows is no longer the keys' to act on: a focal whose look is
+// folded (by its fold button or by a new look) or removed is neither deleted nor nudged.
+TEST_F (MainWindowFocus, KeysLeaveAFocalTheStageNoLongerShows)
+{
+    controller->addNewLook();                  // "Look 2", so that "Look 1" can be removed
+    controller->currentLook = controller->looks[0];
+    controller->setFolded ({ controller->looks[0]->uid }, false);
+    const auto uid = addFocal().uid;           // in "Look 1", over Left
+    openLooksList();
+    pumpFor (20);
+    const auto steps = undoSteps();
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::Component&()> pressed;
+        const char* step;
+        bool focalStays;
+    } actions[] = {
+        { "its look folded", [this]() -> juce::Component& { return *lookRow (0).foldButton; }, "Update Fold State", true },
+        { "a new look", [this]() -> juce::Component& { return main->sideBar.looksList.addItems->addLookButton; },
+          "Added New Look", true },
+        { "its look removed", [this]() -> juce::Component& { return *lookRow (0).removeButton; }, "Removed Look", false },
+    };
+    const int keys[] = { juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey, juce::KeyPress::leftKey };
+
+    for (auto& action : actions)
+        for (auto k : keys)
+        {
+            const auto cell = juce::String (action.name) + ", " + juce::KeyPress (k).getTextDescription();
+            pointer->click (atComposition (60.0f, 250.0f));   // the focal's bare part, left of Left
+            pumpFor (5);
+            ASSERT_EQ (selected(), uids ({ uid })) << cell;
+            const auto placement = findFocal (uid)->transform.affine;
+
+            click (action.pressed());
+            pumpFor (5);
+            ASSERT_EQ (undoName(), action.step) << cell;
+            ASSERT_EQ (undoSteps(), steps + 1) << "one step: " << cell;
+            ASSERT_EQ (findFocal (uid) != nullptr, action.focalStays) << cell;
+            const auto actionSteps = undoSteps();
+
+            key (juce::KeyPress (k));
+            pumpFor (5);
+            EXPECT_EQ (undoSteps(), actionSteps) << cell;
+            if (auto* focal = findFocal (uid))
+                EXPECT_EQ (focal->transform.affine, placement) << cell;
+            else if (action.focalStays)
+                ADD_FAILURE() << "removed: " << cell;
+
+            undoTo (steps);
+        }
 }

@@ -319,11 +319,22 @@ TEST_F (FocalEdits, HidingDeselectsAndDropsCoverage)
     EXPECT_FALSE (controller->hidden.contains (2001));
     EXPECT_EQ (uids (focal->covered), "2002 2001");
 
-    controller->select ({ 2002 }, true, true);
+    // What a fold hides from the stage leaves the selection too, each fold one step.
+    auto& undo = *controller->undoManager;
+    controller->setFolded ({ firstLook().uid, focal->uid }, false);
+    const auto steps = undo.getUndoDescriptions().size();
+    controller->select ({ 2002, focal->uid }, true, true);
     controller->setFolded ({ 1001 }, true);
     EXPECT_TRUE (controller->folded.contains (1001));
-    EXPECT_EQ (controller->selected, juce::Array<juce::int64> { 2002 }) << "folding keeps the selection";
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> { focal->uid }) << "the folded screen's slice leaves";
     EXPECT_TRUE (focal->covered.isEmpty());
+
+    controller->setFolded ({ focal->uid }, true);
+    EXPECT_EQ (controller->selected, juce::Array<juce::int64> { focal->uid }) << "a folded focal stays on the stage";
+    controller->setFolded ({ firstLook().uid }, true);
+    EXPECT_TRUE (controller->selected.isEmpty()) << "the folded look's focal leaves";
+    EXPECT_EQ (undo.getUndoDescriptions().size(), steps + 3);
+    EXPECT_EQ (undo.getUndoDescription(), "Update Fold State");
 }
 
 TEST_F (FocalEdits, LockingIsUndoable)

@@ -133,18 +133,46 @@ TEST (NumberEditor, EvaluatesOnReturn)
     }
 }
 
+// Escape shows again what the field showed before typing: a value, or nothing when the
+// field shows none (a value the owner refused was never applied).
 TEST (NumberEditor, EscapeRestoresWithoutNotifying)
 {
-    NumberEditor editor;
-    Counted counted (editor);
-    editor.setValue (2.5f);
-    type (editor, "123");
-    EXPECT_TRUE (editor.edited);
-    press (editor, juce::KeyPress::escapeKey);
-    EXPECT_EQ (editor.getText(), "2.5");
-    EXPECT_FALSE (editor.edited);
-    EXPECT_EQ (editor.value, 2.5f);
-    EXPECT_EQ (counted.changes, 0);
+    const struct
+    {
+        const char* name;
+        bool showsValue;
+        const char* refusedFirst;
+        const char* shown;
+    } cases[] = {
+        { "a value", true, nullptr, "2.5" },
+        { "no value", false, nullptr, "" },
+        { "no value after a refused one", false, "7", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        NumberEditor editor;
+        int changes = 0;
+        editor.onValueChange = [&] { ++changes; editor.showNoValue(); };
+        editor.setValue (2.5f);
+        if (! c.showsValue)
+            editor.showNoValue();
+
+        if (c.refusedFirst != nullptr)
+        {
+            type (editor, c.refusedFirst);
+            press (editor, juce::KeyPress::returnKey);
+            ASSERT_EQ (editor.getText(), "") << c.name;
+            changes = 0;
+        }
+
+        type (editor, "123");
+        EXPECT_TRUE (editor.edited) << c.name;
+        press (editor, juce::KeyPress::escapeKey);
+        EXPECT_EQ (editor.getText(), juce::String (c.shown)) << c.name;
+        EXPECT_FALSE (editor.edited) << c.name;
+        EXPECT_EQ (changes, 0) << c.name;
+    }
 }
 
 TEST (NumberEditor, StepButtons)

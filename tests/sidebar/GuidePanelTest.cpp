@@ -1,5 +1,7 @@
 #include "SideBarTestSupport.h"
 
+#include "model/DocumentIds.h"
+
 using namespace testing_support;
 using namespace sidebar_tests;
 
@@ -103,6 +105,59 @@ TEST_F (GuidePanelTest, OneOpacityDragIsOneUndoStep)
     controller->resetFromDocument();
     EXPECT_FLOAT_EQ (controller->guide->opacity, 0.15f);
     EXPECT_FLOAT_EQ ((float) panel().opacitySlider.getValue(), 0.15f);
+}
+
+// An undo or a reloaded setup during an opacity drag ends the drag as it ends one on the
+// stage: the rest of it records nothing, the guide keeps the opacity the document holds,
+// and an undone step can still be redone.
+TEST_F (GuidePanelTest, ARebuildDuringAnOpacityDragEndsIt)
+{
+    loadGuide (writeImage ("plan.png"));
+    mouse().click (tab ("Guide"));
+    auto& slider = panel().opacitySlider;
+    auto& m = mouse();
+    const int y = slider.getHeight() / 2;
+    const auto storedOpacity = [this]
+    {
+        return (float) (double) controller->document.getChildWithName (DocumentIds::bgImage)["opacity"];
+    };
+
+    const struct
+    {
+        const char* name;
+        bool undo;
+    } cases[] = { { "undo", true }, { "setup reload", false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        m.click (slider);                              // a step to undo: the opacity at one half
+        const auto opacityBefore = controller->guide->opacity;
+        ASSERT_NEAR (opacityBefore, 0.5f, 0.05f);
+
+        m.press (slider, { slider.getWidth() * 3 / 4, y });
+        m.dragTo (slider, { slider.getWidth() * 3 / 4 + 10, y });
+        ASSERT_GT (controller->guide->opacity, 0.7f) << "the guide follows the drag";
+
+        if (c.undo)
+            main->getPeer()->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        else
+            controller->handleOutputSetupChange();
+
+        const auto steps = undoSteps();
+        const auto canRedo = controller->undoManager->canRedo();
+        const auto expected = c.undo ? 0.15f : opacityBefore;
+        ASSERT_EQ (canRedo, c.undo);
+
+        m.dragTo (slider, { slider.getWidth() * 3 / 4 + 20, y });
+        m.release (slider, { slider.getWidth() * 3 / 4 + 20, y });
+
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_EQ (controller->undoManager->canRedo(), canRedo);
+        EXPECT_FLOAT_EQ (controller->guide->opacity, expected);
+        EXPECT_FLOAT_EQ (storedOpacity(), expected);
+        EXPECT_FLOAT_EQ ((float) slider.getValue(), expected);
+    }
 }
 
 TEST_F (GuidePanelTest, RowSelectsLocksAndHides)

@@ -414,11 +414,12 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
     const auto steps = undoSteps() - (rebuild == Rebuild::setupReload ? 0 : 1);
 
     controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
-    const auto start = atComposition (80, 80);              // the focal's bare part
+    const auto start = atComposition (120, 80);             // the focal's bare part, moved or not
+    const auto placedAtPress = placementOf (focalUid);
     pointer->press (start);
     pointer->move (start + juce::Point<int> (10, 0));
     pointer->move (start + juce::Point<int> (20, 0));
-    ASSERT_NE (placementOf (focalUid), expectedPlacement) << "the drag moved the focal";
+    ASSERT_NE (placementOf (focalUid), placedAtPress) << "the drag moved the focal";
 
     if (rebuild == Rebuild::setupReload)
         controller->handleOutputSetupChange();
@@ -568,6 +569,55 @@ TEST_F (RemovalDuringAGestureFocus, AnUndoUnderAPanOverAnItemEndsThePan)
     EXPECT_FALSE (controller->panning);
     pointer->click (atComposition (300.0f, 250.0f));
     EXPECT_EQ (selected(), uids ({ 2001 }));
+}
+
+// An arrow key during a drag ends the drag first, as a rebuild does: what it moved or
+// scaled goes back to where the press found it, the arrow's nudge is the one step
+// stored, and the rest of the drag does nothing.
+TEST_F (RemovalDuringAGestureFocus, AnArrowKeyEndsTheDragBeforeItsNudge)
+{
+    const auto right = atComposition (1200.0f, 250.0f);
+    const struct
+    {
+        const char* name;
+        bool selectedBeforePress;
+        std::function<juce::Point<int>()> pressAt;
+        const char* key;
+        juce::Point<float> nudge;
+    } cases[] = {
+        { "a press that selects and moves", false, [&] { return right; }, "Right", { 1.0f, 0.0f } },
+        { "a move through the handles", true, [&] { return right; }, "Left", { -1.0f, 0.0f } },
+        { "a scale handle", true,
+          [this] { return at (stage->transformer->widget.getHandlePoints()[5].x, stage->transformer->widget.getHandlePoints()[5].y); },
+          "Down", { 0.0f, 1.0f } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        controller->select (c.selectedBeforePress ? juce::Array<juce::int64> { 2003 } : juce::Array<juce::int64>(), true, true);
+        pumpFor (5);
+        const auto before = slice (2003)->transform.affine;
+        const auto steps = undoSteps();
+
+        const auto start = c.pressAt();
+        pointer->press (start);
+        pointer->move (start + juce::Point<int> (10, 0));
+        pointer->move (start + juce::Point<int> (20, 0));
+        ASSERT_NE (slice (2003)->transform.affine, before) << "the drag changed Right";
+
+        type ({ c.key });
+        ASSERT_TRUE (pumpUntil ([&] { return undoSteps() > steps; }, 3000));
+        pointer->move (start + juce::Point<int> (30, 0));
+        pointer->release (start + juce::Point<int> (30, 0));
+        pumpFor (50);
+
+        EXPECT_EQ (slice (2003)->transform.affine, before.translated (c.nudge));
+        EXPECT_EQ (itemFor (2003)->getTransform(), slice (2003)->transform.affine.translated (45380.0f, 45800.0f));
+        EXPECT_EQ (undoSteps(), steps + 1);
+        EXPECT_EQ (undoName(), "Move Stage Items");
+        EXPECT_FALSE (stage->transformer->widget.dragging);
+    }
 }
 
 TEST (FocalDrawing, CheckerboardCellsAndFlipArrows)

@@ -225,6 +225,66 @@ TEST_F (StageTest, MiddleButtonPansAndNeverEndsATransform)
     EXPECT_EQ (undoSteps(), steps);
 }
 
+namespace
+{
+// The framework keeps a drag's buttons as they were at its press; a synthesized event
+// may not. Sends a drag to the component the press went to, carrying the given buttons.
+void dragCarrying (juce::Component& window, juce::Point<int> to, juce::ModifierKeys buttons)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto* target = source.getComponentUnderMouse();
+    ASSERT_NE (target, nullptr);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (source, target->getLocalPoint (&window, to.toFloat()), buttons,
+                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                              juce::MouseInputSource::defaultTiltY, target, target, now,
+                              target->getLocalPoint (nullptr, source.getLastMouseDownPosition()),
+                              source.getLastMouseDownTime(), 1, true);
+    target->mouseDrag (e);
+}
+}
+
+// Pan or move is chosen at the press: a second button carried by the gesture's events
+// changes neither, and the stage and the handles never hand them back and forth.
+TEST_F (StageTest, ASecondButtonDuringADragKeepsTheGestureOfThePress)
+{
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const auto middle = juce::ModifierKeys::middleButtonModifier;
+    const struct
+    {
+        const char* name;
+        bool selectedAtPress;
+        juce::ModifierKeys::Flags pressed;
+        float move, pan;
+    } cases[] = {
+        { "left press on an unselected slice", false, left, 80.0f, 0.0f },
+        { "left press on the selected slice", true, left, 80.0f, 0.0f },
+        { "middle press on the selected slice", true, middle, 0.0f, 40.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        controller->select (c.selectedAtPress ? juce::Array<juce::int64> { 2001 } : juce::Array<juce::int64>(), true, true);
+        pumpFor (5);
+        const auto xBefore = storedX (*controller, 2001);
+        const auto panBefore = stage->getTransform().getTranslationX();
+        const auto steps = undoSteps();
+
+        const auto from = atComposition (300, 250);
+        pointer->press (from, {}, c.pressed);
+        pointer->move (from + juce::Point<int> (10, 0));
+        for (int x : { 20, 30, 40 })
+            dragCarrying (*main, from + juce::Point<int> (x, 0), juce::ModifierKeys (left | middle));
+        pointer->release (from + juce::Point<int> (40, 0));
+        pumpFor (20);
+
+        EXPECT_FLOAT_EQ (storedX (*controller, 2001) - xBefore, c.move) << c.name;
+        EXPECT_NEAR (stage->getTransform().getTranslationX() - panBefore, c.pan, 0.5f) << c.name;
+        EXPECT_EQ (undoSteps(), steps + (c.move > 0.0f ? 1 : 0)) << c.name;
+    }
+}
+
 TEST_F (StageTest, LockedGuideIsNeverHit)
 {
     EXPECT_FALSE (stage->isInterestedInFileDrag ({ writePng ("a.gif", 10, 10).getFullPathName() }));
