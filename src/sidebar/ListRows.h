@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sidebar/DeferredDeletion.h"
+#include "sidebar/FoldableComponent.h"
 #include "sidebar/SliceButtonComponent.h"
 #include "stage/ChildOrder.h"
 
@@ -95,8 +96,19 @@ inline bool onlyKeys (juce::ModifierKeys::Flags flags)
     return keys == flags;
 }
 
+/** Whether a fold around the row hides it (the row's own fold leaves it shown). */
+inline bool isFoldedAway (const juce::Component& row)
+{
+    for (auto* c = row.getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* container = dynamic_cast<const FoldableComponent*> (c); container != nullptr && container->folded)
+            return true;
+
+    return false;
+}
+
 /** The uids of the rows from the pressed one to the anchor's, in list order (a Shift
-    range); just the pressed row when the anchor is not listed. */
+    range), leaving out the rows a fold hides: what the user can't see is not selected.
+    Just the pressed row when the anchor is not listed. */
 template <typename Row>
 juce::Array<juce::int64> rangeToAnchor (const juce::Array<Row*>& rows, const Row& pressed, juce::int64 anchor)
 {
@@ -113,7 +125,8 @@ juce::Array<juce::int64> rangeToAnchor (const juce::Array<Row*>& rows, const Row
     juce::Array<juce::int64> range;
 
     for (int i = juce::jmax (0, juce::jmin (a, b)); i <= juce::jmax (a, b); ++i)
-        range.add (uidOf (*rows[i]));
+        if (rows[i] == &pressed || ! isFoldedAway (*rows[i]))
+            range.add (uidOf (*rows[i]));
 
     return range;
 }

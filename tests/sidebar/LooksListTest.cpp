@@ -280,6 +280,19 @@ TEST_F (LooksListTest, ShiftRangeFollowsTheRowsAsShownAfterALookIsRebuilt)
     EXPECT_TRUE (controller->selected.contains (focal ("F12")->uid));
 }
 
+// A Shift range across a folded look leaves its focals out: Delete would remove them unseen.
+TEST_F (LooksListTest, AShiftRangeLeavesOutTheFocalsAFoldHides)
+{
+    makeLooks ({ 1, 1, 1 });
+    unfoldAllLooks();
+    controller->setFolded ({ controller->looks[1]->uid }, true);
+    mouse().click (rowOf ("F11").header.nameButton);
+    mouse().click (rowOf ("F31").header.nameButton, juce::ModifierKeys::shiftModifier);
+
+    EXPECT_EQ (controller->selected.size(), 2);
+    EXPECT_FALSE (controller->selected.contains (focal ("F21")->uid));
+}
+
 TEST_F (LooksListTest, FocalRowsFollowTheFoldedSet)
 {
     makeLooks ({ 2 });

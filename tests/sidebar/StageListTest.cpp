@@ -90,6 +90,34 @@ TEST_F (StageListTest, ClicksSelectAndShiftAddsARangeAcrossScreens)
     EXPECT_EQ (controller->selected.size(), 2);
 }
 
+// A Shift range across a folded screen leaves its slices out.
+TEST_F (StageListTest, AShiftRangeLeavesOutTheSlicesAFoldHides)
+{
+    // A third screen after the two, with slices of its own.
+    auto setup = juce::parseXML (resolumeSetupFile());
+    ASSERT_NE (setup, nullptr);
+    auto* screens = setup->getChildByName ("ScreenSetup")->getChildByName ("screens");
+    auto* third = new juce::XmlElement (*screens->getChildElement (1));
+    third->setAttribute ("uniqueId", 1003);
+    for (auto* slice : third->getChildByName ("layers")->getChildIterator())
+        slice->setAttribute ("uniqueId", slice->getIntAttribute ("uniqueId") + 100);
+    screens->addChildElement (third);
+    ASSERT_TRUE (setup->writeTo (resolumeSetupFile()));
+    controller->handleOutputSetupChange();
+    ASSERT_EQ (list().sliceRows.size(), 6);
+
+    for (int i : { 0, 2 })
+        if (group (i).folded)
+            mouse().click (*group (i).header.foldButton);
+    if (! group (1).folded)
+        mouse().click (*group (1).header.foldButton);
+
+    mouse().click (row (2001).nameButton);
+    mouse().click (row (2103).nameButton, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (controller->selected.size(), 3) << "2001, 2002 and 2103";
+    EXPECT_FALSE (controller->selected.contains (2003) || controller->selected.contains (2004));
+}
+
 TEST_F (StageListTest, EyeAndLockWithSeveralRowsSelectedChangeOnlyThose)
 {
     for (int i : { 0, 1 })
