@@ -259,11 +259,11 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
         if (c.readOnly)
             ASSERT_EQ (::chmod (document.getFullPathName().toRawUTF8(), 0444), 0);
 
-        const auto lastSaved = document.loadFileAsString();
-        ASSERT_FALSE (lastSaved.contains ("Look 2"));
+        ASSERT_FALSE (document.loadFileAsString().contains ("Look 2"));
 
         // A new look from the looks list; once the tool bar shows the unsaved marker, the
-        // signal, well within the autosave's second.
+        // signal, well within the autosave's second. On a busy machine the autosave can
+        // come first, which would hide a signal that writes nothing: then another look.
         ASSERT_TRUE (waitUntilSettled (x, app.pid, window));
         const Layout layout (x.geometry (window), 1920.0f);
         auto toolBar = [&] { return x.capture (window).getClippedImage ({ 0, 0, layout.width, layout.toolBar() }); };
@@ -271,9 +271,18 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
         const auto closedPanel = x.capture (window);
         clickWithThePointer (window, layout.looksTab());
         ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 5000)) << "no looks panel";
-        clickWithThePointer (window, layout.addLookButton (1));
-        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
-        ASSERT_FALSE (document.loadFileAsString().contains ("Look 2")) << "the autosave came first: the signal's write is not seen";
+
+        juce::String lastSaved, edit;
+        for (int looks = 1; looks <= 5 && edit.isEmpty(); ++looks)
+        {
+            ASSERT_TRUE (waitFor ([&] { return imagesMatch (toolBar(), savedToolBar); }, 5000)) << "never saved";
+            lastSaved = document.loadFileAsString();
+            clickWithThePointer (window, layout.addLookButton (looks));
+            ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
+            if (const auto name = "Look " + juce::String (looks + 1); ! document.loadFileAsString().contains (name))
+                edit = name;
+        }
+        ASSERT_TRUE (edit.isNotEmpty()) << "the autosave came first every time: the signal's write is not seen";
         app.signal (c.signal);
 
         const auto said = [&errors] { return errors.loadFileAsString(); };
@@ -289,7 +298,7 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
         else
         {
             EXPECT_EQ (app.waitForExit(), 0);
-            EXPECT_TRUE (document.loadFileAsString().contains ("Look 2")) << "the edit was lost";
+            EXPECT_TRUE (document.loadFileAsString().contains (edit)) << "the edit was lost";
         }
     }
 }
