@@ -146,16 +146,6 @@ void LookComponent::onLookSelectionChange()
     contentSizeRow.setVisible (presetIndex == -1);
 }
 
-Look* LookComponent::findLook (juce::int64 uid) const
-{
-    if (controller != nullptr)
-        for (auto* look : controller->looks)
-            if (look->uid == uid)
-                return look;
-
-    return nullptr;
-}
-
 void LookComponent::showNextLook()
 {
     if (controller == nullptr)
@@ -237,7 +227,7 @@ void LookComponent::switchInputSelection()
 
 void LookComponent::resizeContent (juce::int64 lookUid)
 {
-    auto* look = findLook (lookUid);
+    auto* look = controller != nullptr ? controller->findLook (lookUid) : nullptr;
     const auto typed = contentSizeRow.getValues();
 
     // A size the stage can't hold, or none at all, is refused: the look keeps its size.

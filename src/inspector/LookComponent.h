@@ -36,7 +36,6 @@ public:
     BoldLabelLookAndFeel rowLookAndFeel;
 
 private:
-    Look* findLook (juce::int64 uid) const;
     void showNextLook();
     void showPreviousLook();
     void makeCurrent (int index);

@@ -58,15 +58,6 @@ bool isItemOf (const juce::Component& item, const FocalSlice& focal)
 {
     return item.getComponentID().getLargeIntValue() == focal.uid;
 }
-
-FocalSlice* findFocal (TavrelController& controller, juce::int64 uid)
-{
-    for (auto* look : controller.looks)
-        for (auto* focal : look->focals)
-            if (focal->uid == uid)
-                return focal;
-    return nullptr;
-}
 }
 
 FocalStageItem::FocalStageItem() = default;
@@ -210,7 +201,7 @@ CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& s
         if (controller == nullptr)
             return;
         // Looked up now: a rebuild since the button was made replaces the focal objects.
-        if (auto* current = findFocal (*controller, focalUid))
+        if (auto* current = controller->findFocal (focalUid))
             toggleCoverage (current, button, sliceUid);
     };
     return button;
