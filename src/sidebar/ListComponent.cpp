@@ -38,6 +38,13 @@ void ListComponent::componentBeingDeleted (juce::Component& component)
         layOut (&component);
 }
 
+void ListComponent::componentParentHierarchyChanged (juce::Component& component)
+{
+    // A child taken out while the list is not showing leaves without childrenChanged.
+    if (component.getParentComponent() != this)
+        childrenChanged();
+}
+
 void ListComponent::forgetFormerChildren()
 {
     // A child taken out of the list but kept alive must not call back into it later.

@@ -24,6 +24,7 @@ public:
 private:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component& component) override;
+    void componentParentHierarchyChanged (juce::Component& component) override;
 
     void layOut (const juce::Component* leaving = nullptr);
     void placeChildren (const juce::Component* leaving);

@@ -474,3 +474,24 @@ TEST_F (LooksListTest, RowsStayBesideTheScrollBarAfterAFullRebuild)
         EXPECT_EQ (list().lookRows.getFirst()->getWidth(), besideTheBar) << c.name;
     }
 }
+
+// Rows that come and go while the view is hidden for the update still close up: the
+// look row is as high as its focals, and the add bar follows it.
+TEST_F (LooksListTest, RowsCloseUpAsFocalsComeAndGo)
+{
+    makeLooks ({ 2 });
+    unfoldAllLooks();
+    auto* look = list().lookRows[0];
+    auto expectHeight = [&] (int focals, const char* when)
+    {
+        EXPECT_EQ (look->getHeight(), 50 + 40 * focals) << when;
+        EXPECT_EQ (list().addItems->getY(), look->getBottom()) << when;
+    };
+
+    controller->removeFocals ({ focal ("F12") });
+    expectHeight (1, "removed");
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    expectHeight (2, "undone");
+    ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+    expectHeight (1, "redone");
+}
