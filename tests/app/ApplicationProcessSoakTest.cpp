@@ -82,18 +82,14 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                ++attempted;
-                delivered += user.perform (line) ? 1 : 0;
+                tally.count (line, user.perform (line));
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }
         }
 
-        // A line is lost now and then when a dialog closes or the focus moves under it,
-        // never many: then the input was not reaching the program.
-        std::cout << "soak: " << delivered << " of " << attempted << " actions delivered" << std::endl;
-        EXPECT_GE (delivered * 100, attempted * 95)
-            << failure ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
+        std::cout << "soak: actions delivered by kind: " << tally.summary() << std::endl;
+        EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
 
         // The quit writes what the autosave has not yet.
         closeDialogs (user);
@@ -170,7 +166,7 @@ private:
     juce::File actionsFile = folder.getChildFile (stem + ".actions"), logFile = folder.getChildFile (stem + ".log"),
                restartLogFile = folder.getChildFile (stem + "-restart.log");
     std::deque<juce::String> recent;
-    int attempted = 0, delivered = 0;
+    SoakTally tally;
     int shotEvery = environment ("QUILLMERE_SOAK_SHOTS").getIntValue();
     XDisplay x;
     std::unique_ptr<RunningApp> app;

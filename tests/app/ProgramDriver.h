@@ -316,6 +316,20 @@ public:
         return false;
     }
 
+    /** Whether a button pressed now reaches a window of the process: one of the windows
+        under the pointer, from the top-level window down, is the process's. */
+    bool pointerReaches (pid_t pid)
+    {
+        Window root = 0, child = 0;
+        int rootX, rootY, x, y;
+        unsigned int buttons;
+        for (auto w = DefaultRootWindow (display);
+             XQueryPointer (display, w, &root, &child, &rootX, &rootY, &x, &y, &buttons) && child != None; w = child)
+            if (windowPid (child) == pid)
+                return true;
+        return false;
+    }
+
     ::Display* display;
 
 private:
