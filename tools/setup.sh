@@ -78,6 +78,15 @@ qm_configure() {
 # QUILLMERE_TEST_DISPLAY=:N runs the tests on that existing server instead.
 qm_start_display() {
     QM_XVFB_PID=""
+    # The tests drive the display through xdotool; the server of their own is an Xvfb.
+    local tool tools=(xdotool)
+    [ -n "${QUILLMERE_TEST_DISPLAY:-}" ] || tools+=(Xvfb)
+    for tool in "${tools[@]}"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "The tests need $tool (Debian package ${tool,,}), which is not installed." >&2
+            return 1
+        fi
+    done
     if [ -n "${QUILLMERE_TEST_DISPLAY:-}" ]; then
         export DISPLAY=$QUILLMERE_TEST_DISPLAY
     else
