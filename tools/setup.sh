@@ -1,6 +1,8 @@
 # Shared by run.sh and test.sh: installs what is missing, then configures a
 # build folder. Source it; it defines functions only.
 
+QM_CHECKOUT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
 QM_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache python3 file
     juce-modules-source libpolyclipping-dev libmuparser-dev libsodium-dev
@@ -73,8 +75,9 @@ qm_configure() {
     fi
 }
 
-# Starts an X server of the suite's own and points DISPLAY at it, whatever DISPLAY the
-# caller has, so that no test clicks or types on the user's desktop.
+# Starts an X server of the suite's own and points DISPLAY and QUILLMERE_TEST_DISPLAY
+# at it, whatever DISPLAY the caller has, so that no test clicks or types on the user's
+# desktop: the test executables run only where QUILLMERE_TEST_DISPLAY points.
 # QUILLMERE_TEST_DISPLAY=:N runs the tests on that existing server instead.
 qm_start_display() {
     QM_XVFB_PID=""
@@ -107,6 +110,15 @@ qm_start_display() {
         qm_stop_display
         return 1
     fi
+    export QUILLMERE_TEST_DISPLAY=$DISPLAY
+}
+
+# The sanitizers' options as the suite runs the sanitizer build with: any report stops
+# the process, and the leak check at exit passes over what tools/lsan.supp names.
+qm_sanitizer_options() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+    export LSAN_OPTIONS="suppressions=$QM_CHECKOUT/tools/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
 
 qm_stop_display() {
