@@ -32,9 +32,23 @@ qm_as_root() {
     fi
 }
 
-# apt-get as root, waiting (up to ten minutes) while another install holds the package lock.
+# apt-get as root, waiting (up to ten minutes) while another holds the package lock or
+# one of apt's own: the package lists' lock of an update (a machine's daily one, say) and
+# the downloads' lock, which the package lock's time-out does not cover.
 qm_apt_get() {
-    qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+    local output status waited=0
+    output=$(mktemp)
+    while :; do
+        qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$output"
+        status=${PIPESTATUS[0]}
+        if [ "$status" -eq 0 ] || [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
+            rm -f "$output"
+            return "$status"
+        fi
+        [ $waited -gt 0 ] || echo "Waiting while another program holds apt's lock..."
+        sleep 5
+        waited=$((waited + 5))
+    done
 }
 
 qm_install_packages() {

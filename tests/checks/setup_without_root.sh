@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Setting up as a user whose sudo would ask for a password stops at once with a message
 # that says what to do, never at a prompt; run as root, an install waits for another
-# that holds the package lock. Run as: setup_without_root.sh <checkout>
+# that holds the package lock, and an update for another that holds the package lists'
+# lock. Run as: setup_without_root.sh <checkout>
 set -u
 checkout=$1
 fakes=$(mktemp -d)
@@ -60,5 +61,17 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
             || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
         wait $holder
     fi
+
+    # Another update holds the package lists' lock, which the package lock's time-out does
+    # not cover: this update waits too. On lists of its own without sources, so that
+    # nothing is fetched and the machine's lists stay as they are.
+    lists=$fakes/lists
+    mkdir -p "$lists/partial" "$fakes/sources"
+    hold_for_three_seconds "$lists/lock" || { echo "the lists' lock could not be taken"; exit 1; }
+    (cd "$checkout" && source tools/setup.sh \
+        && qm_apt_get -o Dir::State::Lists="$lists" -o Dir::Etc::SourceList=/dev/null \
+                      -o Dir::Etc::SourceParts="$fakes/sources" update) \
+        || { echo "an update gave up while another held the package lists' lock"; kill $holder; exit 1; }
+    wait $holder
 fi
 echo "the set-up checks passed"
