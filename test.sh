@@ -50,9 +50,7 @@ tools/fuzz.sh build/fuzz 30
 
 if [ "$quick" -eq 0 ]; then
     echo "== Sanitizer build and tests"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
-    export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    qm_sanitizer_options
     # One bounded soak of random input; the seed changes from run to run (set
     # QUILLMERE_SOAK_SEED to repeat one) and picks the generated show.
     export QUILLMERE_SOAK_EVENTS=${QUILLMERE_SOAK_EVENTS:-300}

@@ -154,8 +154,16 @@ def main():
     for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"):
         env.pop(name, None)
 
-    # The program runs once per machine: take turns with the suite's program tests.
-    turn = open("/tmp/quillmere-program-tests.lock", "a+")
+    # Takes turns with the suite's program tests on this display, through their lock file
+    # (readable by all, whoever made it; reading is all a lock needs).
+    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
+    path = "/tmp/quillmere-program-tests-%s.lock" % number
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except FileNotFoundError:
+        fd = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
+        os.fchmod(fd, 0o644)
+    turn = os.fdopen(fd)
     fcntl.flock(turn, fcntl.LOCK_EX)
 
     program = None

@@ -1,6 +1,8 @@
 # Shared by run.sh and test.sh: installs what is missing, then configures a
 # build folder. Source it; it defines functions only.
 
+QM_CHECKOUT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
 QM_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache python3 file
     juce-modules-source libpolyclipping-dev libmuparser-dev libsodium-dev
@@ -30,9 +32,23 @@ qm_as_root() {
     fi
 }
 
-# apt-get as root, waiting (up to ten minutes) while another install holds the package lock.
+# apt-get as root, waiting (up to ten minutes) while another holds the package lock or
+# one of apt's own: the package lists' lock of an update (a machine's daily one, say) and
+# the downloads' lock, which the package lock's time-out does not cover.
 qm_apt_get() {
-    qm_as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+    local output status waited=0
+    output=$(mktemp)
+    while :; do
+        qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$output"
+        status=${PIPESTATUS[0]}
+        if [ "$status" -eq 0 ] || [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
+            rm -f "$output"
+            return "$status"
+        fi
+        [ $waited -gt 0 ] || echo "Waiting while another program holds apt's lock..."
+        sleep 5
+        waited=$((waited + 5))
+    done
 }
 
 qm_install_packages() {
@@ -73,11 +89,21 @@ qm_configure() {
     fi
 }
 
-# Starts an X server of the suite's own and points DISPLAY at it, whatever DISPLAY the
-# caller has, so that no test clicks or types on the user's desktop.
+# Starts an X server of the suite's own and points DISPLAY and QUILLMERE_TEST_DISPLAY
+# at it, whatever DISPLAY the caller has, so that no test clicks or types on the user's
+# desktop: the test executables run only where QUILLMERE_TEST_DISPLAY points.
 # QUILLMERE_TEST_DISPLAY=:N runs the tests on that existing server instead.
 qm_start_display() {
     QM_XVFB_PID=""
+    # The tests drive the display through xdotool; the server of their own is an Xvfb.
+    local tool tools=(xdotool)
+    [ -n "${QUILLMERE_TEST_DISPLAY:-}" ] || tools+=(Xvfb)
+    for tool in "${tools[@]}"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "The tests need $tool (Debian package ${tool,,}), which is not installed." >&2
+            return 1
+        fi
+    done
     if [ -n "${QUILLMERE_TEST_DISPLAY:-}" ]; then
         export DISPLAY=$QUILLMERE_TEST_DISPLAY
     else
@@ -98,6 +124,15 @@ qm_start_display() {
         qm_stop_display
         return 1
     fi
+    export QUILLMERE_TEST_DISPLAY=$DISPLAY
+}
+
+# The sanitizers' options as the suite runs the sanitizer build with: any report stops
+# the process, and the leak check at exit passes over what tools/lsan.supp names.
+qm_sanitizer_options() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+    export LSAN_OPTIONS="suppressions=$QM_CHECKOUT/tools/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
 
 qm_stop_display() {

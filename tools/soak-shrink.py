@@ -3,8 +3,9 @@
 fail the same way, by playing candidates back through the soak test.
 
 usage: tools/soak-shrink.py <test_app executable> <actions file> [--keep-last N] [--tries N]
-Writes <actions file>.short and prints it. Needs DISPLAY and the sanitizer options set
-as for the tests."""
+Writes <actions file>.short and prints it. The candidates play on a display of the tests'
+own with the sanitizers' options of the suite (through tools/on-test-display.sh), or on
+the server that QUILLMERE_TEST_DISPLAY names."""
 import os
 import subprocess
 import sys
@@ -43,6 +44,11 @@ def first_report_line(test_app, header, lines):
 
 
 def main():
+    if not os.environ.get("QUILLMERE_SOAK_SHRINK_DISPLAY"):
+        # Once, around the whole run: never on the caller's desktop.
+        wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "on-test-display.sh")
+        os.environ["QUILLMERE_SOAK_SHRINK_DISPLAY"] = "1"
+        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     args = sys.argv[1:]
     keep_last = 60
     tries = 1

@@ -1,7 +1,7 @@
 // The soak's input reaches the program whole or is counted as lost: a line never passes
 // for delivered when xdotool refused it or is missing, a drag that leaves the window
-// never leaves a button down, and keys never go to a window of another program. A
-// window of this process stands in for the program's.
+// never leaves a button down, and neither clicks nor keys go to a window of another
+// program. A window of this process stands in for the program's.
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,11 @@ struct Recorder : juce::Component
     }
 
     void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
     void mouseUp (const juce::MouseEvent& e) override { ++releases; lastRelease = e.getPosition(); }
     bool keyPressed (const juce::KeyPress& key) override { keys << key.getTextCharacter(); return true; }
 
-    int presses = 0, releases = 0;
+    int presses = 0, releases = 0, wheels = 0;
     juce::Point<int> lastRelease;
     juce::String keys;
 };
@@ -99,6 +100,36 @@ TEST_F (ApplicationProcessSoakInput, WhatXdotoolRefusesOrCannotDoIsNotDelivered)
     EXPECT_EQ (window.presses, 0);
 }
 
+TEST_F (ApplicationProcessSoakInput, ClicksGoOnlyWhereTheProgramIsUnderThePointer)
+{
+    // A window of another program over the program's top-left corner.
+    auto* other = XOpenDisplay (nullptr);
+    ASSERT_NE (other, nullptr);
+    const auto area = window.getScreenBounds();
+    const auto foreign = XCreateSimpleWindow (other, DefaultRootWindow (other), area.getX(), area.getY(), 200, 200, 0, 0, 0);
+    XSelectInput (other, foreign, ButtonPressMask);
+    XMapRaised (other, foreign);
+    XSync (other, False);
+
+    for (auto* line : { "move 30 40 ; click 1", "move 30 40 ; click --repeat 3 --delay 20 5",
+                        "move 30 40 ; mousedown 1 ; move 500 400 ; mouseup 1" })
+        EXPECT_FALSE (perform (line)) << line;
+    EXPECT_EQ (window.presses + window.wheels, 0);
+    XSync (other, False);
+    XEvent event;
+    EXPECT_FALSE (XCheckWindowEvent (other, foreign, ButtonPressMask, &event)) << "a click reached the other program";
+    EXPECT_FALSE (buttonHeld());
+
+    // Where the program's window is under the pointer, they go there.
+    EXPECT_TRUE (perform ("move 500 400 ; click 1"));
+    EXPECT_TRUE (perform ("move 500 400 ; click --repeat 3 --delay 20 5"));
+    EXPECT_EQ (window.presses, 1);
+    EXPECT_GT (window.wheels, 0);
+
+    XDestroyWindow (other, foreign);
+    XCloseDisplay (other);
+}
+
 TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
 {
     // A window of another program, holding the keyboard focus.
@@ -126,4 +157,36 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
     EXPECT_TRUE (perform ("key b"));
     EXPECT_TRUE (perform ("move 30 40 ; type c"));
     EXPECT_EQ (window.keys, "bc");
+}
+
+// The soak fails when too few of its lines reached the program, and when a kind of
+// action never did, however few lines it makes up.
+TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
+{
+    struct Lines { const char* line; int delivered, lost; };
+    struct Case { std::vector<Lines> lines; const char* failure; };
+    const Case cases[] = {
+        { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "90 of 100" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "wheel" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "drag" },
+        { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
+        { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
+        { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
+    };
+    for (auto& c : cases)
+    {
+        SoakTally tally;
+        for (auto& lines : c.lines)
+        {
+            for (int i = 0; i < lines.delivered; ++i)
+                tally.count (lines.line, true);
+            for (int i = 0; i < lines.lost; ++i)
+                tally.count (lines.line, false);
+        }
+        if (*c.failure == 0)
+            EXPECT_EQ (tally.failure(), "") << tally.summary();
+        else
+            EXPECT_TRUE (tally.failure().contains (c.failure)) << tally.summary() << ": " << tally.failure();
+    }
 }

@@ -82,18 +82,14 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                ++attempted;
-                delivered += user.perform (line) ? 1 : 0;
+                tally.count (line, user.perform (line));
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }
         }
 
-        // A line is lost now and then when a dialog closes or the focus moves under it,
-        // never many: then the input was not reaching the program.
-        std::cout << "soak: " << delivered << " of " << attempted << " actions delivered" << std::endl;
-        EXPECT_GE (delivered * 100, attempted * 95)
-            << failure ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
+        std::cout << "soak: actions delivered by kind: " << tally.summary() << std::endl;
+        EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
 
         // The quit writes what the autosave has not yet.
         closeDialogs (user);
@@ -170,7 +166,7 @@ private:
     juce::File actionsFile = folder.getChildFile (stem + ".actions"), logFile = folder.getChildFile (stem + ".log"),
                restartLogFile = folder.getChildFile (stem + "-restart.log");
     std::deque<juce::String> recent;
-    int attempted = 0, delivered = 0;
+    SoakTally tally;
     int shotEvery = environment ("QUILLMERE_SOAK_SHOTS").getIntValue();
     XDisplay x;
     std::unique_ptr<RunningApp> app;
@@ -216,9 +212,10 @@ TEST (ApplicationProcessSoak, RandomInputOnASmallShow) { soak (GeneratedShow::Si
 
 TEST (ApplicationProcessSoak, RandomInputOnALargeShow) { soak (GeneratedShow::Size::large); }
 
-// The start again after a soak must notice a document that the program does not take
-// back: here one of a version too old, which it sets aside for a new document.
-TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
+// The start again after a soak must notice a program that does not take the document
+// back as it was: one that shows a dialog (here, about plugins it can't install), or
+// one that sets the document aside (here, one of a version too old).
+TEST (ApplicationProcessSoak, StartingAgainNoticesWhatWentWrong)
 {
     OneProgramAtATime oneProgramAtATime;
     ASSERT_EQ (oneProgramAtATime.failure(), "");
@@ -229,14 +226,99 @@ TEST (ApplicationProcessSoak, StartingAgainNoticesADocumentThatDidNotLoad)
                   "<preferences><lastusedfile fullpathname=\"" + app.getChildFile ("NewQuillmereDocument.xml").getFullPathName()
                       + "\"/></preferences>");
     const juce::TemporaryFile log;
+    startAgain (x, log.getFile()); // writes the generated document in the program's own form
     EXPECT_EQ (startAgain (x, log.getFile()).joinIntoString ("\n"), "");
+
+    // A file where the plugins' folder belongs: the program says it can't unpack them.
+    const auto plugins = testHome().getChildFile ("Documents/Resolume Arena/Extra Effects/Quillmere");
+    ASSERT_TRUE (plugins.deleteRecursively());
+    writeFixture (plugins, "");
+    auto problems = startAgain (x, log.getFile()).joinIntoString ("\n");
+    EXPECT_TRUE (problems.contains ("a dialog")) << problems;
+    ASSERT_TRUE (plugins.deleteFile());
 
     auto document = readXml (lastDocument());
     ASSERT_NE (document, nullptr);
     document->setAttribute ("version", "1.0.0");
     ASSERT_TRUE (document->writeTo (lastDocument()));
-    const auto problems = startAgain (x, log.getFile()).joinIntoString ("\n");
+    problems = startAgain (x, log.getFile()).joinIntoString ("\n");
     EXPECT_TRUE (problems.contains ("left the document")) << problems;
+}
+
+// Any part of the document that changed across the start again shows, apart from what
+// a start changes and the slice renamed meanwhile.
+TEST (StartAgainCheck, SeesEveryChangeButWhatAStartMakes)
+{
+    const auto before = juce::parseXML (R"(<Quillmere version="1.3.0">
+  <looks>
+    <Look name="Look 1" uid="20" x="1920" y="1080">
+      <focals>
+        <slice name="Focal 21" uid="21">
+          <shape path="m 0 0 l 100 0 100 50 0 50 z"><transform t="1,0,46000,0,1,46000" r="0.0"/></shape>
+          <focal distribution="1" flip="0" extend="1" cover="0"><excluded><slice uid="11"/></excluded></focal>
+        </slice>
+      </focals>
+    </Look>
+    <Look name="Look 2" uid="30" x="1920" y="1080"><focals/></Look>
+    <Look name="Look 3" uid="40" x="1920" y="1080"><focals/></Look>
+  </looks>
+  <state><folded><item id="20"/><item id="40"/></folded><hidden><item id="21"/></hidden><locked/><selected><item id="21"/></selected></state>
+  <arenaScreens>
+    <screen name="Screen 1" uid="1">
+      <slice name="S1" uid="11" flip="0">
+        <inputPath path="m 10 20 l 90 20 90 80 10 80 z"><transform t="1,0,10,0,1,20" r="0.0"/></inputPath>
+      </slice>
+      <slice name="S2" uid="12" flip="0">
+        <inputPath path="m 0 0 l 10 0 10 10 0 10 z"><transform t="1,0,0,0,1,0" r="0.0"/></inputPath>
+      </slice>
+    </screen>
+  </arenaScreens>
+</Quillmere>)");
+    ASSERT_NE (before, nullptr);
+    const SliceRename rename { "11", "S1", "Started again 1" };
+
+    const auto focal = [] (juce::XmlElement& d)
+    {
+        return d.getChildByName ("looks")->getChildByName ("Look")->getChildByName ("focals")->getChildByName ("slice");
+    };
+    const auto slice = [] (juce::XmlElement& d, const char* uid)
+    {
+        return d.getChildByName ("arenaScreens")->getChildByName ("screen")->getChildByAttribute ("uid", uid);
+    };
+    const auto state = [] (juce::XmlElement& d, const char* list) { return d.getChildByName ("state")->getChildByName (list); };
+
+    // Each case changes the document as the program writes it after a start: the rename
+    // taken, the first look unfolded and the others folded, nothing selected.
+    struct Case { const char* what; std::function<void (juce::XmlElement&)> edit; const char* seen; };
+    const Case cases[] = {
+        { "nothing else", [] (auto&) {}, "" },
+        { "the rename not taken", [&] (auto& d) { slice (d, "11")->setAttribute ("name", "S1"); }, "S1" },
+        { "another slice renamed", [&] (auto& d) { slice (d, "12")->setAttribute ("name", "S3"); }, "S3" },
+        { "a focal's shape", [&] (auto& d) { focal (d)->getChildByName ("shape")->setAttribute ("path", "m 0 0 l 1 0 1 1 z"); }, "path" },
+        { "a focal's placement",
+          [&] (auto& d) { focal (d)->getChildByName ("shape")->getChildByName ("transform")->setAttribute ("t", "1,0,0,0,1,0"); },
+          "transform" },
+        { "an exclusion", [&] (auto& d) { focal (d)->getChildByName ("focal")->getChildByName ("excluded")->deleteAllChildElements(); },
+          "excluded" },
+        { "a slice's transform",
+          [&] (auto& d) { slice (d, "12")->getChildByName ("inputPath")->getChildByName ("transform")->setAttribute ("t", "2,0,0,0,2,0"); },
+          "inputPath" },
+        { "a focal shown", [&] (auto& d) { state (d, "hidden")->deleteAllChildElements(); }, "hidden" },
+        { "another look unfolded", [&] (auto& d) { state (d, "folded")->getChildElement (1)->setAttribute ("id", "21"); }, "folded" },
+    };
+    for (auto& c : cases)
+    {
+        juce::XmlElement after (*before);
+        slice (after, "11")->setAttribute ("name", rename.to);
+        state (after, "folded")->getChildElement (0)->setAttribute ("id", "30");
+        state (after, "selected")->deleteAllChildElements();
+        c.edit (after);
+        const auto change = documentChange (*before, after, rename);
+        if (*c.seen == 0)
+            EXPECT_EQ (change, "") << c.what;
+        else
+            EXPECT_TRUE (change.contains (c.seen)) << c.what << ": " << change;
+    }
 }
 
 // The program runs with the sanitizers' options as the suite sets them: its leak check

@@ -395,6 +395,79 @@ TEST (ProgramTestLock, ATurnThatDoesNotComeFailsWithTheReason)
     EXPECT_NE (second.failure().find ("held the program tests' lock"), std::string::npos) << second.failure();
 }
 
+// The lock file of the program tests' turns may have been made by another user (in /tmp,
+// open to all): reading it is all a turn needs. As root, a child process takes its turn
+// as nobody; otherwise a file without write permission stands in for another user's.
+TEST (ProgramTestLock, ALockFileOfAnotherUserServesToo)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    ASSERT_EQ (::chmod (folder.getFile().getFullPathName().toRawUTF8(), 01777), 0); // sticky, as /tmp
+    const auto path = folder.getFile().getChildFile ("turns.lock").getFullPathName().toStdString();
+    {
+        OneProgramAtATime first (path.c_str(), 0);
+        ASSERT_EQ (first.failure(), "");
+    }
+
+    const bool asRoot = ::geteuid() == 0;
+    if (! asRoot)
+        ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
+    EXPECT_EQ (inChildProcess ([&]
+    {
+        if (asRoot && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+            return false;
+        return OneProgramAtATime (path.c_str(), 0).failure().empty();
+    }), "");
+}
+
+// Whatever the umask of the first user, the lock file is readable by every other.
+TEST (ProgramTestLock, ALockFileIsMadeReadableByAll)
+{
+    const juce::TemporaryFile lock;
+    const auto path = lock.getFile().getFullPathName().toStdString();
+    EXPECT_EQ (inChildProcess ([&]
+    {
+        ::umask (077);
+        OneProgramAtATime turn (path.c_str(), 0);
+        struct stat made {};
+        return turn.failure().empty() && ::stat (path.c_str(), &made) == 0 && (made.st_mode & 0444) == 0444;
+    }), "");
+}
+
+// Two suites on one machine, each on its own display, start programs that do not take
+// each other for another instance.
+TEST (ProgramTestLock, ProgramsOnTwoDisplaysGoByNamesOfTheirOwn)
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    juce::StringArray names;
+    for (auto* other : { ":4242", ":4243" })
+    {
+        ::setenv ("DISPLAY", other, 1);
+        const juce::TemporaryFile log;
+        RunningApp shell ("/bin/sh", { "-c", "echo \"$QUILLMERE_INSTANCE\"" }, log.getFile());
+        EXPECT_EQ (shell.waitForExit(), 0);
+        names.add (log.getFile().loadFileAsString().trim());
+    }
+    ::setenv ("DISPLAY", display.toRawUTF8(), 1);
+    EXPECT_NE (names[0], names[1]);
+}
+
+// ... and take turns only with the tests on their own display.
+TEST (ProgramTestLock, TurnsAreTakenPerDisplay)
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    const auto pathFor = [] (const char* other)
+    {
+        ::setenv ("DISPLAY", other, 1);
+        return OneProgramAtATime::defaultPath();
+    };
+    OneProgramAtATime held (pathFor (":4242"), 0);
+    EXPECT_EQ (held.failure(), "");
+    EXPECT_EQ (OneProgramAtATime (pathFor (":4243"), 0).failure(), "");
+    EXPECT_NE (OneProgramAtATime (pathFor (":4242"), 300).failure(), "");
+    ::setenv ("DISPLAY", display.toRawUTF8(), 1);
+}
+
 namespace
 {
 // The bounds of what the preview draws (everything brighter than its black background).

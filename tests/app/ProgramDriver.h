@@ -26,40 +26,41 @@ namespace program_driver
 {
 using testing_support::DisplayFocusLock;
 
-// The program allows one instance per machine (its lock lives in /var/tmp), so
-// tests that start it take turns across every test process, whatever the display.
-// A turn that does not come within the time-out (a soak of another run, or a test
-// program that hangs) fails the test with the reason, rather than waiting for ever.
+// The program allows one instance per machine and name (its lock lives in /var/tmp): the
+// programs the tests start go by a name of their own per user and display, and the tests
+// that start them take turns across every test process on the same display. A turn that
+// does not come within the time-out (a soak of another run, or a test program that hangs)
+// fails the test with the reason, rather than waiting for ever.
 class OneProgramAtATime
 {
 public:
-    static constexpr const char* defaultPath = "/tmp/quillmere-program-tests.lock";
     static constexpr int defaultTimeoutMs = 10 * 60 * 1000;
 
-    explicit OneProgramAtATime (const char* path = defaultPath, int timeoutMs = defaultTimeoutMs)
-        : lockPath (path), fd (::open (path, O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    static std::string defaultPath()
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (fd >= 0 && ! (held = ::flock (fd, LOCK_EX | LOCK_NB) == 0) && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (100);
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("quillmere-program-tests-" + testing_support::displayNumber() + ".lock")
+            .getFullPathName().toStdString();
+    }
 
-        if (held)
+    explicit OneProgramAtATime (const std::string& path = defaultPath(), int timeoutMs = defaultTimeoutMs)
+        : lockPath (path), turn (juce::File (path), timeoutMs)
+    {
+        if (turn.isHeld())
             focus.emplace();
     }
 
     ~OneProgramAtATime()
     {
         focus.reset();
-        if (fd >= 0)
-            ::close (fd);
     }
 
     /** Empty once the turn has come; else why the test can't go on. */
     std::string failure() const
     {
-        if (held)
+        if (turn.isHeld())
             return {};
-        if (fd < 0)
+        if (! turn.fileOpens())
             return "the program tests' lock " + lockPath + " can't be opened";
         return "another test process held the program tests' lock " + lockPath
                + " for the whole time-out (a soak of another run, or a program test that hangs): "
@@ -68,15 +69,19 @@ public:
 
 private:
     std::string lockPath;
-    int fd;
-    bool held = false;
+    testing_support::SharedLock turn;
     std::optional<DisplayFocusLock> focus;
 };
 
 class RunningApp
 {
 public:
-    static constexpr const char* instanceName = "tests";
+    /** The one-instance name of the programs the tests start: a Quillmere the user has
+        open, and the tests of another user or display, stop none of them. */
+    static std::string instanceName()
+    {
+        return "tests-" + std::to_string (::getuid()) + "-" + testing_support::displayNumber().toStdString();
+    }
 
     explicit RunningApp (const char* argument = nullptr, const juce::File& log = {})
         : RunningApp (QUILLMERE_APP_PATH, { argument }, log) {}
@@ -89,8 +94,7 @@ public:
         arguments.push_back (nullptr);
         // Made before the fork: the child may not allocate.
         const auto logPath = log.getFullPathName().toStdString();
-        // A one-instance lock of the tests' own: a Quillmere the user has open stops nothing.
-        ::setenv ("QUILLMERE_INSTANCE", instanceName, 1);
+        ::setenv ("QUILLMERE_INSTANCE", instanceName().c_str(), 1);
         pid = ::fork();
         if (pid == 0)
         {
@@ -312,6 +316,20 @@ public:
         }
         for (auto w = focus; w != None && w != PointerRoot && w != DefaultRootWindow (display); w = parentOf (w))
             if (windowPid (w) == pid)
+                return true;
+        return false;
+    }
+
+    /** Whether a button pressed now reaches a window of the process: one of the windows
+        under the pointer, from the top-level window down, is the process's. */
+    bool pointerReaches (pid_t pid)
+    {
+        Window root = 0, child = 0;
+        int rootX, rootY, x, y;
+        unsigned int buttons;
+        for (auto w = DefaultRootWindow (display);
+             XQueryPointer (display, w, &root, &child, &rootX, &rootY, &x, &y, &buttons) && child != None; w = child)
+            if (windowPid (child) == pid)
                 return true;
         return false;
     }

@@ -5,6 +5,7 @@
 #include "ProgramDriver.h"
 #include "SoakActions.h"
 
+#include <map>
 #include <set>
 
 namespace program_driver
@@ -34,8 +35,8 @@ public:
     }
 
     /** Carries out one line; false unless all of it was delivered: its window is gone,
-        xdotool refused or is missing, or a key would have gone to a window that is not
-        the program's (it is then not sent). Pointer positions are kept inside the window.
+        xdotool refused or is missing, or a key or button would have gone to a window that
+        is not the program's (it is then not sent). Pointer positions are kept inside the window.
         Whatever happened, no button or key that the line pressed stays down. */
     bool perform (juce::String line)
     {
@@ -62,14 +63,14 @@ public:
             if (words[0] == "keydown" || words[0] == "mousedown")
                 pressed.add ((words[0] == "keydown" ? "keyup " : "mouseup ") + words[1]);
 
-            if (words[0] == "key" || words[0] == "keydown" || words[0] == "type")
+            // Keys are sent only where the program has the keyboard, and buttons only where
+            // a window of the program is under the pointer: never to another program.
+            const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
+            const bool button = words[0] == "click" || words[0] == "mousedown";
+            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (pid) : x.pointerReaches (pid))))
             {
-                // Sent only where the program has the keyboard, never to another window.
-                if (! run (pending) || ! x.keysReach (pid))
-                {
-                    delivered = false;
-                    break;
-                }
+                delivered = false;
+                break;
             }
 
             if (words[0] == "type")
@@ -111,5 +112,73 @@ private:
     XDisplay& x;
     pid_t pid;
     juce::TemporaryFile typed;
+};
+/** Counts the soak's lines as they are delivered or lost, by kind of action, and says
+    whether enough of them reached the program. */
+class SoakTally
+{
+public:
+    /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
+        "key", with "dialog " before it for a line acting on a dialog. */
+    static juce::String kindOf (const juce::String& line)
+    {
+        if (line.startsWith ("dialog "))
+            return "dialog " + kindOf (line.fromFirstOccurrenceOf ("dialog ", false, false));
+        if (line.contains ("type "))
+            return "typing";
+        if (line.contains ("mousedown"))
+            return "drag";
+        if (line.contains ("click"))
+        {
+            const auto button = line.fromLastOccurrenceOf ("click", false, false).trim().getLastCharacter();
+            return button == '4' || button == '5' ? "wheel" : "click";
+        }
+        return "key";
+    }
+
+    void count (const juce::String& line, bool delivered)
+    {
+        auto& kind = kinds[kindOf (line)];
+        ++kind.attempted;
+        kind.delivered += delivered ? 1 : 0;
+    }
+
+    /** Each kind with its lines delivered and attempted. */
+    juce::String summary() const
+    {
+        juce::StringArray parts;
+        for (auto& [name, kind] : kinds)
+            parts.add (name + " " + juce::String (kind.delivered) + " of " + juce::String (kind.attempted));
+        return parts.joinIntoString (", ");
+    }
+
+    /** Why the input did not reach the program; empty when it did. A line is lost now
+        and then when a dialog closes or the focus moves under it, never many. */
+    juce::String failure() const
+    {
+        int attempted = 0, delivered = 0;
+        for (auto& [name, kind] : kinds)
+        {
+            attempted += kind.attempted;
+            delivered += kind.delivered;
+        }
+        juce::StringArray problems;
+        if (delivered * 100 < attempted * 95)
+            problems.add ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
+        // However rare a kind, it must arrive: one that never does is input that the
+        // program can't receive, not a line lost by chance.
+        for (auto& [name, kind] : kinds)
+            if (kind.delivered == 0)
+                problems.add ("no " + name + " was delivered (" + juce::String (kind.attempted) + " tried)");
+        return problems.joinIntoString ("; ");
+    }
+
+private:
+    struct Kind
+    {
+        int attempted = 0, delivered = 0;
+    };
+
+    std::map<juce::String, Kind> kinds;
 };
 }

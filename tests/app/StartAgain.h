@@ -27,50 +27,130 @@ inline juce::File lastDocument()
     return juce::File (entry != nullptr ? entry->getStringAttribute ("fullpathname") : juce::String());
 }
 
-/** Each look's name and uid, then its focals' names and uids, in order. */
-inline juce::StringArray looksAndFocals (const juce::XmlElement& document)
+/** The edit a start again makes: the output setup's slice of that uid renamed. */
+struct SliceRename
 {
-    juce::StringArray summary;
-    if (auto* looks = document.getChildByName ("looks"))
-        for (auto* look : looks->getChildIterator())
-        {
-            summary.add (look->getStringAttribute ("name") + " " + look->getStringAttribute ("uid"));
-            if (auto* focals = look->getChildByName ("focals"))
-                for (auto* focal : focals->getChildIterator())
-                    summary.add ("  " + focal->getStringAttribute ("name") + " " + focal->getStringAttribute ("uid"));
-        }
-    return summary;
-}
+    juce::String uid, from, to;
+};
 
 /** Gives the output setup's first slice a name not used before: an edit that the
-    running program's watcher merges and its autosave writes. Returns the name, empty
+    running program's watcher merges and its autosave writes. The new name is empty
     when the setup has no slice or can't be written. */
-inline juce::String renameTheFirstSlice()
+inline SliceRename renameTheFirstSlice()
 {
     const auto setup = testing_support::testHome().getChildFile ("Documents/Resolume Arena/Preferences/AdvancedOutput.xml");
     auto xml = readXml (setup);
-    juce::XmlElement* nameParam = nullptr;
+    juce::XmlElement *slice = nullptr, *nameParam = nullptr;
     if (auto* screenSetup = xml != nullptr ? xml->getChildByName ("ScreenSetup") : nullptr)
         if (auto* screens = screenSetup->getChildByName ("screens"))
             for (auto* screen : screens->getChildWithTagNameIterator ("Screen"))
                 if (auto* layers = screen->getChildByName ("layers"); layers != nullptr && nameParam == nullptr)
-                    if (auto* slice = layers->getChildByName ("Slice"))
+                    if ((slice = layers->getChildByName ("Slice")) != nullptr)
                         if (auto* common = slice->getChildByName ("Params"))
                             nameParam = common->getChildByAttribute ("name", "Name");
     if (nameParam == nullptr)
         return {};
 
     static int starts = 0;
-    const auto name = "Started again " + juce::String (++starts);
-    nameParam->setAttribute ("value", name);
+    SliceRename rename { slice->getStringAttribute ("uniqueId"), nameParam->getStringAttribute ("value"),
+                         "Started again " + juce::String (++starts) };
+    nameParam->setAttribute ("value", rename.to);
     // Later than any time the watcher has seen, however coarse the file system's clock.
-    return xml->writeTo (setup) && setup.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2))
-               ? name : juce::String();
+    if (! xml->writeTo (setup) || ! setup.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2)))
+        rename.to = {};
+    return rename;
+}
+
+/** Where two documents first differ, as the path of elements to it; empty when they
+    hold the same elements, attributes and text in the same order. */
+inline juce::String firstDifference (const juce::XmlElement& before, const juce::XmlElement& after, const juce::String& path)
+{
+    if (before.isTextElement() || after.isTextElement())
+        return before.isTextElement() && after.isTextElement() && before.getText() == after.getText()
+                   ? juce::String() : path + ": text " + before.getText().quoted() + " became " + after.getText().quoted();
+    if (before.getTagName() != after.getTagName())
+        return path + ": became " + after.getTagName();
+
+    for (int i = 0; i < before.getNumAttributes(); ++i)
+    {
+        const auto name = before.getAttributeName (i);
+        if (! after.hasAttribute (name))
+            return path + ": " + name + " " + before.getAttributeValue (i).quoted() + " went";
+        if (after.getStringAttribute (name) != before.getAttributeValue (i))
+            return path + ": " + name + " " + before.getAttributeValue (i).quoted() + " became "
+                   + after.getStringAttribute (name).quoted();
+    }
+    for (int i = 0; i < after.getNumAttributes(); ++i)
+        if (! before.hasAttribute (after.getAttributeName (i)))
+            return path + ": " + after.getAttributeName (i) + " " + after.getAttributeValue (i).quoted() + " came";
+
+    for (int i = 0; i < std::max (before.getNumChildElements(), after.getNumChildElements()); ++i)
+    {
+        const auto* was = before.getChildElement (i);
+        const auto* is = after.getChildElement (i);
+        // A step names the element's uid or name where it has one, else its place.
+        const auto* named = was != nullptr ? was : is;
+        const auto key = named->hasAttribute ("uid") ? "uid " + named->getStringAttribute ("uid")
+                         : named->hasAttribute ("name") ? named->getStringAttribute ("name").quoted()
+                                                        : juce::String (i + 1);
+        const auto step = path + "/" + (named->isTextElement() ? juce::String ("text") : named->getTagName()) + "[" + key + "]";
+        if (was == nullptr || is == nullptr)
+            return step + (was == nullptr ? ": came" : ": went");
+        if (auto difference = firstDifference (*was, *is, step); difference.isNotEmpty())
+            return difference;
+    }
+    return {};
+}
+
+/** How the document the started-again program wrote differs from the one written
+    before, apart from what a start changes: the program makes the first look the
+    current one and folds the others, it starts with nothing selected, and the slice
+    renamed in the output setup meanwhile is renamed on the stage. Empty when nothing
+    else differs. */
+inline juce::String documentChange (const juce::XmlElement& before, const juce::XmlElement& after, const SliceRename& rename)
+{
+    juce::XmlElement expected (before);
+    if (auto* screens = expected.getChildByName ("arenaScreens"))
+        for (auto* screen : screens->getChildIterator())
+            for (auto* slice : screen->getChildWithTagNameIterator ("slice"))
+                if (slice->getStringAttribute ("uid") == rename.uid && slice->getStringAttribute ("name") == rename.from)
+                    slice->setAttribute ("name", rename.to);
+
+    if (auto* state = expected.getChildByName ("state"))
+    {
+        if (auto* selected = state->getChildByName ("selected"))
+            selected->deleteAllChildElements();
+
+        // The lists hold their sets last entry first.
+        if (auto* folded = state->getChildByName ("folded"); folded != nullptr && expected.getChildByName ("looks") != nullptr)
+        {
+            juce::StringArray set;
+            for (auto* item : folded->getChildIterator())
+                set.insert (0, item->getStringAttribute ("id"));
+            bool first = true;
+            for (auto* look : expected.getChildByName ("looks")->getChildIterator())
+            {
+                const auto uid = look->getStringAttribute ("uid");
+                if (std::exchange (first, false))
+                    set.removeString (uid);
+                else
+                    set.addIfNotAlreadyThere (uid);
+            }
+            folded->deleteAllChildElements();
+            for (auto& uid : set)
+            {
+                auto* item = new juce::XmlElement ("item");
+                item->setAttribute ("id", uid);
+                folded->prependChildElement (item);
+            }
+        }
+    }
+    return firstDifference (expected, after, expected.getTagName());
 }
 
 /** Starts the program again, with its output in the log: it must open the document it
-    last used without a word (no dialog), keep it as the last used file, hold the same
-    looks and focals when it has written it again, and end cleanly on SIGTERM. Returns
+    last used without a word (no dialog), keep it as the last used file, write it again
+    as it was apart from an edit made meanwhile, and end cleanly on SIGTERM. Returns
     what went wrong; nothing when all of that held. */
 inline juce::StringArray startAgain (XDisplay& x, const juce::File& log)
 {
@@ -78,7 +158,6 @@ inline juce::StringArray startAgain (XDisplay& x, const juce::File& log)
     const auto parsed = readXml (document);
     if (parsed == nullptr || ! parsed->hasTagName ("Quillmere"))
         return { "the document " + document.getFullPathName() + " does not parse" };
-    const auto looks = looksAndFocals (*parsed);
 
     juce::StringArray problems;
     RunningApp app (QUILLMERE_APP_PATH, {}, log);
@@ -87,16 +166,22 @@ inline juce::StringArray startAgain (XDisplay& x, const juce::File& log)
         return { "no main window when started again on the document" };
 
     // Once the program has written an edit made now, any load error has shown.
-    const auto sliceName = renameTheFirstSlice();
-    if (sliceName.isEmpty())
+    const auto rename = renameTheFirstSlice();
+    if (rename.to.isEmpty())
         return { "the output setup's first slice could not be renamed" };
 
-    if (! waitFor ([&] { return ! app.isRunning() || lastDocument().loadFileAsString().contains (sliceName); }, 30000))
+    if (! waitFor ([&] { return ! app.isRunning() || lastDocument().loadFileAsString().contains (rename.to); }, 30000))
         problems.add ("the started-again program never wrote the change of the output setup");
     if (! app.isRunning())
         return { "the program ended when started again on the document" };
-    if (const auto title = again.dialog().second; title.isNotEmpty())
-        problems.add ("a dialog when started again on the document: " + title);
+    // The program's dialogs are windows without a title.
+    if (const auto [dialog, title] = again.dialog(); dialog != 0)
+    {
+        const auto area = x.geometry (dialog);
+        problems.add ("a dialog when started again on the document: "
+                      + (title.isNotEmpty() ? title.quoted()
+                                            : "an untitled window of " + juce::String (area.getWidth()) + " x " + juce::String (area.getHeight())));
+    }
     app.terminate();
     if (app.waitForExit (30000) != 0)
         problems.add ("SIGTERM did not end the started-again program cleanly");
@@ -106,8 +191,10 @@ inline juce::StringArray startAgain (XDisplay& x, const juce::File& log)
     if (lastDocument() != document)
         problems.add ("the started-again program left the document for " + lastDocument().getFullPathName());
     const auto reread = readXml (document);
-    if (reread == nullptr || looksAndFocals (*reread) != looks)
-        problems.add ("the started-again program holds other looks or focals");
+    if (reread == nullptr)
+        problems.add ("the document does not parse after the start again");
+    else if (const auto change = documentChange (*parsed, *reread, rename); change.isNotEmpty())
+        problems.add ("the started-again program holds another document: " + change);
     return problems;
 }
 }

@@ -13,7 +13,8 @@ EXPECTED = {
     "DISABLED_LeavesTheDialogManagersMessage": "current message",
     "DISABLED_LeavesAListingObserver": "listing observer",
     "DISABLED_LeavesFailuresToCome": "video-sender registry",
-    "DISABLED_LeavesATimerRunning": "timer or thread still running",
+    "DISABLED_LeavesATimerRunning": "a timer still running: (anonymous namespace)::Ticking, every 1 ms",
+    "DISABLED_LeavesASlowTimerRunning": "a timer still running: (anonymous namespace)::Ticking, every 600000 ms",
     "DISABLED_LeavesACallQueued": None,
     "DISABLED_TheNextTestStartsFromNothing": None,
 }

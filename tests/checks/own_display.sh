@@ -21,4 +21,13 @@ done
 QUILLMERE_TEST_DISPLAY=$current qm_start_display || fail "QUILLMERE_TEST_DISPLAY=$current was refused"
 [ "$DISPLAY" = "$current" ] && [ -z "$QM_XVFB_PID" ] || fail "QUILLMERE_TEST_DISPLAY was not used as it is"
 ! QUILLMERE_TEST_DISPLAY=:4321 qm_start_display 2>/dev/null || fail "a QUILLMERE_TEST_DISPLAY that does not answer was taken"
+# Without xdotool, which the tests drive the display with, that is what the failure names.
+tools=$(mktemp -d)
+for tool in Xvfb mktemp head rm seq sleep; do
+    ln -s "$(command -v "$tool")" "$tools/"
+done
+unset QUILLMERE_TEST_DISPLAY
+output=$(PATH=$tools; qm_start_display 2>&1; qm_stop_display)
+rm -rf "$tools"
+echo "$output" | grep -q "xdotool" || fail "a missing xdotool was reported as: $output"
 echo "the suite's display checks passed"

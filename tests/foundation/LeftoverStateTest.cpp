@@ -20,7 +20,7 @@ struct Ticking : juce::Timer
 
 // Outlive their test on purpose; the last test lets them go.
 std::unique_ptr<juce::Component> window;
-Ticking ticking;
+Ticking ticking, slowTicking;
 bool queuedCallRan = false;
 }
 
@@ -62,11 +62,15 @@ TEST (LeftoverState, DISABLED_LeavesATimerRunning)
     ticking.startTimer (1);
 }
 
+// Its first call would come long after the next test has started.
+TEST (LeftoverState, DISABLED_LeavesASlowTimerRunning)
+{
+    slowTicking.startTimer (10 * 60 * 1000);
+}
+
 // Not a failure: the call runs at the test's end, where a fault in it is this test's.
 TEST (LeftoverState, DISABLED_LeavesACallQueued)
 {
-    ticking.stopTimer(); // a timer is not the check's to stop
-    pumpFor (20);
     juce::MessageManager::callAsync ([] { queuedCallRan = true; });
 }
 
@@ -79,5 +83,6 @@ TEST (LeftoverState, DISABLED_TheNextTestStartsFromNothing)
     EXPECT_FALSE (TextureShareDirectory::shared().hasHooks());
     EXPECT_FALSE (VideoSenderRegistry::shared().hasHooks());
     EXPECT_EQ (queuedCallbacks(), 0);
+    EXPECT_FALSE (ticking.isTimerRunning() || slowTicking.isTimerRunning());
     window.reset();
 }

@@ -1,8 +1,9 @@
 #include "SideBarTestSupport.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <array>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -11,31 +12,45 @@ using namespace sidebar_tests;
 namespace
 {
 // A folder in which no new file can be made, while the files already in it stay
-// writable: immutable for root (whom permission bits don't stop), else without write bits.
+// writable: without write bits. Root passes permission bits through its right to
+// override them, which this thread gives up meanwhile (it keeps it in reserve, so it
+// can take it up again); unlike an immutable flag, that needs no right a container may
+// withhold, nor a file system that has the flag.
 class FolderClosedToNewFiles
 {
 public:
-    explicit FolderClosedToNewFiles (const juce::File& f) : folder (f) { setClosed (true); }
-    ~FolderClosedToNewFiles() { setClosed (false); }
+    explicit FolderClosedToNewFiles (const juce::File& f) : folder (f)
+    {
+        EXPECT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+        if (capabilities (false, saved))
+        {
+            auto without = saved;
+            without[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            overrideGivenUp = capabilities (true, without);
+            EXPECT_TRUE (overrideGivenUp);
+        }
+    }
+
+    ~FolderClosedToNewFiles()
+    {
+        if (overrideGivenUp)
+            EXPECT_TRUE (capabilities (true, saved));
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
 
 private:
-    void setClosed (bool closed)
-    {
-        if (::geteuid() != 0)
-        {
-            ::chmod (folder.getFullPathName().toRawUTF8(), closed ? 0555 : 0755);
-            return;
-        }
+    using Sets = std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3>;
 
-        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        ASSERT_EQ (::ioctl (fd, FS_IOC_GETFLAGS, &flags), 0);
-        flags = closed ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ASSERT_EQ (::ioctl (fd, FS_IOC_SETFLAGS, &flags), 0);
-        ::close (fd);
+    // This thread's rights: read, or set.
+    static bool capabilities (bool set, Sets& sets)
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        return ::syscall (set ? SYS_capset : SYS_capget, &header, sets.data()) == 0;
     }
 
     juce::File folder;
+    Sets saved {};
+    bool overrideGivenUp = false;
 };
 
 class FileMenuTest : public SideBarTest

@@ -8,25 +8,71 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
+#include <vector>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+
+// The framework keeps every running timer in one list, held by its timer thread and
+// guarded by one lock; neither has a public name. A timer whose first call comes long
+// after the test's end is seen there, and nowhere else, until it fires into another test.
+static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+               "the timer list is read as JUCE 7.0.5 lays it out: check juce_Timer.cpp before changing this");
+extern void* jucesTimerThread asm ("_ZN4juce5Timer11TimerThread8instanceE");
+extern juce::CriticalSection jucesTimerLock asm ("_ZN4juce5Timer11TimerThread4lockE");
 
 namespace testing_support
 {
 namespace
 {
-juce::String describe (juce::Component& component)
+juce::String typeName (const std::type_info& type)
 {
     int status = 0;
-    std::unique_ptr<char, decltype (&std::free)> type (abi::__cxa_demangle (typeid (component).name(), nullptr, nullptr, &status),
-                                                      &std::free);
+    std::unique_ptr<char, decltype (&std::free)> name (abi::__cxa_demangle (type.name(), nullptr, nullptr, &status), &std::free);
+    return name != nullptr ? juce::String (name.get()) : juce::String (type.name());
+}
+
+juce::String describe (juce::Component& component)
+{
     auto name = component.getName();
-    return juce::String (type != nullptr ? type.get() : typeid (component).name())
-           + (name.isNotEmpty() ? " \"" + name + "\"" : juce::String());
+    return typeName (typeid (component)) + (name.isNotEmpty() ? " \"" + name + "\"" : juce::String());
+}
+
+// The timer thread's class as juce_Timer.cpp declares it: the same bases in the same
+// order, then its list of timers, each with its countdown.
+struct TimerThreadLayout : juce::Thread, juce::DeletedAtShutdown, juce::AsyncUpdater
+{
+    struct Countdown
+    {
+        juce::Timer* timer;
+        int countdownMs;
+    };
+
+    std::vector<Countdown> timers;
+};
+
+/** The timers running now, read from the framework's own list. */
+std::vector<juce::Timer*> runningTimers()
+{
+    const juce::ScopedLock lock (jucesTimerLock);
+    if (jucesTimerThread == nullptr)
+        return {};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr auto listOffset = offsetof (TimerThreadLayout, timers);
+#pragma GCC diagnostic pop
+    const auto& list = *reinterpret_cast<const std::vector<TimerThreadLayout::Countdown>*> (
+        static_cast<const char*> (jucesTimerThread) + listOffset);
+
+    std::vector<juce::Timer*> timers;
+    for (auto& entry : list)
+        timers.push_back (entry.timer);
+    return timers;
 }
 
 // The framework's queue of posted callbacks is one end of a socket pair that it
@@ -127,9 +173,41 @@ void clearRegistryHooks (Report& report)
     }
 }
 
-// A callback that comes once the queue was emptied is a timer or thread that the test
-// left running. It has to come again to count: the timer thread's last call for a timer
-// stopped as the test ended can still be on its way.
+// Every timer still running belongs to something that outlived the test. It is stopped,
+// so that its calls do not land in the next test.
+void clearTimers (Report& report)
+{
+    // A short timer may stop itself at its next call, as the framework's drag repeat does
+    // once nothing drags: it gets that call. A long one would make it in the next test.
+    constexpr int shortInterval = 250;
+    const auto shortOneRuns = []
+    {
+        for (auto* timer : runningTimers())
+            if (timer->getTimerInterval() <= shortInterval)
+                return true;
+        return false;
+    };
+    if (shortOneRuns())
+        pumpUntil ([&] { return ! shortOneRuns(); }, 2 * shortInterval + 50);
+
+    for (auto* timer : runningTimers())
+    {
+        // Running means a period above zero: anything else is a misreading of the list.
+        if (! timer->isTimerRunning())
+        {
+            report.add ("the framework's timer list could not be read: the check of running timers is off");
+            return;
+        }
+        report.add ("a timer still running: " + typeName (typeid (*timer)) + ", every "
+                    + juce::String (timer->getTimerInterval()) + " ms");
+        timer->stopTimer();
+    }
+}
+
+// A callback that comes once the queue was emptied and the timers stopped is a thread
+// that the test left running; seen only when it posts while the check waits. It has to
+// come again to count: the timer thread's last call for a timer stopped as the test
+// ended can still be on its way.
 void clearCallbacksStillComing (Report& report)
 {
     // Not dispatching meanwhile: what comes stays queued, to be counted.
@@ -145,7 +223,7 @@ void clearCallbacksStillComing (Report& report)
     pumpUntil ([] { return queuedCallbacks() == 0; }, 2000);
     if (comesWithin (150))
     {
-        report.add (juce::String (queuedCallbacks()) + " callback(s) queued after the test's end, by a timer or thread still running");
+        report.add (juce::String (queuedCallbacks()) + " callback(s) queued after the test's end, by a thread still running");
         pumpUntil ([] { return queuedCallbacks() == 0; }, 2000);
     }
 }
@@ -172,6 +250,7 @@ void LeftoverStateCheck::OnTestEnd (const ::testing::TestInfo& test)
     clearDialogs (report);
     clearWindows (report);
     clearRegistryHooks (report);
+    clearTimers (report);
     clearCallbacksStillComing (report);
 }
 }

@@ -6,8 +6,9 @@ namespace testing_support
 {
 /** Runs after every test, once the test's own objects are gone: fails the test that
     left a window, a modal component, a dialog's message, an observer or failure
-    counter of a shared registry, or a queued callback behind, and clears it away, so
-    that the next test in the same process starts from nothing. */
+    counter of a shared registry, a running timer (whatever its interval), or a thread
+    that posts callbacks while the check waits, and clears it away, so that the next
+    test in the same process starts from nothing. */
 class LeftoverStateCheck : public ::testing::EmptyTestEventListener
 {
 public:

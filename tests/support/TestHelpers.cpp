@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,23 +72,63 @@ juce::File dataFile (const juce::String& relativePath)
     return juce::File (QUILLMERE_TEST_DATA_DIR).getChildFile (relativePath);
 }
 
-DisplayFocusLock::DisplayFocusLock()
+juce::String displayNumber()
 {
-    auto display = juce::String (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "none");
-    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("quillmere-focus-" + display.retainCharacters ("0123456789") + ".lock");
-    fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        ::flock (fd, LOCK_EX);
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    return display.fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false).retainCharacters ("0123456789");
 }
 
-DisplayFocusLock::~DisplayFocusLock()
+namespace
+{
+int openLockFile (const char* path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        // Not with O_CREAT while the file exists: in a sticky folder, the kernel refuses
+        // that for another user's file (protected_regular).
+        auto fd = ::open (path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+
+        fd = ::open (path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+        {
+            ::fchmod (fd, 0644); // whatever the umask: every user reads it
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+}
+
+SharedLock::SharedLock (const juce::File& file, int timeoutMs)
+    : fd (openLockFile (file.getFullPathName().toRawUTF8()))
+{
+    if (fd < 0)
+        return;
+    if (timeoutMs < 0)
+    {
+        held = ::flock (fd, LOCK_EX) == 0;
+        return;
+    }
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! (held = ::flock (fd, LOCK_EX | LOCK_NB) == 0) && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (100);
+}
+
+SharedLock::~SharedLock()
 {
     if (fd >= 0)
-    {
-        ::flock (fd, LOCK_UN);
-        ::close (fd);
-    }
+        ::close (fd); // lets go of the lock
+}
+
+DisplayFocusLock::DisplayFocusLock()
+    : lock (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getChildFile ("quillmere-focus-" + displayNumber() + ".lock"))
+{
 }
 
 juce::Image paintToImage (juce::Component& component)

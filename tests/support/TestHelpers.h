@@ -27,16 +27,39 @@ juce::File writeFixture (const juce::File& file, const juce::String& text);
 /** A hand-written fixture file from tests/data. */
 juce::File dataFile (const juce::String& relativePath);
 
+/** The number of the display the tests run on: locks and names that each display keeps
+    to itself carry it. */
+juce::String displayNumber();
+
+/** An exclusive lock that test processes share through a file in a folder open to all
+    (/tmp), whichever user made the file first: it is made readable by every user, and
+    opened for reading only, which is all a lock needs. Waits for the lock up to the
+    time-out, or for ever when that is negative. */
+class SharedLock
+{
+public:
+    explicit SharedLock (const juce::File& file, int timeoutMs = -1);
+    ~SharedLock();
+
+    bool isHeld() const { return held; }
+    /** False when the file could be neither opened nor made. */
+    bool fileOpens() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+    bool held = false;
+    JUCE_DECLARE_NON_COPYABLE (SharedLock)
+};
+
 /** Held by a test that relies on the X keyboard focus: test processes share one
     display, and two windows taking the focus at once would steal it from each other. */
 class DisplayFocusLock
 {
 public:
     DisplayFocusLock();
-    ~DisplayFocusLock();
 
 private:
-    int fd = -1;
+    SharedLock lock;
     JUCE_DECLARE_NON_COPYABLE (DisplayFocusLock)
 };
 

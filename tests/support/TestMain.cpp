@@ -132,6 +132,18 @@ int main (int argc, char** argv)
         return nothingToRun;
     }
 
+    // The tests open windows, click and type: never on the user's desktop, which DISPLAY
+    // names (and without it the framework takes :0). Only on a server the suite started
+    // or the user named for them.
+    const auto* testDisplay = std::getenv ("QUILLMERE_TEST_DISPLAY");
+    if (testDisplay == nullptr || *testDisplay == 0)
+    {
+        std::fprintf (stderr, "These tests drive a display, and run only on one of their own: start them through ./test.sh"
+                              " or tools/on-test-display.sh, or name an X server for them with QUILLMERE_TEST_DISPLAY=:N.\n");
+        return 2;
+    }
+    ::setenv ("DISPLAY", testDisplay, 1);
+
     auto* perTest = new FreshHomePerTest();
     perTest->outerHome = makeTempHome();
     pointHomeAt (perTest->outerHome);
