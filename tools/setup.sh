@@ -128,9 +128,10 @@ qm_start_display() {
 }
 
 # The sanitizers' options as the suite runs the sanitizer build with: any report stops
-# the process, and the leak check at exit passes over what tools/lsan.supp names.
+# the process, apart from the framework's own faults that tools/asan.supp names, and the
+# leak check at exit passes over what tools/lsan.supp names.
 qm_sanitizer_options() {
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$QM_CHECKOUT/tools/asan.supp"
     export LSAN_OPTIONS="suppressions=$QM_CHECKOUT/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
