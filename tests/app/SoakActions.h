@@ -84,8 +84,12 @@ public:
                                         + "\n" + "dialog key Return";
         const int roll = between (0, 9);
         if (roll < 3) return "dialog key " + pickOf ({ "Escape", "Return", "Down Return", "Tab space" });
-        const int y = roll < 7 ? between (area.getHeight() * 3 / 4, area.getHeight() - 5) : between (5, area.getHeight() - 5);
-        return "dialog move " + juce::String (between (5, area.getWidth() - 5)) + " " + juce::String (y) + " ; click 1";
+        // Mostly the bottom quarter, where the buttons are; five pixels in from the edges,
+        // or half the side of a window smaller than that.
+        const auto margin = [] (int side) { return std::min (5, (side - 1) / 2); };
+        const int bottom = area.getHeight() - margin (area.getHeight()), right = area.getWidth() - margin (area.getWidth());
+        const int y = between (roll < 7 ? std::min (area.getHeight() * 3 / 4, bottom) : margin (area.getHeight()), bottom);
+        return "dialog move " + juce::String (between (margin (area.getWidth()), right)) + " " + juce::String (y) + " ; click 1";
     }
 
     /** Text with spaces, separators or line ends in it, made safe for one segment. */
