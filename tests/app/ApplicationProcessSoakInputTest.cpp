@@ -191,6 +191,19 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
     }
 }
 
+// Whatever size the main window has when the soak begins, every action can be made for it.
+TEST (SoakActions, ActionsForAMainWindowOfAnySize)
+{
+    for (auto size : { juce::Point<int> (1920, 1080), { 401, 300 }, { 460, 40 }, { 1920, 20 } })
+        EXPECT_EQ (inChildProcess ([&]
+        {
+            SoakActions actions (7, SoakTargets ({ 0, 0, size.x, size.y }, GeneratedShow (GeneratedShow::Size::large, 7)));
+            for (int i = 0; i < 300; ++i)
+                actions.next();
+            return true;
+        }), "") << size.toString();
+}
+
 // Whatever window the program shows, however small, the actions for it stay inside it.
 TEST (SoakActions, ActionsForAnyWindowStayInsideIt)
 {

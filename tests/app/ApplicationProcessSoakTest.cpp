@@ -58,7 +58,10 @@ public:
         SoakUser user (x, app->pid);
         ASSERT_TRUE (waitFor ([&] { return user.mainWindow() != 0 || ! app->isRunning(); }, 60000)) << "no main window";
         ASSERT_TRUE (app->isRunning()) << failure ("the program ended while it started");
-        SoakActions actions (seed, SoakTargets (x.geometry (user.mainWindow()), show));
+        // The targets follow the window's final size: it is made, then sized to the display.
+        auto window = user.mainWindow();
+        ASSERT_TRUE (waitUntilSettled (x, app->pid, window)) << failure ("the main window never settled");
+        SoakActions actions (seed, SoakTargets (x.geometry (window), show));
 
         int dialogOpenFor = 0;
         const int count = replay.isEmpty() ? events : replay.size();

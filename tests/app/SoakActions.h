@@ -104,7 +104,9 @@ public:
     }
 
 private:
-    int between (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); }
+    // A range a small window leaves empty is its low end: an upside-down one would send
+    // the distribution into endless recursion. (The user keeps the pointer in the window.)
+    int between (int low, int high) { return std::uniform_int_distribution<int> (low, std::max (low, high)) (random); }
     juce::String pickOf (std::initializer_list<const char*> items) { return items.begin()[between (0, (int) items.size() - 1)]; }
 
     static juce::String moveTo (juce::Point<int> p) { return "move " + juce::String (p.x) + " " + juce::String (p.y); }
