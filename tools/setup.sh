@@ -39,9 +39,13 @@ qm_apt_get() {
     local output status waited=0
     output=$(mktemp)
     while :; do
-        qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$output"
-        status=${PIPESTATUS[0]}
-        if [ "$status" -eq 0 ] || [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
+        # Tested, so that a failure under the callers' errexit comes back here to be looked at.
+        if qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 \
+                | tee "$output"; status=${PIPESTATUS[0]}; [ "$status" -eq 0 ]; then
+            rm -f "$output"
+            return 0
+        fi
+        if [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
             rm -f "$output"
             return "$status"
         fi
