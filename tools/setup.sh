@@ -39,9 +39,13 @@ qm_apt_get() {
     local output status waited=0
     output=$(mktemp)
     while :; do
-        qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$output"
-        status=${PIPESTATUS[0]}
-        if [ "$status" -eq 0 ] || [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
+        # Tested, so that a failure under the callers' errexit comes back here to be looked at.
+        if qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 \
+                | tee "$output"; status=${PIPESTATUS[0]}; [ "$status" -eq 0 ]; then
+            rm -f "$output"
+            return 0
+        fi
+        if [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
             rm -f "$output"
             return "$status"
         fi
@@ -128,9 +132,10 @@ qm_start_display() {
 }
 
 # The sanitizers' options as the suite runs the sanitizer build with: any report stops
-# the process, and the leak check at exit passes over what tools/lsan.supp names.
+# the process, apart from the framework's own faults that tools/asan.supp names, and the
+# leak check at exit passes over what tools/lsan.supp names.
 qm_sanitizer_options() {
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$QM_CHECKOUT/tools/asan.supp"
     export LSAN_OPTIONS="suppressions=$QM_CHECKOUT/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }

@@ -190,3 +190,33 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
             EXPECT_TRUE (tally.failure().contains (c.failure)) << tally.summary() << ": " << tally.failure();
     }
 }
+
+// Whatever size the main window has when the soak begins, every action can be made for it.
+TEST (SoakActions, ActionsForAMainWindowOfAnySize)
+{
+    for (auto size : { juce::Point<int> (1920, 1080), { 401, 300 }, { 460, 40 }, { 1920, 20 } })
+        EXPECT_EQ (inChildProcess ([&]
+        {
+            SoakActions actions (7, SoakTargets ({ 0, 0, size.x, size.y }, GeneratedShow (GeneratedShow::Size::large, 7)));
+            for (int i = 0; i < 300; ++i)
+                actions.next();
+            return true;
+        }), "") << size.toString();
+}
+
+// Whatever window the program shows, however small, the actions for it stay inside it.
+TEST (SoakActions, ActionsForAnyWindowStayInsideIt)
+{
+    SoakActions actions (1, SoakTargets ({ 0, 0, 1920, 1080 }, GeneratedShow (GeneratedShow::Size::small, 1)));
+    for (auto size : { juce::Point<int> (800, 450), { 11, 11 }, { 11, 19 }, { 40, 15 }, { 300, 12 } })
+        EXPECT_EQ (inChildProcess ([&]
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                const auto words = juce::StringArray::fromTokens (actions.forDialog ("", { 0, 0, size.x, size.y }), " ", "");
+                if (words[1] == "move" && ! juce::Rectangle<int> (size.x, size.y).contains (words[2].getIntValue(), words[3].getIntValue()))
+                    return false;
+            }
+            return true;
+        }), "") << size.toString();
+}

@@ -58,7 +58,10 @@ public:
         SoakUser user (x, app->pid);
         ASSERT_TRUE (waitFor ([&] { return user.mainWindow() != 0 || ! app->isRunning(); }, 60000)) << "no main window";
         ASSERT_TRUE (app->isRunning()) << failure ("the program ended while it started");
-        SoakActions actions (seed, SoakTargets (x.geometry (user.mainWindow()), show));
+        // The targets follow the window's final size: it is made, then sized to the display.
+        auto window = user.mainWindow();
+        ASSERT_TRUE (waitUntilSettled (x, app->pid, window)) << failure ("the main window never settled");
+        SoakActions actions (seed, SoakTargets (x.geometry (window), show));
 
         int dialogOpenFor = 0;
         const int count = replay.isEmpty() ? events : replay.size();
@@ -172,6 +175,19 @@ private:
     std::unique_ptr<RunningApp> app;
 };
 
+/** The show, seed and actions of a run's actions file: its first line names the show
+    and the seed the show was made from. */
+std::pair<GeneratedShow::Size, SoakSettings> replayOf (const juce::File& actions)
+{
+    auto lines = juce::StringArray::fromLines (actions.loadFileAsString().trim());
+    SoakSettings settings;
+    settings.seed = (std::uint32_t) lines[0].fromLastOccurrenceOf ("seed ", false, false).getLargeIntValue();
+    const auto size = lines[0].startsWith ("# small") ? GeneratedShow::Size::small : GeneratedShow::Size::large;
+    lines.remove (0);
+    settings.replay = lines;
+    return { size, settings };
+}
+
 void soak (GeneratedShow::Size size)
 {
     SoakSettings settings;
@@ -179,13 +195,10 @@ void soak (GeneratedShow::Size size)
     const auto replayPath = environment ("QUILLMERE_SOAK_REPLAY");
     if (replayPath.isNotEmpty())
     {
-        // The first line names the show and the seed it was made from.
-        auto lines = juce::StringArray::fromLines (juce::File (replayPath).loadFileAsString().trim());
-        if (! lines[0].startsWith ("# " + juce::String (sizeName (size))))
+        auto replay = replayOf (juce::File (replayPath));
+        if (replay.first != size)
             GTEST_SKIP() << "the replay is for the other show";
-        settings.seed = (std::uint32_t) lines[0].fromLastOccurrenceOf ("seed ", false, false).getLargeIntValue();
-        lines.remove (0);
-        settings.replay = lines;
+        settings = replay.second;
     }
     else if (settings.events <= 0)
     {
@@ -211,6 +224,20 @@ void soak (GeneratedShow::Size size)
 TEST (ApplicationProcessSoak, RandomInputOnASmallShow) { soak (GeneratedShow::Size::small); }
 
 TEST (ApplicationProcessSoak, RandomInputOnALargeShow) { soak (GeneratedShow::Size::large); }
+
+// The shortest actions of each fault a soak found, played back: the program must pass
+// every check of the soak on them.
+TEST (ApplicationProcessSoak, TheFaultsSoaksFoundStayMended)
+{
+    OneProgramAtATime oneProgramAtATime;
+    ASSERT_EQ (oneProgramAtATime.failure(), "");
+    for (const auto& entry : juce::RangedDirectoryIterator (dataFile ("soak"), false, "*.actions"))
+    {
+        SCOPED_TRACE (entry.getFile().getFileName());
+        auto [size, settings] = replayOf (entry.getFile());
+        Soak (size, settings).run();
+    }
+}
 
 // The start again after a soak must notice a program that does not take the document
 // back as it was: one that shows a dialog (here, about plugins it can't install), or

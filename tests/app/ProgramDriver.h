@@ -121,8 +121,10 @@ public:
         }
     }
 
-    /** Waits for the process to end; returns its exit code, or -1 on a time-out or a signal. */
-    int waitForExit (int timeoutMs = 10000)
+    /** Waits for the process to end; returns its exit code, or -1 on a time-out or a signal.
+        A quit writes the document, synced to the disk, which can stall for seconds while
+        other work on the machine writes a lot. */
+    int waitForExit (int timeoutMs = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (juce::Time::getMillisecondCounter() < end)

@@ -84,8 +84,12 @@ public:
                                         + "\n" + "dialog key Return";
         const int roll = between (0, 9);
         if (roll < 3) return "dialog key " + pickOf ({ "Escape", "Return", "Down Return", "Tab space" });
-        const int y = roll < 7 ? between (area.getHeight() * 3 / 4, area.getHeight() - 5) : between (5, area.getHeight() - 5);
-        return "dialog move " + juce::String (between (5, area.getWidth() - 5)) + " " + juce::String (y) + " ; click 1";
+        // Mostly the bottom quarter, where the buttons are; five pixels in from the edges,
+        // or half the side of a window smaller than that.
+        const auto margin = [] (int side) { return std::min (5, (side - 1) / 2); };
+        const int bottom = area.getHeight() - margin (area.getHeight()), right = area.getWidth() - margin (area.getWidth());
+        const int y = between (roll < 7 ? std::min (area.getHeight() * 3 / 4, bottom) : margin (area.getHeight()), bottom);
+        return "dialog move " + juce::String (between (margin (area.getWidth()), right)) + " " + juce::String (y) + " ; click 1";
     }
 
     /** Text with spaces, separators or line ends in it, made safe for one segment. */
@@ -100,7 +104,9 @@ public:
     }
 
 private:
-    int between (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); }
+    // A range a small window leaves empty is its low end: an upside-down one would send
+    // the distribution into endless recursion. (The user keeps the pointer in the window.)
+    int between (int low, int high) { return std::uniform_int_distribution<int> (low, std::max (low, high)) (random); }
     juce::String pickOf (std::initializer_list<const char*> items) { return items.begin()[between (0, (int) items.size() - 1)]; }
 
     static juce::String moveTo (juce::Point<int> p) { return "move " + juce::String (p.x) + " " + juce::String (p.y); }

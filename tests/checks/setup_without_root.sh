@@ -52,12 +52,17 @@ print("held", flush=True); time.sleep(3)' "$1" > "$fakes/held" &
     [ "$(cat "$fakes/held")" = held ]
 }
 
+# apt_get <arguments...>: qm_apt_get under the shell options that test.sh and run.sh set.
+apt_get() {
+    bash -c 'set -euo pipefail; cd "$0"; source tools/setup.sh; qm_apt_get "$@"' "$checkout" "$@"
+}
+
 if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     # Another install holds the package lock for three seconds: this one waits, then goes on.
     if ! hold_for_three_seconds /var/lib/dpkg/lock-frontend; then
         echo "skipped the wait for the package lock: another install holds it"
     else
-        (cd "$checkout" && source tools/setup.sh && qm_apt_get install -y -qq --no-install-recommends xdotool) \
+        apt_get install -y -qq --no-install-recommends xdotool \
             || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
         wait $holder
     fi
@@ -68,9 +73,7 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     lists=$fakes/lists
     mkdir -p "$lists/partial" "$fakes/sources"
     hold_for_three_seconds "$lists/lock" || { echo "the lists' lock could not be taken"; exit 1; }
-    (cd "$checkout" && source tools/setup.sh \
-        && qm_apt_get -o Dir::State::Lists="$lists" -o Dir::Etc::SourceList=/dev/null \
-                      -o Dir::Etc::SourceParts="$fakes/sources" update) \
+    apt_get -o Dir::State::Lists="$lists" -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$fakes/sources" update \
         || { echo "an update gave up while another held the package lists' lock"; kill $holder; exit 1; }
     wait $holder
 fi

@@ -178,7 +178,7 @@ void clearRegistryHooks (Report& report)
 void clearTimers (Report& report)
 {
     // A short timer may stop itself at its next call, as the framework's drag repeat does
-    // once nothing drags: it gets that call. A long one would make it in the next test.
+    // once nothing drags: it gets that call. A long one would come in the next test.
     constexpr int shortInterval = 250;
     const auto shortOneRuns = []
     {
