@@ -124,6 +124,8 @@ public:
         to a screen passes its own step name. */
     void removeFocals (const juce::Array<FocalSlice*>& focals, const juce::String& stepName = "Remove Focal(s)");
     void setFocalCoverage (const juce::Array<FocalSlice*>& focals);
+    /** Covers or leaves out one slice of a focal, as one undo step. */
+    void setSliceCovered (FocalSlice& focal, juce::int64 sliceUid, bool covered);
     void updateFocalOptions();
     void setHidden (const juce::Array<juce::int64>& uids, bool hidden);
     /** Folds or unfolds; what a fold hides from the stage leaves the selection. */

@@ -5,16 +5,6 @@
 
 namespace
 {
-/** A visible slice as the coverage sees it: placed in composition coordinates and
-    flattened once for every focal that is tested against it. */
-struct SliceOutline
-{
-    juce::int64 uid;
-    juce::AffineTransform placement;
-    juce::Path shape;
-    FlattenedOutline outline;
-};
-
 bool covers (const FlattenedOutline& focal, bool partial, const FlattenedOutline& slice)
 {
     // Most pairs lie apart: that settles them before any point or edge is tested.
@@ -37,6 +27,16 @@ bool covers (const FlattenedOutline& focal, bool partial, const FlattenedOutline
     moved focals. */
 struct TavrelController::CoverageCache
 {
+    /** A visible slice as the coverage sees it: placed in composition coordinates and
+        flattened once for every focal that is tested against it. */
+    struct SliceOutline
+    {
+        juce::int64 uid;
+        juce::AffineTransform placement;
+        juce::Path shape;
+        FlattenedOutline outline;
+    };
+
     struct FocalInputs
     {
         juce::Path shape;

@@ -166,6 +166,16 @@ void TavrelController::setFocalCoverage (const juce::Array<FocalSlice*>& focals)
     forgetStepIfEmpty();
 }
 
+void TavrelController::setSliceCovered (FocalSlice& focal, juce::int64 sliceUid, bool covered)
+{
+    if (covered)
+        focal.excluded.removeAllInstancesOf (sliceUid);
+    else
+        focal.excluded.addIfNotAlreadyThere (sliceUid);
+
+    setFocalCoverage ({ &focal });
+}
+
 void TavrelController::updateFocalOptions()
 {
     beginUndoStep ("Change Focal Options");

@@ -252,15 +252,8 @@ juce::TextButton* LooksListComponent::addCoveredSliceButton (ListComponent& list
     {
         auto* focal = controller->findFocal (focalUid);
 
-        if (focal == nullptr)
-            return;
-
-        if (button->getToggleState())
-            focal->excluded.removeAllInstancesOf (sliceUid);
-        else
-            focal->excluded.addIfNotAlreadyThere (sliceUid);
-
-        controller->setFocalCoverage ({ focal });
+        if (focal != nullptr)
+            controller->setSliceCovered (*focal, sliceUid, button->getToggleState());
     };
 
     list.addAndMakeVisible (button);

@@ -349,10 +349,5 @@ void FocalStageItem::toggleCoverage (FocalSlice* focal, CoveredButton* button, j
         return;
     }
 
-    if (button->getToggleState())
-        focal->excluded.removeAllInstancesOf (uid);
-    else
-        focal->excluded.addIfNotAlreadyThere (uid);
-
-    controller->setFocalCoverage ({ focal });
+    controller->setSliceCovered (*focal, uid, button->getToggleState());
 }
