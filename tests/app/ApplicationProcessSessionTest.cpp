@@ -351,6 +351,8 @@ TEST_F (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
     // 1. First start: the slices stand on the stage, and the document and mapping file exist.
     const auto saved = [] { return vertsFile().existsAsFile() && documentFile().loadFileAsString().contains ("arenaScreens"); };
     ASSERT_TRUE (waitFor (saved, 20000)) << "no autosave";
+    // The layout follows the window's final size: it is made, then sized to the display.
+    ASSERT_TRUE (waitUntilSettled (x, app->pid, window)) << "the main window never settled";
     Layout layout (x.geometry (window), 1600.0f);
     juce::Image shot;
     const bool slicesShow = waitFor ([&]

@@ -270,7 +270,10 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
         const auto savedToolBar = toolBar();
         const auto closedPanel = x.capture (window);
         clickWithThePointer (window, layout.looksTab());
-        ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (x.capture (window), closedPanel); }, 5000)) << "no looks panel";
+        // The panel's add bar stands where the stage showed: a hover on the tab is no panel.
+        const auto addBar = layout.addLookButton (1);
+        const auto panelShows = [&] { return x.capture (window).getPixelAt (addBar.x, addBar.y) != closedPanel.getPixelAt (addBar.x, addBar.y); };
+        ASSERT_TRUE (waitFor (panelShows, 10000)) << "no looks panel";
 
         juce::String lastSaved, edit;
         for (int looks = 1; looks <= 5 && edit.isEmpty(); ++looks)
@@ -278,8 +281,11 @@ TEST_F (ApplicationProcess, EveryQuitSignalWritesTheLastEditOrSaysWhatTheFileKee
             ASSERT_TRUE (waitFor ([&] { return imagesMatch (toolBar(), savedToolBar); }, 5000)) << "never saved";
             lastSaved = document.loadFileAsString();
             clickWithThePointer (window, layout.addLookButton (looks));
-            ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar); }, 5000)) << "no edit";
-            if (const auto name = "Look " + juce::String (looks + 1); ! document.loadFileAsString().contains (name))
+            // A starved message thread can write the edit before it paints the marker.
+            const auto name = "Look " + juce::String (looks + 1);
+            const auto saved = [&] { return document.loadFileAsString().contains (name); };
+            ASSERT_TRUE (waitFor ([&] { return ! imagesMatch (toolBar(), savedToolBar) || saved(); }, 5000)) << "no edit to " << name;
+            if (! saved())
                 edit = name;
         }
         ASSERT_TRUE (edit.isNotEmpty()) << "the autosave came first every time: the signal's write is not seen";
@@ -456,15 +462,27 @@ TEST (ProgramTestLock, ProgramsOnTwoDisplaysGoByNamesOfTheirOwn)
 TEST (ProgramTestLock, TurnsAreTakenPerDisplay)
 {
     const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-    const auto pathFor = [] (const char* other)
+    // Display numbers of this process's own, so that suites run side by side don't meet
+    // here; each lock is taken with its display set, as a test on that display takes it.
+    const auto first = ":" + std::to_string (100000 + 2 * (int) ::getpid());
+    const auto second = ":" + std::to_string (100001 + 2 * (int) ::getpid());
+    const auto pathFor = [] (const std::string& other)
     {
-        ::setenv ("DISPLAY", other, 1);
+        ::setenv ("DISPLAY", other.c_str(), 1);
         return OneProgramAtATime::defaultPath();
     };
-    OneProgramAtATime held (pathFor (":4242"), 0);
-    EXPECT_EQ (held.failure(), "");
-    EXPECT_EQ (OneProgramAtATime (pathFor (":4243"), 0).failure(), "");
-    EXPECT_NE (OneProgramAtATime (pathFor (":4242"), 300).failure(), "");
+    {
+        OneProgramAtATime held (pathFor (first), 0);
+        EXPECT_EQ (held.failure(), "");
+        EXPECT_EQ (OneProgramAtATime (pathFor (second), 0).failure(), "");
+        EXPECT_NE (OneProgramAtATime (pathFor (first), 300).failure(), "");
+    }
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (const auto& other : { first, second })
+    {
+        juce::File (pathFor (other)).deleteFile();
+        temp.getChildFile ("quillmere-focus-" + testing_support::displayNumber() + ".lock").deleteFile();
+    }
     ::setenv ("DISPLAY", display.toRawUTF8(), 1);
 }
 
