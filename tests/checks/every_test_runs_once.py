@@ -3,10 +3,11 @@
 tests exactly once: a test that no entry's filter selects would never run, and
 nothing else would notice."""
 import collections
-import json
 import os
 import subprocess
 import sys
+
+from ctest_entries import entries, report
 
 
 def listed(command):
@@ -24,16 +25,14 @@ def listed(command):
 
 
 def main(build):
-    shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
-                           capture_output=True, text=True, check=True).stdout
-    entries = collections.defaultdict(list)
-    for test in json.loads(shown)["tests"]:
+    executables = collections.defaultdict(list)
+    for test in entries(build):
         command = test.get("command") or []
         if command and os.path.basename(command[0]).startswith("test_"):
-            entries[command[0]].append((test["name"], command))
+            executables[command[0]].append((test["name"], command))
 
     problems = []
-    for executable, commands in sorted(entries.items()):
+    for executable, commands in sorted(executables.items()):
         runs = collections.Counter()
         for _, command in commands:
             runs.update(listed(command))
@@ -41,13 +40,7 @@ def main(build):
             if runs[name] != 1:
                 problems.append("%s: %s runs in %d entries (%s)" % (
                     os.path.basename(executable), name, runs[name], ", ".join(n for n, _ in commands)))
-    if not entries:
-        problems.append("no test executables are registered in " + build)
-    for problem in problems:
-        print(problem)
-    print("%d executables checked, %d problems" % (len(entries), len(problems)))
-    return 1 if problems else 0
-
+    return report(problems, len(executables), "test executables", build)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1]))
