@@ -342,7 +342,7 @@ TEST_F (ApplicationProcessSession, AWholeEditingSessionAsAUserWorksIt)
 
     auto app = std::make_unique<RunningApp>();
     auto mainWindow = [&] { return window = x.findWindow (app->pid, "Quillmere"); };
-    auto findMainWindow = [&] { return mainWindow() != 0 && x.geometry (window).getWidth() > 400; };
+    auto findMainWindow = [&] { return (window = sizedMainWindow (x, app->pid)) != 0; };
     auto screenshot = [&] { return x.capture (mainWindow()); };
     ASSERT_TRUE (waitFor (findMainWindow, 20000)) << "no main window";
     shots.current = screenshot;

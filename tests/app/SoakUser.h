@@ -15,11 +15,7 @@ class SoakUser
 public:
     SoakUser (XDisplay& display, pid_t program) : x (display), pid (program) {}
 
-    Window mainWindow()
-    {
-        const auto w = x.findWindow (pid, "Quillmere");
-        return w != 0 && x.geometry (w).getWidth() > 400 ? w : 0;
-    }
+    Window mainWindow() { return sizedMainWindow (x, pid); }
 
     /** The open dialog, menu or file chooser, if any, with its title. */
     std::pair<Window, juce::String> dialog()
