@@ -2,6 +2,8 @@
 
 #include "XmlFiles.h"
 
+#include <set>
+
 namespace
 {
 const juce::Point<int> defaultCompositionSize { 1920, 1080 };
@@ -202,6 +204,66 @@ AdvancedOutputScreen readScreen (const juce::XmlElement& element)
     return screen;
 }
 
+/** An id of the reader's own for an item the file gives no id of its own, or one an
+    earlier item already has: taken from the item's place in the file, so that reading the
+    same file again gives the same ids. Never 0 (no id), never negative (-1 is "none" in
+    the selection) and never one in use. */
+juce::int64 idOfOwn (const juce::String& place, const std::set<juce::int64>& used)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        // FNV-1a: the same text gives the same id on every machine and in every run.
+        juce::uint64 hash = 14695981039346656037ull;
+
+        for (auto byte : (place + (attempt > 0 ? "#" + juce::String (attempt) : juce::String())).toStdString())
+            hash = (hash ^ (juce::uint8) byte) * 1099511628211ull;
+
+        const auto id = (juce::int64) (hash >> 1);
+
+        if (id != 0 && used.count (id) == 0)
+            return id;
+    }
+}
+
+/** Screens and slices share one set of ids (the fold, hide, lock and selection states
+    hold either), so an id missing or met before is replaced by one of the reader's own;
+    the first item in file order that carries an id keeps it. */
+void giveEveryItemItsOwnId (juce::Array<AdvancedOutputScreen>& screens)
+{
+    std::set<juce::int64> used;
+
+    for (auto& screen : screens)
+    {
+        used.insert (screen.uniqueId);
+
+        for (auto& slice : screen.slices)
+            used.insert (slice.uniqueId);
+    }
+
+    std::set<juce::int64> taken;
+
+    const auto keepOrReplace = [&] (juce::int64& id, const juce::String& place)
+    {
+        if (id == 0 || ! taken.insert (id).second)
+        {
+            id = idOfOwn (place, used);
+            used.insert (id);
+            taken.insert (id);
+        }
+    };
+
+    for (int i = 0; i < screens.size(); ++i)
+    {
+        auto& screen = screens.getReference (i);
+        keepOrReplace (screen.uniqueId, "screen " + juce::String (i) + " " + screen.name);
+
+        // The slices stand last first; their places count in file order.
+        for (int n = screen.slices.size(), j = n - 1; j >= 0; --j)
+            keepOrReplace (screen.slices.getReference (j).uniqueId,
+                           juce::String (screen.uniqueId) + " slice " + juce::String (n - 1 - j));
+    }
+}
+
 /** Resolume names the preset without its extension; a name that is not a plain file
     name could lead anywhere on disk and is treated as naming no preset. */
 bool isPlainPresetName (const juce::String& name)
@@ -274,6 +336,7 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
             if (hasTag (*child, "Screen") || hasTag (*child, "DmxScreen"))
                 screens.add (readScreen (*child));
 
+    giveEveryItemItsOwnId (screens);
     return screens;
 }
 

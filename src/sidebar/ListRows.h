@@ -5,6 +5,7 @@
 #include "sidebar/SliceButtonComponent.h"
 #include "stage/ChildOrder.h"
 
+#include <deque>
 #include <unordered_map>
 
 /** Small helpers shared by the side bar's lists. */
@@ -35,25 +36,26 @@ juce::Array<juce::int64> uidsOf (const Items& items)
 
 /** Brings the list's rows of type Row in step with the uids, in their order, and
     returns them. The row of a uid still there stays, so a press held on it goes on
-    whatever happens around it; make (uid) adds the row of a new one; the rows of
-    uids that are gone are disposed of. Other children keep their places. */
+    whatever happens around it; make (uid) adds the row of a new one; every other row of
+    type Row is disposed of, also when uids repeat. Other children keep their places. */
 template <typename Row, typename Make>
 juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int64>& uids, Make&& make)
 {
-    std::unordered_map<juce::int64, Row*> former;
+    // A uid listed twice takes its rows in list order, one each.
+    std::unordered_map<juce::int64, std::deque<Row*>> former;
 
     for (auto* child : list.getChildren())
         if (auto* row = dynamic_cast<Row*> (child))
-            former.emplace (uidOf (*row), row);
+            former[uidOf (*row)].push_back (row);
 
     juce::Array<Row*> rows;
 
     for (auto uid : uids)
     {
-        if (const auto found = former.find (uid); found != former.end())
+        if (auto found = former.find (uid); found != former.end() && ! found->second.empty())
         {
-            rows.add (found->second);
-            former.erase (found);
+            rows.add (found->second.front());
+            found->second.pop_front();
         }
         else
         {
@@ -62,7 +64,8 @@ juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int
     }
 
     for (auto& gone : former)
-        DeferredDeletion::dispose (gone.second);
+        for (auto* row : gone.second)
+            DeferredDeletion::dispose (row);
 
     ChildOrder order (list);
 

@@ -4,6 +4,7 @@
 #include "model/DocumentIds.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace testing_support;
 
@@ -35,6 +36,19 @@ juce::String setupText (juce::Point<int> size, juce::int64 screenUid, const std:
            "<CurrentCompositionTextureSize width=\"" + juce::String (size.x) + "\" height=\"" + juce::String (size.y) + "\"/>"
            "<screens><Screen name=\"Screen 1\" uniqueId=\"" + juce::String (screenUid) + "\"><layers>" + layers
            + "</layers></Screen></screens></ScreenSetup></XmlState>";
+}
+
+/** The uids of the screens and their slices, in order. */
+std::vector<juce::int64> stageUids (const TavrelController& controller)
+{
+    std::vector<juce::int64> uids;
+    for (auto* screen : controller.screens)
+    {
+        uids.push_back (screen->uid);
+        for (auto* slice : screen->slices)
+            uids.push_back (slice->uid);
+    }
+    return uids;
 }
 
 struct ResetCounter : public TavrelController::Listener
@@ -169,4 +183,63 @@ TEST (OutputSetupReload, TheWatcherDrivesTheReload)
     s.controller->outputSetupWatcher.checkForChanges();
     EXPECT_EQ (juce::String ("Renamed"), s.slice (0).name);
     EXPECT_EQ (1, s.listener.resets);
+}
+
+// Files that other tools write may give their slices no ids, or one id to all: each
+// slice still gets an id of its own, and reading the file again gives it the same one,
+// so the slices keep their places and a focal's covered and excluded slices stay the same.
+TEST (OutputSetupReload, SlicesWithoutIdsOfTheirOwnKeepThemAcrossAReload)
+{
+    for (const juce::int64 id : { 0, 5 })
+    {
+        SCOPED_TRACE (id);
+        Stage s;
+        const auto text = setupText ({ 1920, 1080 }, id, { { id, "A", { 0, 0, 640, 1080 } },
+                                                          { id, "B", { 640, 0, 640, 1080 } },
+                                                          { id, "C", { 1280, 0, 640, 1080 } } });
+        writeFixture (s.mainSetup, text);
+        s.controller->handleOutputSetupChange();
+        ASSERT_EQ (3, s.controller->screens[0]->slices.size());
+
+        const auto sliceNamed = [&s] (const juce::String& name) -> ArenaSlice&
+        {
+            for (auto* slice : s.controller->screens[0]->slices)
+                if (slice->name == name)
+                    return *slice;
+
+            ADD_FAILURE() << "no slice " << name;
+            return s.slice (0);
+        };
+        const auto namesOf = [&s] (const juce::Array<juce::int64>& uids)
+        {
+            juce::StringArray names;
+            for (auto uid : uids)
+                names.add (s.controller->getNameForUid (uid));
+            names.sort (false);
+            return names.joinIntoString (" ");
+        };
+
+        auto* focal = s.controller->looks[0]->focals.add (new FocalSlice());
+        focal->shape.addRectangle (0.0f, 0.0f, 1920.0f, 1080.0f);
+        focal->transform.affine = juce::AffineTransform::translation (46340 - 960, 46340 - 540);
+        focal->excluded.add (sliceNamed ("B").uid);
+        auto& moved = sliceNamed ("C").transform.affine;
+        moved = moved.translated (-7.0f, 0.0f);
+        const auto movedTo = moved.getTranslationX();
+        s.controller->updateCoverage();
+        s.controller->storeStage();
+        ASSERT_EQ (namesOf (focal->covered), "A B C");
+
+        const auto uids = [&s] { return stageUids (*s.controller); };
+        const auto before = uids();
+        EXPECT_EQ (std::set<juce::int64> (before.begin(), before.end()).size(), 4u) << "a screen and three slices";
+
+        writeFixture (s.mainSetup, text);
+        s.controller->handleOutputSetupChange();
+
+        EXPECT_EQ (uids(), before);
+        EXPECT_EQ (namesOf (focal->covered), "A B C");
+        EXPECT_EQ (namesOf (focal->excluded), "B");
+        EXPECT_FLOAT_EQ (sliceNamed ("C").transform.affine.getTranslationX(), movedTo);
+    }
 }

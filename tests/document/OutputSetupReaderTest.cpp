@@ -232,3 +232,51 @@ TEST (OutputSetupReader, DocumentsFolderIsNotCreated)
     EXPECT_TRUE (folder.isAChildOf (testHome()));
     EXPECT_FALSE (folder.exists());
 }
+
+// The stage tells screens and slices apart by id: one the file lacks or gives twice is
+// replaced by an id of the reader's own ("*" below), which reading the file again repeats.
+TEST (OutputSetupReader, EveryScreenAndSliceHasAnIdOfItsOwn)
+{
+    struct Case { const char* screens; const char* ids; };
+    const Case cases[] = {
+        { "<Screen><layers><Slice/><Slice/></layers></Screen><Screen><layers><Slice/></layers></Screen>", "* * * * *" },
+        { "<Screen uniqueId=\"7\"><layers><Slice uniqueId=\"7\"/><Slice uniqueId=\"8\"/></layers></Screen>"
+          "<Screen uniqueId=\"8\"><layers><Slice/><Slice uniqueId=\"0\"/></layers></Screen>", "7 * 8 * * *" },
+        { "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>"
+          "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>", "1 2 * *" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto root = xml (juce::String ("<ScreenSetup><screens>") + c.screens + "</screens></ScreenSetup>");
+        const auto idsInFileOrder = [&root]
+        {
+            juce::Array<juce::int64> ids;
+            for (const auto& screen : parseScreens (*root))
+            {
+                ids.add (screen.uniqueId);
+                for (int i = screen.slices.size(); --i >= 0;)
+                    ids.add (screen.slices[i].uniqueId);
+            }
+            return ids;
+        };
+
+        const auto ids = idsInFileOrder();
+        const auto expected = juce::StringArray::fromTokens (c.ids, " ", "");
+        ASSERT_EQ (ids.size(), expected.size()) << c.screens;
+        EXPECT_EQ (idsInFileOrder(), ids) << c.screens << ": the same ids on every reading";
+
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            if (expected[i] != "*")
+            {
+                EXPECT_EQ (ids[i], expected[i].getLargeIntValue()) << c.screens << " item " << i;
+                continue;
+            }
+
+            EXPECT_GT (ids[i], 0) << c.screens << " item " << i;
+            EXPECT_FALSE (juce::String (c.screens).contains ("\"" + juce::String (ids[i]) + "\"")) << c.screens << " item " << i;
+            EXPECT_EQ (ids.indexOf (ids[i]), i) << c.screens << " item " << i << " is not alone with its id";
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "look/DialogManager.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace sidebar_tests
@@ -17,11 +18,15 @@ inline juce::File resolumeSetupFile()
         .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
 }
 
-inline void installResolumeSetup()
+/** The setup text as a test wants it, from the fixture's. */
+using SetupEdit = std::function<juce::String (const juce::String&)>;
+
+inline void installResolumeSetup (const SetupEdit& edit = {})
 {
     auto target = resolumeSetupFile();
     ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (testing_support::dataFile ("sidebar/AdvancedOutput.xml").copyFileTo (target));
+    const auto text = testing_support::dataFile ("sidebar/AdvancedOutput.xml").loadFileAsString();
+    ASSERT_TRUE (target.replaceWithText (edit ? edit (text) : text));
 }
 
 inline void closeDialogs()
@@ -118,9 +123,9 @@ private:
 class SideBarTest : public ::testing::Test
 {
 protected:
-    SideBarTest()
+    explicit SideBarTest (const SetupEdit& editSetup = {})
     {
-        installResolumeSetup();
+        installResolumeSetup (editSetup);
         controller = std::make_unique<TavrelController>();
         main = std::make_unique<MainComponent> (controller.get());
         main->addToDesktop (0);

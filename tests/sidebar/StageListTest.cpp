@@ -1,4 +1,8 @@
 #include "SideBarTestSupport.h"
+#include "stage/SliceStageItem.h"
+#include "stage/StageComponent.h"
+
+#include <set>
 
 using namespace testing_support;
 using namespace sidebar_tests;
@@ -145,4 +149,166 @@ TEST_F (StageListTest, EyeAndLockWithSeveralRowsSelectedChangeOnlyThose)
     mouse().click (*row (2003).eyeButton);
     EXPECT_EQ (controller->hidden.size(), 3);
     EXPECT_FALSE (controller->hidden.contains (2002));
+}
+
+// Files that other tools write may carry no ids, or the same id on several items.
+namespace
+{
+struct IdCase
+{
+    const char* what;
+    SetupEdit edit;
+};
+
+juce::String everyIdReplacedBy (const juce::String& text, const juce::String& id)
+{
+    juce::String out;
+    auto rest = text;
+
+    while (rest.contains (" uniqueId=\""))
+    {
+        out << rest.upToFirstOccurrenceOf (" uniqueId=\"", false, false);
+        rest = rest.fromFirstOccurrenceOf (" uniqueId=\"", false, false).fromFirstOccurrenceOf ("\"", false, false);
+
+        if (id.isNotEmpty())
+            out << " uniqueId=\"" << id << "\"";
+    }
+
+    return out + rest;
+}
+
+void PrintTo (const IdCase& c, std::ostream* out) { *out << c.what; }
+
+const IdCase idCases[] = {
+    { "no ids", [] (const juce::String& t) { return everyIdReplacedBy (t, {}); } },
+    { "one id on every item", [] (const juce::String& t) { return everyIdReplacedBy (t, "7"); } },
+    { "the slices of the second screen repeat the first's",
+      [] (const juce::String& t) { return t.replace ("2003", "2001").replace ("2004", "2002"); } },
+};
+
+StageComponent* stageIn (juce::Component& c)
+{
+    if (auto* stage = dynamic_cast<StageComponent*> (&c))
+        return stage;
+
+    for (auto* child : c.getChildren())
+        if (auto* stage = stageIn (*child))
+            return stage;
+
+    return nullptr;
+}
+
+class StageListIdsTest : public SideBarTest,
+                         public ::testing::WithParamInterface<IdCase>
+{
+protected:
+    StageListIdsTest() : SideBarTest (GetParam().edit) { mouse().click (tab ("Stage")); }
+
+    StageListComponent& list() { return sideBar().stageList; }
+
+    /** Each screen's name with its slices' names, as the list shows them. */
+    juce::String shownScreens()
+    {
+        juce::StringArray shown;
+
+        for (auto* child : list().content->getChildren())
+        {
+            auto* group = dynamic_cast<SelectableFoldableComponent*> (child);
+
+            if (group == nullptr)
+                continue;
+
+            juce::StringArray names;
+
+            for (auto* row : group->content->getChildren())
+                if (auto* slice = dynamic_cast<SliceButtonComponent*> (row))
+                    names.add (slice->getName());
+
+            shown.add (group->header.getName() + ": " + names.joinIntoString (" "));
+        }
+
+        return shown.joinIntoString (" | ");
+    }
+
+    /** The places of the slices on the stage, one per slice item. */
+    std::set<std::pair<int, int>> slicePlaces()
+    {
+        std::set<std::pair<int, int>> places;
+        int items = 0;
+
+        for (auto* item : stageIn (*main)->items)
+        {
+            if (dynamic_cast<SliceStageItem*> (item) == nullptr)
+                continue;
+
+            ++items;
+            EXPECT_TRUE (item->isVisible()) << item->getName().toRawUTF8();
+            const auto placed = item->getBoundsInParent();
+            places.insert ({ placed.getX(), placed.getY() });
+        }
+
+        EXPECT_EQ (items, 4);
+        return places;
+    }
+};
+}
+
+TEST_P (StageListIdsTest, EverySliceShowsOnceOnTheStageAndInTheListThroughUndoAndRedo)
+{
+    const juce::String expected = "Left: L2 L1 | Right: R2 R1";
+    EXPECT_EQ (shownScreens(), expected);
+    EXPECT_EQ (list().sliceRows.size(), 4);
+    EXPECT_EQ (slicePlaces().size(), 4u) << "each slice stands where it belongs";
+
+    std::set<juce::int64> uids;
+
+    for (auto* screen : controller->screens)
+    {
+        uids.insert (screen->uid);
+
+        for (auto* slice : screen->slices)
+            uids.insert (slice->uid);
+    }
+
+    EXPECT_EQ (uids.size(), 6u);
+    EXPECT_EQ (uids.count (0), 0u);
+
+    const auto rowsBefore = list().sliceRows;
+    controller->addNewLook();
+
+    for (int i = 0; i < 5; ++i)
+    {
+        controller->undoManager->undo();
+        controller->resetFromDocument();
+        controller->undoManager->redo();
+        controller->resetFromDocument();
+    }
+
+    EXPECT_EQ (shownScreens(), expected);
+    EXPECT_TRUE (list().sliceRows == rowsBefore) << "the rows stay the same components";
+    EXPECT_EQ (slicePlaces().size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P (SetupsWithoutTheirOwnIds, StageListIdsTest, ::testing::ValuesIn (idCases),
+                          [] (const auto& info) { return "Case" + std::to_string (info.index); });
+
+// A document an older version wrote may still hold slices that share an id: the list
+// shows each of them once however often it updates.
+TEST_F (StageListTest, SlicesSharingAnIdEachHaveOneRowAfterEveryUpdate)
+{
+    for (auto* screen : controller->screens)
+        for (auto* slice : screen->slices)
+            slice->uid = 5;
+
+    for (int i = 0; i < 4; ++i)
+        controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+
+    int rows = 0;
+
+    for (auto* group : list().content->getChildren())
+        if (auto* foldable = dynamic_cast<SelectableFoldableComponent*> (group))
+            rows += foldable->content->getNumChildComponents();
+
+    EXPECT_EQ (rows, 4);
+    EXPECT_EQ (list().sliceRows.size(), 4);
 }
