@@ -38,6 +38,7 @@ void TavrelController::installCallbacks()
 
     looksChanged = [this]
     {
+        forgetGoneItems();
         listeners.call ([] (Listener& l) { l.onReset(); });
         updatePreview();
     };
@@ -122,6 +123,7 @@ void TavrelController::handleGuideChanged()
     }
     else
     {
+        forgetGoneItems();
         listeners.call ([] (Listener& l) { l.onReset(); });
         beginUndoStep ("Background Guide Removed");
     }

@@ -145,6 +145,7 @@ void TavrelController::removeFocals (const juce::Array<FocalSlice*>& focals, con
 
     beginUndoStep (stepName);
     select (uids, false, false);
+    forgetGoneItems();
     updateState();
     forgetStepIfEmpty();
 }
@@ -246,6 +247,16 @@ void TavrelController::deselectFolded()
                 deselect (slice->uid);
 }
 
+// The lists' eye and lock act on every selected uid, and a Shift range starts at the
+// anchor: an item that is gone must count for neither.
+void TavrelController::forgetGoneItems()
+{
+    selected.removeIf ([this] (juce::int64 uid) { return ! hasItem (uid); });
+
+    if (! hasItem (anchor))
+        anchor = -1;
+}
+
 void TavrelController::resetLookSelection()
 {
     if (! looks.isEmpty())
@@ -283,6 +294,24 @@ juce::String TavrelController::getNameForUid (juce::int64 uid) const
         return "Guide";
 
     return {};
+}
+
+bool TavrelController::hasItem (juce::int64 uid) const
+{
+    const auto has = [uid] (const auto& items)
+    {
+        return std::any_of (items.begin(), items.end(), [uid] (auto* item) { return item->uid == uid; });
+    };
+
+    for (auto* look : looks)
+        if (look->uid == uid || has (look->focals))
+            return true;
+
+    for (auto* screen : screens)
+        if (screen->uid == uid || has (screen->slices))
+            return true;
+
+    return guide != nullptr && guide->uid == uid;
 }
 
 void TavrelController::recordItemStateChange (const juce::String& stepName)

@@ -101,6 +101,7 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
             oldSlices.push_back (*slice);
 
     buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
+    forgetGoneItems();
     reloadInputSlices();
 
     if (screens.isEmpty())

@@ -228,6 +228,7 @@ void TavrelController::resetFromDocument()
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
     readBackgroundGuide();
+    forgetGoneItems();
 
     if (currentLook == nullptr)
         currentLook = looks.getFirst();

@@ -390,3 +390,81 @@ TEST_F (FocalEdits, NamesForUids)
     for (const auto& c : cases)
         EXPECT_EQ (controller->getNameForUid (c.uid), c.name) << c.uid;
 }
+
+// Whatever removes an item takes it out of the selection and the anchor too: the lists'
+// eye and lock act on every selected uid when two or more are selected, and a Shift range
+// starts at the anchor.
+namespace
+{
+void reloadSetupWithout2002 (TavrelController& controller)
+{
+    auto setup = juce::parseXML (resolumeSetupFile());
+    auto* screen = setup->getChildByName ("ScreenSetup")->getChildByName ("screens")->getChildElement (0);
+    auto* layers = screen->getChildByName ("layers");
+    layers->removeChildElement (layers->getChildByAttribute ("uniqueId", "2002"), true);
+    writeFixture (resolumeSetupFile(), setup->toString());
+    controller.handleOutputSetupChange();
+}
+
+struct Removal
+{
+    const char* what;
+    std::function<juce::int64 (FocalEdits&)> prepare;   // makes the item that goes, and gives its uid
+    std::function<void (FocalEdits&)> remove;
+};
+
+void PrintTo (const Removal& r, std::ostream* out) { *out << r.what; }
+
+const Removal removals[] = {
+    { "a focal's removal",
+      [] (FocalEdits& t) { auto* f = addPlainFocal (t.firstLook(), "A"); t.controller->updateState(); return f->uid; },
+      [] (FocalEdits& t) { t.controller->removeFocals ({ t.firstLook().focals.getLast() }); } },
+    { "its look's removal",
+      [] (FocalEdits& t) { auto* f = addPlainFocal (*t.controller->looks[2], "B"); t.controller->updateState(); return f->uid; },
+      [] (FocalEdits& t) { t.controller->removeLook (t.controller->looks[2]); } },
+    { "the undo of its addition",
+      [] (FocalEdits& t) { return t.addFocal()->uid; },
+      [] (FocalEdits& t) { undoAndRebuild (*t.controller); } },
+    { "the redo of its removal",
+      [] (FocalEdits& t)
+      {
+          auto* f = addPlainFocal (t.firstLook(), "C");
+          t.controller->updateState();
+          t.controller->removeFocals ({ f });
+          undoAndRebuild (*t.controller);
+          return t.firstLook().focals.getLast()->uid;
+      },
+      [] (FocalEdits& t) { undoAndRebuild (*t.controller, true); } },
+    { "a reloaded setup without its slice",
+      [] (FocalEdits&) { return (juce::int64) 2002; },
+      [] (FocalEdits& t) { reloadSetupWithout2002 (*t.controller); } },
+    { "the guide's removal",
+      [] (FocalEdits& t) { t.controller->setBackgroundGuideImage (writeGuideImage()); return t.controller->guide->uid; },
+      [] (FocalEdits& t) { t.controller->guide.reset(); t.controller->guideChanged(); } },
+    { "a new document",
+      [] (FocalEdits& t) { return t.addFocal()->uid; },
+      [] (FocalEdits& t) { auto* c = t.controller.get(); c->newFile ([c] { c->resetFromDocument(); }); } },
+};
+
+struct SelectionAfterRemoval : FocalEdits, ::testing::WithParamInterface<Removal> {};
+}
+
+TEST_P (SelectionAfterRemoval, WhatIsGoneIsNeitherSelectedNorTheAnchor)
+{
+    const auto gone = GetParam().prepare (*this);
+    controller->select ({ 2001 }, true, true);
+    controller->select ({ gone }, true, false);
+    ASSERT_EQ (controller->anchor, gone);
+
+    GetParam().remove (*this);
+
+    EXPECT_FALSE (controller->hasItem (gone));
+    EXPECT_FALSE (controller->selected.contains (gone));
+    EXPECT_NE (controller->anchor, gone);
+
+    for (auto uid : controller->selected)
+        EXPECT_TRUE (controller->hasItem (uid)) << uid << " is selected and gone";
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryRemoval, SelectionAfterRemoval, ::testing::ValuesIn (removals),
+                          [] (const auto& info) { return "Case" + std::to_string (info.index); });

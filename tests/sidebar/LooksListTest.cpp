@@ -1,4 +1,5 @@
 #include "SideBarTestSupport.h"
+#include "sidebar/ListRows.h"
 
 using namespace testing_support;
 using namespace sidebar_tests;
@@ -494,4 +495,37 @@ TEST_F (LooksListTest, RowsCloseUpAsFocalsComeAndGo)
     expectHeight (2, "undone");
     ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
     expectHeight (1, "redone");
+}
+
+// Removing a look takes its selected focal out of the selection: the Stage list's eye
+// then acts on the slices the user sees selected, and "+ Focal" and the inspector show
+// that nothing of the look stays selected.
+TEST_F (LooksListTest, ARemovedLooksFocalLeavesNothingForTheEyeToCount)
+{
+    makeLooks ({ 0, 1 });
+    unfoldAllLooks();
+    mouse().click (rowOf ("F21").header.nameButton);
+    ASSERT_TRUE (controller->selected.contains (focal ("F21")->uid));
+
+    mouse().click (*list().lookRows[1]->header.removeButton);
+    ASSERT_EQ (controller->looks.size(), 1);
+    EXPECT_TRUE (controller->selected.isEmpty());
+    EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+    EXPECT_FALSE (main->inspector.positionPanel.isVisible());
+
+    mouse().click (tab ("Stage"));
+    auto& stageList = sideBar().stageList;
+    const auto slice = [&stageList] (juce::int64 uid) -> SliceButtonComponent&
+    {
+        for (auto* r : stageList.sliceRows)
+            if (ListRows::uidOf (*r) == uid)
+                return *r;
+        ADD_FAILURE() << "no row " << uid;
+        return *stageList.sliceRows.getFirst();
+    };
+
+    mouse().click (slice (2002).nameButton, juce::ModifierKeys::shiftModifier);
+    mouse().click (*slice (2001).eyeButton);
+    EXPECT_TRUE (controller->hidden.contains (2001));
+    EXPECT_FALSE (controller->hidden.contains (2002)) << "the eye counted the focal that went with its look";
 }
