@@ -206,12 +206,14 @@ void BackgroundGuideComponent::opacityChanged()
 
 void BackgroundGuideComponent::opacityDragEnded()
 {
+    // The drag ends whatever became of the guide meanwhile (an undo may have taken it away).
     draggingOpacity = false;
+    const bool abandoned = std::exchange (opacityDragAbandoned, false);
 
     if (controller == nullptr || controller->guide == nullptr)
         return;
 
-    if (std::exchange (opacityDragAbandoned, false))
+    if (abandoned)
     {
         showGuideOpacity();
         return;

@@ -160,6 +160,35 @@ TEST_F (GuidePanelTest, ARebuildDuringAnOpacityDragEndsIt)
     }
 }
 
+// An undo that takes the guide away during an opacity drag ends that drag too: once the
+// guide is back, the slider's keys change its opacity again.
+TEST_F (GuidePanelTest, AnUndoThatRemovesTheGuideDuringAnOpacityDragEndsIt)
+{
+    loadGuide (writeImage ("plan.png"));
+    mouse().click (tab ("Guide"));
+    auto& slider = panel().opacitySlider;
+    auto& m = mouse();
+    const int y = slider.getHeight() / 2;
+    auto* peer = main->getPeer();
+
+    m.press (slider, { slider.getWidth() * 3 / 4, y });
+    m.dragTo (slider, { slider.getWidth() * 3 / 4 + 10, y });
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_EQ (controller->guide, nullptr) << "the undo took the guide away";
+
+    m.dragTo (slider, { slider.getWidth() * 3 / 4 + 20, y });
+    m.release (slider, { slider.getWidth() * 3 / 4 + 20, y });
+    peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_NE (controller->guide, nullptr) << "the redo brought it back";
+
+    const auto before = controller->guide->opacity;
+    const auto steps = undoSteps();
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_GT (controller->guide->opacity, before);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (lastStep(), "Background Guide Opacity Changed");
+}
+
 TEST_F (GuidePanelTest, RowSelectsLocksAndHides)
 {
     loadGuide (writeImage ("plan.png"));
