@@ -117,12 +117,23 @@ FoldableComponent::HiddenWhileUpdating::HiddenWhileUpdating (FoldableComponent& 
     : view (container.viewport),
       hidden (view.isVisible() && ! DeferredDeletion::isPressedInside (view))
 {
-    if (hidden)
-        view.setVisible (false);
+    if (! hidden)
+        return;
+
+    if (auto* f = juce::Component::getCurrentlyFocusedComponent(); view.isParentOf (f))
+        focused = f;
+
+    view.setVisible (false);
 }
 
 FoldableComponent::HiddenWhileUpdating::~HiddenWhileUpdating()
 {
-    if (hidden)
-        view.setVisible (true);
+    if (! hidden)
+        return;
+
+    view.setVisible (true);
+
+    // Hiding gave the focus away.
+    if (focused != nullptr && view.isParentOf (focused) && focused->isShowing() && ! focused->hasKeyboardFocus (false))
+        focused->grabKeyboardFocus();
 }

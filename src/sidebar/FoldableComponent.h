@@ -41,7 +41,8 @@ public:
 
     /** Hides the view while many rows inside it change: each row that moves would
         otherwise ask the window system whether it shows. A view that a press is on
-        stays shown, as hiding it would end that press. */
+        stays shown, as hiding it would end that press; a row that had the keyboard
+        focus and is still there has it again afterwards. */
     class HiddenWhileUpdating
     {
     public:
@@ -51,6 +52,7 @@ public:
     private:
         juce::Viewport& view;
         const bool hidden;
+        juce::Component::SafePointer<juce::Component> focused;
 
         JUCE_DECLARE_NON_COPYABLE (HiddenWhileUpdating)
     };

@@ -379,3 +379,50 @@ TEST_F (MainWindowFocus, KeysLeaveAFocalTheStageNoLongerShows)
             undoTo (steps);
         }
 }
+
+// A list that updates keeps the keyboard focus on the row it was on: a row reached with
+// the keyboard stays reached through an undo.
+TEST_F (MainWindowFocus, AListUpdateLeavesTheFocusOnTheRowItWasOn)
+{
+    auto& focal = addFocal();
+    controller->setFolded ({ focal.uid }, false);
+    controller->select ({}, false, true);   // the handles of a selection take the keys
+
+    const auto sliceRow = [this]() -> juce::Component&
+    {
+        for (auto* row : main->sideBar.stageList.sliceRows)
+            if (row->getComponentID() == "2002")
+                return row->nameButton;
+        ADD_FAILURE() << "no row for 2002";
+        return *main;
+    };
+    const struct
+    {
+        const char* tab;
+        std::function<juce::Component&()> row;
+    } cases[] = {
+        { "Looks", [this]() -> juce::Component& { return focalRow().nameButton; } },
+        { "Stage", sliceRow },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.tab);
+        for (auto* tab : main->sideBar.tabs)
+            if (tab->getButtonText() == c.tab)
+                click (*tab);
+
+        auto& row = c.row();
+        row.grabKeyboardFocus();
+        ASSERT_TRUE (row.hasKeyboardFocus (false));
+
+        controller->setLocked ({ 2001 }, true);   // a step whose undo keeps the row
+        ASSERT_TRUE (key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        pumpFor (50);
+        ASSERT_FALSE (controller->locked.contains (2001)) << "the undo acted";
+        EXPECT_EQ (&c.row(), &row);
+        EXPECT_TRUE (row.hasKeyboardFocus (false)) << "focus on "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nothing"));
+    }
+}
