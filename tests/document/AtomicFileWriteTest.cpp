@@ -162,10 +162,14 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         ASSERT_EQ (::symlink ("../archive/2024.xml", folder.getChildFile ("nas/shows/current.xml").getFullPathName().toRawUTF8()), 0);
         ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
 
+        // The same ".." in an absolute target: "absolute.xml" names ".../shows/linked/../archive/2024.xml".
+        const auto throughLinked = folder.getFullPathName() + "/linked/../archive/2024.xml";
+        ASSERT_EQ (::symlink (throughLinked.toRawUTF8(), folder.getChildFile ("absolute.xml").getFullPathName().toRawUTF8()), 0);
+
         struct Row { const char* link; juce::File replaced; };
 
         for (auto& row : { Row { "direct.xml", real }, Row { "chained.xml", real }, Row { "relative.xml", real },
-                           Row { "linked/current.xml", show } })
+                           Row { "linked/current.xml", show }, Row { "absolute.xml", show } })
         {
             row.replaced.replaceWithText ("old");
             const auto link = folder.getChildFile (row.link);
@@ -220,7 +224,7 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         EXPECT_TRUE (target.isDirectory());
     }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "absolute.xml", "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
                                                       "linked", "locked.xml", "nas", "private.xml", "real", "relative.xml" }));
 }
 
