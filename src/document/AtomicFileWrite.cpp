@@ -51,13 +51,12 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
 
 // Gives the new file the old one's owner and group, or at least its group: a saver who
 // is not root may not give a file away, but may keep it in a group of their own. What
-// the system refuses stays the saver's.
-bool keepOwner (int fd, const struct stat& existing)
+// the system refuses, whatever it answers (a share or FUSE may say EACCES or ENOSYS),
+// stays the saver's: the write decides the save, not this.
+void keepOwner (int fd, const struct stat& existing)
 {
-    if (::fchown (fd, existing.st_uid, existing.st_gid) == 0 || ::fchown (fd, (uid_t) -1, existing.st_gid) == 0)
-        return true;
-
-    return errno == EPERM || errno == EINVAL;
+    if (changeFileOwner (fd, existing.st_uid, existing.st_gid) != 0)
+        changeFileOwner (fd, (uid_t) -1, existing.st_gid);
 }
 
 // Creates the temporary file; a private file's copy is private before it holds anything.
@@ -66,8 +65,12 @@ int createTemporary (const juce::File& temporary, const struct stat* existing)
 {
     const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
 
-    if (fd >= 0 && existing != nullptr
-        && (! keepOwner (fd, *existing) || ::fchmod (fd, existing->st_mode & 07777) != 0))
+    if (fd < 0 || existing == nullptr)
+        return fd;
+
+    keepOwner (fd, *existing);
+
+    if (::fchmod (fd, existing->st_mode & 07777) != 0)
     {
         const auto reason = errno;
         ::close (fd);
@@ -110,6 +113,8 @@ juce::String childPath (const juce::String& folder, const juce::String& name)
     return folder.endsWithChar ('/') ? folder + name : folder + "/" + name;
 }
 }
+
+int (*changeFileOwner) (int, uid_t, gid_t) = ::fchown;
 
 juce::File finalTargetOf (const juce::File& target)
 {

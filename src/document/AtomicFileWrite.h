@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <sys/types.h>
 
 /** Replaces a file in one step: the content goes into a temporary file beside the
     file, every write checked, and once that holds exactly the bytes written and is
@@ -38,3 +39,7 @@ juce::Result checkReplaceable (const juce::File& target);
     followed to their final target, which need not exist, found in its folder as
     the system finds it (links and ".." followed). */
 juce::File finalTargetOf (const juce::File& target);
+
+/** How the new file is given the old one's owner and group: fchown, or in a test one that
+    the system refuses. */
+extern int (*changeFileOwner) (int fd, uid_t owner, gid_t group);

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace testing_support;
 
@@ -283,5 +286,46 @@ TEST (AtomicFileWrite, TheReplacedFileKeepsItsOwnerAndGroupWhereTheSystemAllows)
         EXPECT_EQ (ownerOf (file).uid, c.after.uid);
         EXPECT_EQ (ownerOf (file).gid, c.after.gid);
         EXPECT_EQ (modeOf (file), c.mode);
+    }
+}
+
+TEST (AtomicFileWrite, AnOwnerTheSystemWontSetLeavesTheSaveToTheWrite)
+{
+    // How a local disk, a network share or a FUSE filesystem answers a refused or unsupported fchown.
+    static int refusal = 0;
+    static int calls = 0;
+
+    struct Refusing
+    {
+        decltype (changeFileOwner) previous = std::exchange (changeFileOwner, [] (int, uid_t, gid_t)
+        {
+            ++calls;
+            errno = refusal;
+            return -1;
+        });
+
+        ~Refusing() { changeFileOwner = previous; }
+    } refusing;
+
+    const auto file = testHome().getChildFile ("shows/Show.xml");
+
+    for (int error : { EPERM, EINVAL, EACCES, ENOSYS, EOPNOTSUPP, EIO })
+    {
+        SCOPED_TRACE (std::strerror (error));
+        refusal = error;
+        calls = 0;
+        writeFixture (file, "old");
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+        juce::String reason;
+        EXPECT_TRUE (replaceFileAtomically (file, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, 0, &reason)) << reason;
+
+        EXPECT_GT (calls, 0) << "the owner was set some other way";
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (modeOf (file), 0640);
+        EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ("Show.xml"));
     }
 }
