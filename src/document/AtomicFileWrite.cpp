@@ -1,13 +1,16 @@
 #include "AtomicFileWrite.h"
 #include "DescriptorOutputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -59,9 +62,31 @@ void keepOwner (int fd, const struct stat& existing)
         changeFileOwner (fd, (uid_t) -1, existing.st_gid);
 }
 
+// Gives the new file the old one's extended attributes, its ACL (system.posix_acl_access)
+// among them: without it, a user the ACL lets in is shut out and the group bits, which are
+// the ACL's mask, would grant the owning group what the ACL withheld. Best effort like the
+// owner: a filesystem without them, or a name the saver may not set, is passed over.
+void keepAttributes (int fd, const juce::File& old)
+{
+    const auto* path = pathOf (old);
+    std::vector<char> names ((size_t) std::max ((ssize_t) 0, ::listxattr (path, nullptr, 0)));
+    const auto length = names.empty() ? 0 : ::listxattr (path, names.data(), names.size());
+
+    for (ssize_t at = 0; at < length; at += (ssize_t) std::strlen (names.data() + at) + 1)
+    {
+        const auto* name = names.data() + at;
+        std::vector<char> value ((size_t) std::max ((ssize_t) 0, ::getxattr (path, name, nullptr, 0)));
+        const auto size = ::getxattr (path, name, value.data(), value.size());
+
+        if (size >= 0 && (size_t) size <= value.size())
+            ::fsetxattr (fd, name, value.data(), (size_t) size, 0);
+    }
+}
+
 // Creates the temporary file; a private file's copy is private before it holds anything.
-// The owner is set before the mode, which a change of owner may clear bits of.
-int createTemporary (const juce::File& temporary, const struct stat* existing)
+// The owner is set before the mode, which a change of owner may clear bits of, and the
+// attributes after it, an ACL setting the mode's bits as the old file had them.
+int createTemporary (const juce::File& temporary, const juce::File& destination, const struct stat* existing)
 {
     const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
 
@@ -79,6 +104,7 @@ int createTemporary (const juce::File& temporary, const struct stat* existing)
         return -1;
     }
 
+    keepAttributes (fd, destination);
     return fd;
 }
 
@@ -173,7 +199,7 @@ bool replaceFileAtomically (const juce::File& target,
 
     // Deleted when it goes, unless the rename has taken it.
     juce::TemporaryFile temporary (destination, temporaryFileOptions);
-    const int fd = createTemporary (temporary.getFile(), exists ? &existing : nullptr);
+    const int fd = createTemporary (temporary.getFile(), destination, exists ? &existing : nullptr);
 
     if (fd < 0)
         return fail (error, systemReason());

@@ -10,8 +10,9 @@
     fails or stops half-way leaves the previous file as it was.
 
     What is replaced keeps its kind: a symbolic link stays a link and its final target
-    is replaced; the new file takes the old one's permission bits, and its owner and
-    group where the system allows it; a read-only file or a folder is not replaced.
+    is replaced; the new file takes the old one's permission bits, and its owner, group
+    and extended attributes (an ACL is one) where the system allows it; a read-only file
+    or a folder is not replaced.
     There is no fallback that deletes the old file first.
 
     writeContent fills the stream and returns false to abandon the write.

@@ -12,8 +12,11 @@
 #include <cstring>
 #include <grp.h>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -70,6 +73,37 @@ std::string realPathOf (const juce::File& file)
 {
     char path[PATH_MAX];
     return ::realpath (file.getFullPathName().toRawUTF8(), path) != nullptr ? path : "";
+}
+
+// An extended attribute's value; none when the file has no such attribute.
+std::optional<std::string> attributeOf (const juce::File& file, const char* name)
+{
+    char value[1024];
+    const auto size = ::getxattr (file.getFullPathName().toRawUTF8(), name, value, sizeof (value));
+    return size >= 0 ? std::make_optional (std::string (value, (size_t) size)) : std::nullopt;
+}
+
+// An access ACL as the system stores it in system.posix_acl_access: a version, then for each
+// entry its tag, permission bits and user or group id, little-endian.
+std::string aclAttribute (std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries)
+{
+    std::string bytes;
+    auto add = [&bytes] (uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes += (char) ((value >> (8 * i)) & 0xff);
+    };
+
+    add (2, 4);
+
+    for (auto [tag, permissions, id] : entries)
+    {
+        add (tag, 2);
+        add (permissions, 2);
+        add (id, 4);
+    }
+
+    return bytes;
 }
 
 juce::StringArray namesIn (const juce::File& folder)
@@ -327,5 +361,45 @@ TEST (AtomicFileWrite, AnOwnerTheSystemWontSetLeavesTheSaveToTheWrite)
         EXPECT_EQ (file.loadFileAsString(), "new");
         EXPECT_EQ (modeOf (file), 0640);
         EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ("Show.xml"));
+    }
+}
+
+TEST (AtomicFileWrite, TheReplacedFileKeepsTheOldOnesExtendedAttributes)
+{
+    // A 0664 show that one more user may write and its own group may only read: the group
+    // bits are the ACL's mask, and without the ACL that user loses the show and the group may write it.
+    enum : uint16_t { owner = 0x01, user = 0x02, owningGroup = 0x04, mask = 0x10, others = 0x20 };
+    constexpr uint32_t noId = 0xffffffff;
+    const auto acl = aclAttribute ({ { owner, 6, noId }, { user, 6, 1234 }, { owningGroup, 4, noId },
+                                     { mask, 6, noId }, { others, 4, noId } });
+
+    struct Attribute { const char* name; std::string value; };
+    const Attribute attributes[] = {
+        { "system.posix_acl_access", acl },
+        { "user.quillmere.cue", "act two" },
+    };
+
+    const auto file = writeFixture (testHome().getChildFile ("shows/Show.xml"), "old");
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
+
+    for (auto& attribute : attributes)
+        if (::setxattr (file.getFullPathName().toRawUTF8(), attribute.name, attribute.value.data(), attribute.value.size(), 0) != 0)
+            GTEST_SKIP() << "the temporary folder's filesystem refuses " << attribute.name << ": " << std::strerror (errno);
+
+    std::vector<std::optional<std::string>> before;
+
+    for (auto& attribute : attributes)
+        before.push_back (attributeOf (file, attribute.name));
+
+    ASSERT_EQ (modeOf (file), 0664);
+
+    EXPECT_TRUE (replaceFileAtomically (file, [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); }));
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_EQ (modeOf (file), 0664);
+
+    for (size_t i = 0; i < std::size (attributes); ++i)
+    {
+        ASSERT_TRUE (before[i].has_value());
+        EXPECT_EQ (attributeOf (file, attributes[i].name), before[i]) << attributes[i].name;
     }
 }
