@@ -39,8 +39,9 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
 {
     exists = ::stat (pathOf (destination), &existing) == 0;
 
+    // Only a file that isn't there is made new: one the system can't look at may be there.
     if (! exists)
-        return juce::Result::ok();
+        return errno == ENOENT ? juce::Result::ok() : juce::Result::fail (systemReason());
 
     if (S_ISDIR (existing.st_mode))
         return juce::Result::fail ("it is a folder");
@@ -121,17 +122,18 @@ void syncFolder (const juce::File& folder)
 }
 
 // The folder that holds path, as the system finds it: ".." after a linked folder leads
-// to the link target's parent, which juce::File, dropping ".." as text, would miss.
-// The text as it stands when the folder can't be found.
-juce::String realFolderOf (const juce::String& path)
+// to the link target's parent, which juce::File, dropping ".." as text, would miss. When
+// the system can't find it (a linked folder's disk gone), neither can the text: it fails.
+juce::Result realFolderOf (const juce::String& path, juce::String& real)
 {
     auto folder = path.upToLastOccurrenceOf ("/", false, false);
     char resolved[PATH_MAX];
 
-    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr)
-        return juce::String::fromUTF8 (resolved);
+    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) == nullptr)
+        return juce::Result::fail ("the folder " + folder + " can't be reached: " + systemReason());
 
-    return folder;
+    real = juce::String::fromUTF8 (resolved);
+    return juce::Result::ok();
 }
 
 juce::String childPath (const juce::String& folder, const juce::String& name)
@@ -142,33 +144,71 @@ juce::String childPath (const juce::String& folder, const juce::String& name)
 
 int (*changeFileOwner) (int, uid_t, gid_t) = ::fchown;
 
-juce::File finalTargetOf (const juce::File& target)
+juce::Result findFinalTarget (const juce::File& target, juce::File& finalTarget)
 {
     auto path = target.getFullPathName();
 
-    for (int i = 0; i < maxLinksFollowed; ++i)
+    for (int followed = 0;; ++followed)
     {
         struct stat info {};
-        char link[PATH_MAX];
 
-        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        if (::lstat (path.toRawUTF8(), &info) != 0)
+        {
+            if (errno != ENOENT)
+                return juce::Result::fail (systemReason());
+
+            break;
+        }
+
+        if (! S_ISLNK (info.st_mode))
             break;
 
+        // A loop would otherwise end on one of its links, which the rename would replace.
+        if (followed == maxLinksFollowed)
+            return juce::Result::fail (std::strerror (ELOOP));
+
+        char link[PATH_MAX];
         const auto length = ::readlink (path.toRawUTF8(), link, sizeof (link));
 
-        if (length <= 0 || length >= (ssize_t) sizeof (link))
-            break;
+        if (length < 0)
+            return juce::Result::fail (systemReason());
+
+        if (length >= (ssize_t) sizeof (link))
+            return juce::Result::fail (std::strerror (ENAMETOOLONG));
 
         const auto linked = juce::String::fromUTF8 (link, (int) length);
-        path = linked.startsWithChar ('/') ? linked : childPath (realFolderOf (path), linked);
+        juce::String folder;
+
+        if (linked.startsWithChar ('/'))
+            path = linked;
+        else if (auto found = realFolderOf (path, folder); found.failed())
+            return found;
+        else
+            path = childPath (folder, linked);
     }
 
-    return juce::File (childPath (realFolderOf (path), path.fromLastOccurrenceOf ("/", false, false)));
+    juce::String folder;
+
+    if (auto found = realFolderOf (path, folder); found.failed())
+        return found;
+
+    finalTarget = juce::File (childPath (folder, path.fromLastOccurrenceOf ("/", false, false)));
+    return juce::Result::ok();
+}
+
+juce::File finalTargetOf (const juce::File& target)
+{
+    juce::File finalTarget;
+    return findFinalTarget (target, finalTarget).wasOk() ? finalTarget : juce::File();
 }
 
 juce::Result checkReplaceable (const juce::File& target)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
+
+    if (auto found = findFinalTarget (target, destination); found.failed())
+        return found;
+
     struct stat existing {};
     bool exists = false;
 
@@ -190,7 +230,11 @@ bool replaceFileAtomically (const juce::File& target,
                             int temporaryFileOptions,
                             juce::String* error)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
+
+    if (auto found = findFinalTarget (target, destination); found.failed())
+        return fail (error, found.getErrorMessage());
+
     struct stat existing {};
     bool exists = false;
 
@@ -222,11 +266,11 @@ bool replaceFileAtomically (const juce::File& target,
 
 bool deleteFinalTarget (const juce::File& target)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
     struct stat existing {};
     bool exists = false;
 
-    if (checkExisting (destination, existing, exists).failed())
+    if (findFinalTarget (target, destination).failed() || checkExisting (destination, existing, exists).failed())
         return false;
 
     if (! exists)

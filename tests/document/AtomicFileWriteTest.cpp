@@ -403,3 +403,53 @@ TEST (AtomicFileWrite, TheReplacedFileKeepsTheOldOnesExtendedAttributes)
         EXPECT_EQ (attributeOf (file, attributes[i].name), before[i]) << attributes[i].name;
     }
 }
+
+TEST (AtomicFileWrite, AFileWhoseFinalTargetCannotBeFoundIsNeitherWrittenNorDeleted)
+{
+    const auto folder = testHome().getChildFile ("shows");
+    auto link = [&folder] (const char* target, const char* name)
+    {
+        return ::symlink (target, folder.getChildFile (name).getFullPathName().toRawUTF8()) == 0;
+    };
+
+    // "offline" is a linked folder whose disk is gone: only that disk could tell where
+    // "offline/.." leads; read as text it would be the "archive" beside the link.
+    ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+    ASSERT_TRUE (link ("disk/shows", "offline"));
+    ASSERT_TRUE (link ("offline/../archive/2024.xml", "gone.xml"));
+    ASSERT_TRUE (link ("loop.xml", "loop.xml"));
+    ASSERT_TRUE (link ("pong.xml", "ping.xml"));
+    ASSERT_TRUE (link ("ping.xml", "pong.xml"));
+    ASSERT_TRUE (link ("circle", "circle"));
+    ASSERT_TRUE (link ("circle/Show.xml", "in circle.xml"));
+    const auto namesBefore = namesIn (folder);
+
+    struct Row { const char* link; const char* reason; };
+    const Row rows[] = {
+        { "gone.xml", "No such file or directory" },
+        { "loop.xml", "Too many levels of symbolic links" },
+        { "ping.xml", "Too many levels of symbolic links" },
+        { "in circle.xml", "Too many levels of symbolic links" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.link);
+        const auto file = folder.getChildFile (row.link);
+        juce::String error;
+
+        EXPECT_FALSE (replaceFileAtomically (file, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, 0, &error));
+
+        EXPECT_TRUE (error.contains (row.reason)) << error;
+        EXPECT_TRUE (isLink (file)) << "the link was replaced";
+        EXPECT_FALSE (checkReplaceable (file).wasOk());
+        EXPECT_FALSE (deleteFinalTarget (file)) << "nothing was deleted, yet it counted as gone";
+        EXPECT_TRUE (isLink (file));
+    }
+
+    EXPECT_EQ (namesIn (folder), namesBefore) << namesIn (folder).joinIntoString (", ");
+    EXPECT_TRUE (namesIn (folder.getChildFile ("archive")).isEmpty());
+}

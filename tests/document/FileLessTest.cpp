@@ -205,6 +205,26 @@ TEST (DocumentFile, FailedDocumentWriteReportsUnsaved)
     EXPECT_TRUE (file.saveError.isEmpty());
 }
 
+TEST (DocumentFile, ADocumentWhoseFolderCannotBeFoundIsNotWrittenBesideIt)
+{
+    // The document is a link into a linked folder whose disk is gone: "offline/.." can't be
+    // told, and the "archive" beside the link is not it.
+    const auto folder = testHome().getChildFile ("shows");
+    ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("disk/shows", folder.getChildFile ("offline").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("offline/../archive/Show.xml", folder.getChildFile ("Show.xml").getFullPathName().toRawUTF8()), 0);
+
+    FileLess file;
+    file.currentFile = folder.getChildFile ("Show.xml");
+    file.save();
+
+    EXPECT_FALSE (file.saved);
+    EXPECT_TRUE (file.describeSaveFailure().contains ("could not be written to " + file.currentFile.getFullPathName()
+                                                      + " (the folder ")) << file.describeSaveFailure();
+    EXPECT_TRUE (file.saveError.containsIgnoreCase ("no such file")) << file.saveError;
+    EXPECT_FALSE (folder.getChildFile ("archive/Show.xml").exists());
+}
+
 TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
 {
     FileLess file;
