@@ -1,13 +1,16 @@
 #include "AtomicFileWrite.h"
 #include "DescriptorOutputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -36,8 +39,9 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
 {
     exists = ::stat (pathOf (destination), &existing) == 0;
 
+    // Only a file that isn't there is made new: one the system can't look at may be there.
     if (! exists)
-        return juce::Result::ok();
+        return errno == ENOENT ? juce::Result::ok() : juce::Result::fail (systemReason());
 
     if (S_ISDIR (existing.st_mode))
         return juce::Result::fail ("it is a folder");
@@ -51,23 +55,48 @@ juce::Result checkExisting (const juce::File& destination, struct stat& existing
 
 // Gives the new file the old one's owner and group, or at least its group: a saver who
 // is not root may not give a file away, but may keep it in a group of their own. What
-// the system refuses stays the saver's.
-bool keepOwner (int fd, const struct stat& existing)
+// the system refuses, whatever it answers (a share or FUSE may say EACCES or ENOSYS),
+// stays the saver's: the write decides the save, not this.
+void keepOwner (int fd, const struct stat& existing)
 {
-    if (::fchown (fd, existing.st_uid, existing.st_gid) == 0 || ::fchown (fd, (uid_t) -1, existing.st_gid) == 0)
-        return true;
+    if (changeFileOwner (fd, existing.st_uid, existing.st_gid) != 0)
+        changeFileOwner (fd, (uid_t) -1, existing.st_gid);
+}
 
-    return errno == EPERM || errno == EINVAL;
+// Gives the new file the old one's extended attributes, its ACL (system.posix_acl_access)
+// among them: without it, a user the ACL lets in is shut out and the group bits, which are
+// the ACL's mask, would grant the owning group what the ACL withheld. Best effort like the
+// owner: a filesystem without them, or a name the saver may not set, is passed over.
+void keepAttributes (int fd, const juce::File& old)
+{
+    const auto* path = pathOf (old);
+    std::vector<char> names ((size_t) std::max ((ssize_t) 0, ::listxattr (path, nullptr, 0)));
+    const auto length = names.empty() ? 0 : ::listxattr (path, names.data(), names.size());
+
+    for (ssize_t at = 0; at < length; at += (ssize_t) std::strlen (names.data() + at) + 1)
+    {
+        const auto* name = names.data() + at;
+        std::vector<char> value ((size_t) std::max ((ssize_t) 0, ::getxattr (path, name, nullptr, 0)));
+        const auto size = ::getxattr (path, name, value.data(), value.size());
+
+        if (size >= 0 && (size_t) size <= value.size())
+            ::fsetxattr (fd, name, value.data(), (size_t) size, 0);
+    }
 }
 
 // Creates the temporary file; a private file's copy is private before it holds anything.
-// The owner is set before the mode, which a change of owner may clear bits of.
-int createTemporary (const juce::File& temporary, const struct stat* existing)
+// The owner is set before the mode, which a change of owner may clear bits of, and the
+// attributes after it, an ACL setting the mode's bits as the old file had them.
+int createTemporary (const juce::File& temporary, const juce::File& destination, const struct stat* existing)
 {
     const int fd = ::open (pathOf (temporary), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
 
-    if (fd >= 0 && existing != nullptr
-        && (! keepOwner (fd, *existing) || ::fchmod (fd, existing->st_mode & 07777) != 0))
+    if (fd < 0 || existing == nullptr)
+        return fd;
+
+    keepOwner (fd, *existing);
+
+    if (::fchmod (fd, existing->st_mode & 07777) != 0)
     {
         const auto reason = errno;
         ::close (fd);
@@ -76,6 +105,7 @@ int createTemporary (const juce::File& temporary, const struct stat* existing)
         return -1;
     }
 
+    keepAttributes (fd, destination);
     return fd;
 }
 
@@ -92,17 +122,18 @@ void syncFolder (const juce::File& folder)
 }
 
 // The folder that holds path, as the system finds it: ".." after a linked folder leads
-// to the link target's parent, which juce::File, dropping ".." as text, would miss.
-// The text as it stands when the folder can't be found.
-juce::String realFolderOf (const juce::String& path)
+// to the link target's parent, which juce::File, dropping ".." as text, would miss. When
+// the system can't find it (a linked folder's disk gone), neither can the text: it fails.
+juce::Result realFolderOf (const juce::String& path, juce::String& real)
 {
     auto folder = path.upToLastOccurrenceOf ("/", false, false);
     char resolved[PATH_MAX];
 
-    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr)
-        return juce::String::fromUTF8 (resolved);
+    if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) == nullptr)
+        return juce::Result::fail ("the folder " + folder + " can't be reached: " + systemReason());
 
-    return folder;
+    real = juce::String::fromUTF8 (resolved);
+    return juce::Result::ok();
 }
 
 juce::String childPath (const juce::String& folder, const juce::String& name)
@@ -111,33 +142,73 @@ juce::String childPath (const juce::String& folder, const juce::String& name)
 }
 }
 
-juce::File finalTargetOf (const juce::File& target)
+int (*changeFileOwner) (int, uid_t, gid_t) = ::fchown;
+
+juce::Result findFinalTarget (const juce::File& target, juce::File& finalTarget)
 {
     auto path = target.getFullPathName();
 
-    for (int i = 0; i < maxLinksFollowed; ++i)
+    for (int followed = 0;; ++followed)
     {
         struct stat info {};
-        char link[PATH_MAX];
 
-        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        if (::lstat (path.toRawUTF8(), &info) != 0)
+        {
+            if (errno != ENOENT)
+                return juce::Result::fail (systemReason());
+
+            break;
+        }
+
+        if (! S_ISLNK (info.st_mode))
             break;
 
+        // A loop would otherwise end on one of its links, which the rename would replace.
+        if (followed == maxLinksFollowed)
+            return juce::Result::fail (std::strerror (ELOOP));
+
+        char link[PATH_MAX];
         const auto length = ::readlink (path.toRawUTF8(), link, sizeof (link));
 
-        if (length <= 0 || length >= (ssize_t) sizeof (link))
-            break;
+        if (length < 0)
+            return juce::Result::fail (systemReason());
+
+        if (length >= (ssize_t) sizeof (link))
+            return juce::Result::fail (std::strerror (ENAMETOOLONG));
 
         const auto linked = juce::String::fromUTF8 (link, (int) length);
-        path = linked.startsWithChar ('/') ? linked : childPath (realFolderOf (path), linked);
+        juce::String folder;
+
+        if (linked.startsWithChar ('/'))
+            path = linked;
+        else if (auto found = realFolderOf (path, folder); found.failed())
+            return found;
+        else
+            path = childPath (folder, linked);
     }
 
-    return juce::File (childPath (realFolderOf (path), path.fromLastOccurrenceOf ("/", false, false)));
+    juce::String folder;
+
+    if (auto found = realFolderOf (path, folder); found.failed())
+        return found;
+
+    finalTarget = juce::File (childPath (folder, path.fromLastOccurrenceOf ("/", false, false)));
+    return juce::Result::ok();
+}
+
+juce::File finalTargetOf (const juce::File& target)
+{
+    juce::File finalTarget;
+    return findFinalTarget (target, finalTarget).wasOk() ? finalTarget : juce::File();
 }
 
 juce::Result checkReplaceable (const juce::File& target)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
+
+    if (auto found = findFinalTarget (target, destination); found.failed())
+        return found;
+
     struct stat existing {};
     bool exists = false;
 
@@ -159,7 +230,11 @@ bool replaceFileAtomically (const juce::File& target,
                             int temporaryFileOptions,
                             juce::String* error)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
+
+    if (auto found = findFinalTarget (target, destination); found.failed())
+        return fail (error, found.getErrorMessage());
+
     struct stat existing {};
     bool exists = false;
 
@@ -168,7 +243,7 @@ bool replaceFileAtomically (const juce::File& target,
 
     // Deleted when it goes, unless the rename has taken it.
     juce::TemporaryFile temporary (destination, temporaryFileOptions);
-    const int fd = createTemporary (temporary.getFile(), exists ? &existing : nullptr);
+    const int fd = createTemporary (temporary.getFile(), destination, exists ? &existing : nullptr);
 
     if (fd < 0)
         return fail (error, systemReason());
@@ -191,11 +266,11 @@ bool replaceFileAtomically (const juce::File& target,
 
 bool deleteFinalTarget (const juce::File& target)
 {
-    const auto destination = finalTargetOf (target);
+    juce::File destination;
     struct stat existing {};
     bool exists = false;
 
-    if (checkExisting (destination, existing, exists).failed())
+    if (findFinalTarget (target, destination).failed() || checkExisting (destination, existing, exists).failed())
         return false;
 
     if (! exists)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <sys/types.h>
 
 /** Replaces a file in one step: the content goes into a temporary file beside the
     file, every write checked, and once that holds exactly the bytes written and is
@@ -9,8 +10,9 @@
     fails or stops half-way leaves the previous file as it was.
 
     What is replaced keeps its kind: a symbolic link stays a link and its final target
-    is replaced; the new file takes the old one's permission bits, and its owner and
-    group where the system allows it; a read-only file or a folder is not replaced.
+    is replaced; the new file takes the old one's permission bits, and its owner, group
+    and extended attributes (an ACL is one) where the system allows it; a read-only file
+    or a folder is not replaced, and neither is a file whose final target can't be told.
     There is no fallback that deletes the old file first.
 
     writeContent fills the stream and returns false to abandon the write.
@@ -34,7 +36,16 @@ bool deleteFinalTarget (const juce::File& target);
     read-only, and a new file can be made beside it. Fails with the reason. */
 juce::Result checkReplaceable (const juce::File& target);
 
-/** The file that a write to target replaces: target with its symbolic links
+/** Finds the file that a write to target replaces: target with its symbolic links
     followed to their final target, which need not exist, found in its folder as
-    the system finds it (links and ".." followed). */
+    the system finds it (links and ".." followed). Fails with the reason when that
+    can't be told: a folder the system can't reach (a linked folder's disk gone),
+    links that loop, or a link the system can't read. */
+juce::Result findFinalTarget (const juce::File& target, juce::File& finalTarget);
+
+/** findFinalTarget's file, or no file when it can't be told. */
 juce::File finalTargetOf (const juce::File& target);
+
+/** How the new file is given the old one's owner and group: fchown, or in a test one that
+    the system refuses. */
+extern int (*changeFileOwner) (int fd, uid_t owner, gid_t group);

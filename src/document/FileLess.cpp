@@ -5,10 +5,15 @@
 #include "app/ApplicationInfo.h"
 #include "look/DialogManager.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -78,39 +83,101 @@ size_t totalSize (const FileLess::MappingBlocks& blocks)
     return size;
 }
 
-// The outermost of the folders that would have to be made for file; none when its folder exists.
-juce::File outermostMissingFolderOf (const juce::File& file)
+// The folders that would have to be made for file, outermost first. Looked at without
+// following links: a linked folder whose disk is not mounted is there, not made again.
+std::vector<juce::File> missingFoldersOf (const juce::File& file)
 {
-    juce::File missing;
+    std::vector<juce::File> missing;
+    struct stat info {};
 
-    for (auto folder = file.getParentDirectory(); ! folder.exists() && folder != folder.getParentDirectory();
+    for (auto folder = file.getParentDirectory();
+         folder != folder.getParentDirectory() && ::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT;
          folder = folder.getParentDirectory())
-        missing = folder;
+        missing.insert (missing.begin(), folder);
 
     return missing;
 }
 
-// Makes file (empty, with its folders) when it is missing, and checks what the save will need:
-// a new file made beside it, renamed over it. What was made for a file that fails goes again.
-bool makeReplaceableFile (const juce::File& file)
+// What a Save As made for a name, taken back when the name is refused: the file while it is
+// still the one made (a link or another file in its place stays), then the folders, newest
+// first, while they are empty.
+struct MadeForName
 {
-    if (file.isDirectory())
-        return false;
+    std::vector<juce::File> folders;
+    juce::File file;
+    dev_t device = 0;
+    ino_t inode = 0;
 
+    void takeBack() const
+    {
+        struct stat info {};
+
+        if (file != juce::File() && ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+            && info.st_dev == device && info.st_ino == inode)
+            ::unlink (file.getFullPathName().toRawUTF8());
+
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            ::rmdir (folder->getFullPathName().toRawUTF8());
+    }
+};
+
+juce::Result failWithReason()
+{
+    return juce::Result::fail (std::strerror (errno));
+}
+
+// Makes file, empty, with its folders, when it is missing; a link's final target is made
+// where the link names it.
+juce::Result makeMissingFile (const juce::File& file, MadeForName& made)
+{
+    for (auto& folder : missingFoldersOf (file))
+    {
+        if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0)
+            return failWithReason();
+
+        made.folders.push_back (folder);
+    }
+
+    juce::File destination;
+
+    if (auto found = findFinalTarget (file, destination); found.failed())
+        return found;
+
+    const int fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+    if (fd < 0)
+        return errno == EEXIST ? juce::Result::ok() : failWithReason();
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) == 0)
+    {
+        made.file = destination;
+        made.device = info.st_dev;
+        made.inode = info.st_ino;
+    }
+
+    ::close (fd);
+    return juce::Result::ok();
+}
+
+// Makes file when it is missing, and checks what the save will need: a new file made beside
+// it, renamed over it. When that fails, what this call made goes again, and only that.
+juce::Result makeReplaceableFile (const juce::File& file)
+{
     if (file.existsAsFile())
-        return checkReplaceable (file).wasOk();
+        return checkReplaceable (file);
 
-    const auto madeFolder = outermostMissingFolderOf (file);
+    MadeForName made;
+    auto result = makeMissingFile (file, made);
 
-    if (file.create().wasOk() && checkReplaceable (file).wasOk())
-        return true;
+    if (result.wasOk())
+        result = checkReplaceable (file);
 
-    finalTargetOf (file).deleteFile();
+    if (result.failed())
+        made.takeBack();
 
-    if (madeFolder != juce::File())
-        madeFolder.deleteRecursively();
-
-    return false;
+    return result;
 }
 
 bool sameBlocks (const FileLess::MappingBlocks& a, const FileLess::MappingBlocks& b)
@@ -730,11 +797,11 @@ bool FileLess::saveAsChosenFile (const juce::File& chosen, const std::function<v
         return false;
     }
 
-    if (! makeReplaceableFile (file))
+    if (auto made = makeReplaceableFile (file); made.failed())
     {
         DialogManager::getInstance()->show ("Oh no! Save error...",
-                                            "I can't save the document as " + file.getFullPathName()
-                                                + ". Please choose another name or folder.",
+                                            "I can't save the document as " + file.getFullPathName() + " ("
+                                                + made.getErrorMessage() + "). Please choose another name or folder.",
                                             { "Ok" });
         return false;
     }

@@ -104,7 +104,8 @@ public:
 
     /** The completion of saveAsFile: makes file (nothing when it is empty) the document
         file, with ".xml" added when missing. A folder, or a file that can't be written,
-        is refused with a message and changes nothing. Returns whether the file was taken. */
+        is refused with a message that says why, and what was made for it goes again.
+        Returns whether the file was taken. */
     bool saveAsChosenFile (const juce::File& file, const std::function<void()>& onChanged);
 
     /** Puts a top-level subtree into the document, through the undo manager;

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace testing_support;
 
@@ -67,6 +73,37 @@ std::string realPathOf (const juce::File& file)
 {
     char path[PATH_MAX];
     return ::realpath (file.getFullPathName().toRawUTF8(), path) != nullptr ? path : "";
+}
+
+// An extended attribute's value; none when the file has no such attribute.
+std::optional<std::string> attributeOf (const juce::File& file, const char* name)
+{
+    char value[1024];
+    const auto size = ::getxattr (file.getFullPathName().toRawUTF8(), name, value, sizeof (value));
+    return size >= 0 ? std::make_optional (std::string (value, (size_t) size)) : std::nullopt;
+}
+
+// An access ACL as the system stores it in system.posix_acl_access: a version, then for each
+// entry its tag, permission bits and user or group id, little-endian.
+std::string aclAttribute (std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries)
+{
+    std::string bytes;
+    auto add = [&bytes] (uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes += (char) ((value >> (8 * i)) & 0xff);
+    };
+
+    add (2, 4);
+
+    for (auto [tag, permissions, id] : entries)
+    {
+        add (tag, 2);
+        add (permissions, 2);
+        add (id, 4);
+    }
+
+    return bytes;
 }
 
 juce::StringArray namesIn (const juce::File& folder)
@@ -162,10 +199,14 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         ASSERT_EQ (::symlink ("../archive/2024.xml", folder.getChildFile ("nas/shows/current.xml").getFullPathName().toRawUTF8()), 0);
         ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
 
+        // The same ".." in an absolute target: "absolute.xml" names ".../shows/linked/../archive/2024.xml".
+        const auto throughLinked = folder.getFullPathName() + "/linked/../archive/2024.xml";
+        ASSERT_EQ (::symlink (throughLinked.toRawUTF8(), folder.getChildFile ("absolute.xml").getFullPathName().toRawUTF8()), 0);
+
         struct Row { const char* link; juce::File replaced; };
 
         for (auto& row : { Row { "direct.xml", real }, Row { "chained.xml", real }, Row { "relative.xml", real },
-                           Row { "linked/current.xml", show } })
+                           Row { "linked/current.xml", show }, Row { "absolute.xml", show } })
         {
             row.replaced.replaceWithText ("old");
             const auto link = folder.getChildFile (row.link);
@@ -220,7 +261,7 @@ TEST (AtomicFileWrite, WhatIsReplacedStaysTheKindOfFileItWas)
         EXPECT_TRUE (target.isDirectory());
     }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({ "absolute.xml", "archive", "chained.xml", "dangling.xml", "direct.xml", "folder.xml",
                                                       "linked", "locked.xml", "nas", "private.xml", "real", "relative.xml" }));
 }
 
@@ -280,4 +321,135 @@ TEST (AtomicFileWrite, TheReplacedFileKeepsItsOwnerAndGroupWhereTheSystemAllows)
         EXPECT_EQ (ownerOf (file).gid, c.after.gid);
         EXPECT_EQ (modeOf (file), c.mode);
     }
+}
+
+TEST (AtomicFileWrite, AnOwnerTheSystemWontSetLeavesTheSaveToTheWrite)
+{
+    // How a local disk, a network share or a FUSE filesystem answers a refused or unsupported fchown.
+    static int refusal = 0;
+    static int calls = 0;
+
+    struct Refusing
+    {
+        decltype (changeFileOwner) previous = std::exchange (changeFileOwner, [] (int, uid_t, gid_t)
+        {
+            ++calls;
+            errno = refusal;
+            return -1;
+        });
+
+        ~Refusing() { changeFileOwner = previous; }
+    } refusing;
+
+    const auto file = testHome().getChildFile ("shows/Show.xml");
+
+    for (int error : { EPERM, EINVAL, EACCES, ENOSYS, EOPNOTSUPP, EIO })
+    {
+        SCOPED_TRACE (std::strerror (error));
+        refusal = error;
+        calls = 0;
+        writeFixture (file, "old");
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+        juce::String reason;
+        EXPECT_TRUE (replaceFileAtomically (file, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, 0, &reason)) << reason;
+
+        EXPECT_GT (calls, 0) << "the owner was set some other way";
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        EXPECT_EQ (modeOf (file), 0640);
+        EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ("Show.xml"));
+    }
+}
+
+TEST (AtomicFileWrite, TheReplacedFileKeepsTheOldOnesExtendedAttributes)
+{
+    // A 0664 show that one more user may write and its own group may only read: the group
+    // bits are the ACL's mask, and without the ACL that user loses the show and the group may write it.
+    enum : uint16_t { owner = 0x01, user = 0x02, owningGroup = 0x04, mask = 0x10, others = 0x20 };
+    constexpr uint32_t noId = 0xffffffff;
+    const auto acl = aclAttribute ({ { owner, 6, noId }, { user, 6, 1234 }, { owningGroup, 4, noId },
+                                     { mask, 6, noId }, { others, 4, noId } });
+
+    struct Attribute { const char* name; std::string value; };
+    const Attribute attributes[] = {
+        { "system.posix_acl_access", acl },
+        { "user.quillmere.cue", "act two" },
+    };
+
+    const auto file = writeFixture (testHome().getChildFile ("shows/Show.xml"), "old");
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0664), 0);
+
+    for (auto& attribute : attributes)
+        if (::setxattr (file.getFullPathName().toRawUTF8(), attribute.name, attribute.value.data(), attribute.value.size(), 0) != 0)
+            GTEST_SKIP() << "the temporary folder's filesystem refuses " << attribute.name << ": " << std::strerror (errno);
+
+    std::vector<std::optional<std::string>> before;
+
+    for (auto& attribute : attributes)
+        before.push_back (attributeOf (file, attribute.name));
+
+    ASSERT_EQ (modeOf (file), 0664);
+
+    EXPECT_TRUE (replaceFileAtomically (file, [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); }));
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_EQ (modeOf (file), 0664);
+
+    for (size_t i = 0; i < std::size (attributes); ++i)
+    {
+        ASSERT_TRUE (before[i].has_value());
+        EXPECT_EQ (attributeOf (file, attributes[i].name), before[i]) << attributes[i].name;
+    }
+}
+
+TEST (AtomicFileWrite, AFileWhoseFinalTargetCannotBeFoundIsNeitherWrittenNorDeleted)
+{
+    const auto folder = testHome().getChildFile ("shows");
+    auto link = [&folder] (const char* target, const char* name)
+    {
+        return ::symlink (target, folder.getChildFile (name).getFullPathName().toRawUTF8()) == 0;
+    };
+
+    // "offline" is a linked folder whose disk is gone: only that disk could tell where
+    // "offline/.." leads; read as text it would be the "archive" beside the link.
+    ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+    ASSERT_TRUE (link ("disk/shows", "offline"));
+    ASSERT_TRUE (link ("offline/../archive/2024.xml", "gone.xml"));
+    ASSERT_TRUE (link ("loop.xml", "loop.xml"));
+    ASSERT_TRUE (link ("pong.xml", "ping.xml"));
+    ASSERT_TRUE (link ("ping.xml", "pong.xml"));
+    ASSERT_TRUE (link ("circle", "circle"));
+    ASSERT_TRUE (link ("circle/Show.xml", "in circle.xml"));
+    const auto namesBefore = namesIn (folder);
+
+    struct Row { const char* link; const char* reason; };
+    const Row rows[] = {
+        { "gone.xml", "No such file or directory" },
+        { "loop.xml", "Too many levels of symbolic links" },
+        { "ping.xml", "Too many levels of symbolic links" },
+        { "in circle.xml", "Too many levels of symbolic links" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.link);
+        const auto file = folder.getChildFile (row.link);
+        juce::String error;
+
+        EXPECT_FALSE (replaceFileAtomically (file, [] (juce::OutputStream& out)
+        {
+            return out.writeText ("new", false, false, nullptr);
+        }, 0, &error));
+
+        EXPECT_TRUE (error.contains (row.reason)) << error;
+        EXPECT_TRUE (isLink (file)) << "the link was replaced";
+        EXPECT_FALSE (checkReplaceable (file).wasOk());
+        EXPECT_FALSE (deleteFinalTarget (file)) << "nothing was deleted, yet it counted as gone";
+        EXPECT_TRUE (isLink (file));
+    }
+
+    EXPECT_EQ (namesIn (folder), namesBefore) << namesIn (folder).joinIntoString (", ");
+    EXPECT_TRUE (namesIn (folder.getChildFile ("archive")).isEmpty());
 }

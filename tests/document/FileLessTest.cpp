@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace testing_support;
 
@@ -203,6 +205,26 @@ TEST (DocumentFile, FailedDocumentWriteReportsUnsaved)
     file.save();
     EXPECT_TRUE (file.saved);
     EXPECT_TRUE (file.saveError.isEmpty());
+}
+
+TEST (DocumentFile, ADocumentWhoseFolderCannotBeFoundIsNotWrittenBesideIt)
+{
+    // The document is a link into a linked folder whose disk is gone: "offline/.." can't be
+    // told, and the "archive" beside the link is not it.
+    const auto folder = testHome().getChildFile ("shows");
+    ASSERT_TRUE (folder.getChildFile ("archive").createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("disk/shows", folder.getChildFile ("offline").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("offline/../archive/Show.xml", folder.getChildFile ("Show.xml").getFullPathName().toRawUTF8()), 0);
+
+    FileLess file;
+    file.currentFile = folder.getChildFile ("Show.xml");
+    file.save();
+
+    EXPECT_FALSE (file.saved);
+    EXPECT_TRUE (file.describeSaveFailure().contains ("could not be written to " + file.currentFile.getFullPathName()
+                                                      + " (the folder ")) << file.describeSaveFailure();
+    EXPECT_TRUE (file.saveError.containsIgnoreCase ("no such file")) << file.saveError;
+    EXPECT_FALSE (folder.getChildFile ("archive/Show.xml").exists());
 }
 
 TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
@@ -442,13 +464,36 @@ TEST (SaveAs, ANameTheSaveCouldNotReplaceIsRefusedAndWhatWasMadeForItGoes)
     FileLess file;
     const auto before = file.currentFile;
     const auto longName = juce::String::repeatedString ("x", 245) + ".xml"; // its temporary name would be too long
+    const auto home = testHome();
+    auto link = [&home] (const char* target, const char* name)
+    {
+        return ::symlink (target, home.getChildFile (name).getFullPathName().toRawUTF8()) == 0;
+    };
 
-    struct Case { const char* name; juce::File chosen, made; mode_t umask; };
+    // "mnt" is a linked folder whose disk is not mounted; "gone.xml" names a show through
+    // another such folder, whose ".." can't be told, and "archive/2024.xml" is another show.
+    ASSERT_TRUE (link ("media/disk", "mnt"));
+    ASSERT_TRUE (link ("offline/../archive/2024.xml", "gone.xml"));
+    ASSERT_TRUE (link ("disk/shows", "offline"));
+    const auto otherShow = writeFixture (home.getChildFile ("archive/2024.xml"), "another show");
+    ASSERT_TRUE (link ("loop.xml", "loop.xml"));
+
+    // made: what this Save As makes and must take back; kept: what was there and stays.
+    struct Case { const char* name; juce::File chosen, made; mode_t umask; std::vector<juce::File> kept; const char* reason; };
     const Case cases[] = {
-        { "a name too long for the file made beside it", testHome().getChildFile ("new shows/tonight/" + longName),
-          testHome().getChildFile ("new shows"), 022 },
-        { "a umask that makes the new file read-only", testHome().getChildFile ("tonight.xml"),
-          testHome().getChildFile ("tonight.xml"), 0222 },
+        { "a name too long for the file made beside it", home.getChildFile ("new shows/tonight/" + longName),
+          home.getChildFile ("new shows"), 022, {}, "File name too long" },
+        { "a umask that makes the new file read-only", home.getChildFile ("tonight.xml"),
+          home.getChildFile ("tonight.xml"), 0222, {}, "the file is read-only" },
+        { "a folder in a linked folder whose disk is not mounted", home.getChildFile ("mnt/shows/tonight.xml"),
+          home.getChildFile ("media"), 022, { home.getChildFile ("mnt") }, "No such file or directory" },
+        { "a name in a linked folder whose disk is not mounted", home.getChildFile ("mnt/tonight.xml"),
+          home.getChildFile ("media"), 022, { home.getChildFile ("mnt") }, "No such file or directory" },
+        { "a link through a linked folder whose disk is gone", home.getChildFile ("gone.xml"),
+          home.getChildFile ("disk"), 022, { home.getChildFile ("gone.xml"), home.getChildFile ("offline"), otherShow },
+          "can't be reached" },
+        { "a link loop", home.getChildFile ("loop.xml"), {}, 022, { home.getChildFile ("loop.xml") },
+          "Too many levels of symbolic links" },
     };
 
     for (auto& c : cases)
@@ -461,7 +506,17 @@ TEST (SaveAs, ANameTheSaveCouldNotReplaceIsRefusedAndWhatWasMadeForItGoes)
         EXPECT_FALSE (taken);
         EXPECT_FALSE (c.made.exists()) << "left behind";
         EXPECT_EQ (file.currentFile, before);
-        EXPECT_TRUE (DialogManager::getInstance()->currentMessage.contains (c.chosen.getFullPathName()));
+
+        for (auto& kept : c.kept)
+        {
+            struct stat info {};
+            EXPECT_EQ (::lstat (kept.getFullPathName().toRawUTF8(), &info), 0) << kept.getFileName() << " was deleted";
+        }
+
+        EXPECT_EQ (otherShow.loadFileAsString(), "another show");
+        const auto message = DialogManager::getInstance()->currentMessage;
+        EXPECT_TRUE (message.contains (c.chosen.getFullPathName())) << message;
+        EXPECT_TRUE (message.contains (c.reason)) << message;
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
     }
