@@ -405,6 +405,7 @@ TEST_P (HeldPressFocus, TheProgramLivesAndTheReleaseDoesNoMoreThanAClick)
     if (row == Row::gone)
     {
         EXPECT_EQ (targetOf (place), nullptr) << "the row went with its item";
+        EXPECT_FALSE (pressed != nullptr && pressed->isShowing()) << "the row left the window";
         EXPECT_FALSE (pressed != nullptr && pressed->isEnabled()) << "what went with its item answers the rest of the press with nothing";
     }
     else
@@ -442,16 +443,14 @@ TEST_P (HeldPressFocus, TheProgramLivesAndTheReleaseDoesNoMoreThanAClick)
     if (clicked && place == Place::lookHeader)
         expectedLook = firstLook;
     if (clicked && place == Place::coveredSlice)
-    {
         expectedSteps = "Change Focal Coverage | " + expectedSteps; // a step of its own
-        auto* focal = controller->findFocal (focalUid);
-        ASSERT_NE (focal, nullptr);
-        EXPECT_TRUE (focal->excluded.contains (left)) << "the click leaves Left out of F";
-    }
 
     EXPECT_EQ (selected(), expectedSelection);
     EXPECT_EQ (controller->undoManager->getUndoDescriptions().joinIntoString (" | "), expectedSteps);
     EXPECT_EQ (controller->currentLook->uid, expectedLook);
+
+    if (auto* focal = controller->findFocal (focalUid); focal != nullptr && place == Place::coveredSlice)
+        EXPECT_EQ (focal->excluded.contains (left), clicked) << "a click leaves Left out of F";
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryPlaceAndTrigger, HeldPressFocus, ::testing::ValuesIn (everyCell()), cellName);
