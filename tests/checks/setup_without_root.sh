@@ -2,7 +2,9 @@
 # Setting up as a user whose sudo would ask for a password stops at once with a message
 # that says what to do, never at a prompt; run as root, an install waits for another
 # that holds the package lock, and an update for another that holds the package lists'
-# lock. Run as: setup_without_root.sh <checkout>
+# lock. apt runs on a package state of this check's own (tests/checks/apt_of_its_own.sh),
+# or on the one laid out in the folder a caller names, never on the machine's.
+# Run as: setup_without_root.sh <checkout> [apt folder]
 set -u
 checkout=$1
 fakes=$(mktemp -d)
@@ -34,16 +36,17 @@ echo "$output"
 echo "$output" | grep -q "sudo -v" || { echo "no message saying what to do"; exit 1; }
 ! grep -qv "^-n" "$fakes/sudo.calls" || { echo "sudo was called without -n: $(cat "$fakes/sudo.calls")"; exit 1; }
 
-# hold_for_three_seconds <lock file>: takes the lock as apt does and lets it go three
-# seconds later; prints "held", or "busy" when another process holds it already.
-hold_for_three_seconds() {
+# hold <lock file> <seconds>: takes the lock as apt does and lets it go that many seconds
+# later; prints "held", or "busy" when another process holds it already.
+hold() {
+    : > "$fakes/held"
     python3 -c 'import fcntl, sys, time
 lock = open(sys.argv[1], "w")
 try:
     fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
 except OSError:
     print("busy", flush=True); sys.exit()
-print("held", flush=True); time.sleep(3)' "$1" > "$fakes/held" &
+print("held", flush=True); time.sleep(float(sys.argv[2]))' "$1" "$2" > "$fakes/held" &
     holder=$!
     for _ in $(seq 100); do
         [ -s "$fakes/held" ] && break
@@ -58,8 +61,11 @@ apt_get() {
 }
 
 if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
+    source "$checkout/tests/checks/apt_of_its_own.sh"
+    apt_of_its_own "${2:-$fakes/apt}"
+
     # Another install holds the package lock for three seconds: this one waits, then goes on.
-    if ! hold_for_three_seconds /var/lib/dpkg/lock-frontend; then
+    if ! hold "$apt_package_lock" 3; then
         echo "skipped the wait for the package lock: another install holds it"
     else
         apt_get install -y -qq --no-install-recommends xdotool \
@@ -68,12 +74,9 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     fi
 
     # Another update holds the package lists' lock, which the package lock's time-out does
-    # not cover: this update waits too. On lists of its own without sources, so that
-    # nothing is fetched and the machine's lists stay as they are.
-    lists=$fakes/lists
-    mkdir -p "$lists/partial" "$fakes/sources"
-    hold_for_three_seconds "$lists/lock" || { echo "the lists' lock could not be taken"; exit 1; }
-    apt_get -o Dir::State::Lists="$lists" -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$fakes/sources" update \
+    # not cover: this update waits too.
+    hold "$apt_lists_lock" 3 || { echo "the lists' lock could not be taken"; exit 1; }
+    apt_get update \
         || { echo "an update gave up while another held the package lists' lock"; kill $holder; exit 1; }
     wait $holder
 fi
