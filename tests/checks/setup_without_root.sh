@@ -2,8 +2,9 @@
 # Setting up as a user whose sudo would ask for a password stops at once with a message
 # that says what to do, never at a prompt; run as root, an install waits for another
 # that holds the package lock, and an update for another that holds the package lists'
-# lock. apt runs on a package state of this check's own (tests/checks/apt_of_its_own.sh),
-# or on the one laid out in the folder a caller names, never on the machine's.
+# lock, but neither past the deadline of its wait. apt runs on a package state of this
+# check's own (tests/checks/apt_of_its_own.sh), or on the one laid out in the folder a
+# caller names, never on the machine's.
 # Run as: setup_without_root.sh <checkout> [apt folder]
 set -u
 checkout=$1
@@ -68,7 +69,7 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     if ! hold "$apt_package_lock" 3; then
         echo "skipped the wait for the package lock: another install holds it"
     else
-        apt_get install -y -qq --no-install-recommends xdotool \
+        QUILLMERE_APT_WAIT=60 apt_get install -y -qq --no-install-recommends xdotool \
             || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
         wait $holder
     fi
@@ -76,8 +77,27 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     # Another update holds the package lists' lock, which the package lock's time-out does
     # not cover: this update waits too.
     hold "$apt_lists_lock" 3 || { echo "the lists' lock could not be taken"; exit 1; }
-    apt_get update \
+    QUILLMERE_APT_WAIT=60 apt_get update \
         || { echo "an update gave up while another held the package lists' lock"; kill $holder; exit 1; }
     wait $holder
+
+    # A lock held for good: the wait gives up at its deadline, shortened here, while the lock
+    # is still held, whether apt waits on it itself or fails at once and is tried again.
+    while IFS='|' read -r -u 3 lock what arguments; do
+        if ! hold "$lock" 30; then
+            echo "skipped the deadline on the $what: another holds it"
+            continue
+        fi
+        # shellcheck disable=SC2086 # the arguments are words
+        if QUILLMERE_APT_WAIT=3 apt_get $arguments; then
+            echo "apt went on although another held the $what"; kill $holder 2>/dev/null; exit 1
+        fi
+        kill -0 $holder 2>/dev/null || { echo "the wait on the $what went on past its deadline"; exit 1; }
+        kill $holder
+        wait $holder
+    done 3<<CASES
+$apt_package_lock|package lock|install -y -qq --no-install-recommends xdotool
+$apt_lists_lock|package lists' lock|update
+CASES
 fi
 echo "the set-up checks passed"
