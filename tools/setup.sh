@@ -10,6 +10,8 @@ QM_PACKAGES=(
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
+    # The tests' archive fixtures deflate with zlib itself.
+    zlib1g-dev
     fonts-open-sans fonts-dejavu-core
     # The fuzz run: clang with its libFuzzer and sanitizer runtimes.
     clang libclang-rt-dev
