@@ -12,7 +12,9 @@ over its threads, no longer grows by more than a tenth of the time passing).
 First with the other looks folded, as the program leaves them, then with every
 look open.
 
-Needs a display (DISPLAY), xdotool and a Release build. Not part of the suite:
+Runs on an X server of its own, as the tests do (through tools/on-test-display.sh), or
+on the one QUILLMERE_TEST_DISPLAY names; needs xdotool and a Release build. Not part of
+the suite:
     bench/measure_program_drag.py [build folder] [runs]
 Targets: at most 3 ms of CPU per step with the other looks folded, idle within 0.1 s.
 """
@@ -144,19 +146,25 @@ def drag(pid, window, start, direction):
 
 
 def main():
+    if not os.environ.get("QUILLMERE_DRAG_DISPLAY"):
+        # Once, around the whole run: never on the caller's desktop.
+        here = os.path.dirname(os.path.abspath(__file__))
+        wrapper = os.path.join(here, os.pardir, "tools", "on-test-display.sh")
+        os.environ["QUILLMERE_DRAG_DISPLAY"] = "1"
+        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    if not os.environ.get("DISPLAY"):
-        sys.exit("measure_program_drag.py needs a display: set DISPLAY (for example to an Xvfb server).")
 
+    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
     home = tempfile.mkdtemp(prefix="quillmere-drag-")
-    env = dict(os.environ, HOME=home)
+    # A one-instance name of its own, as the tests' programs have: a Quillmere open
+    # elsewhere, or one of the tests', neither stops this one nor is handed its start.
+    env = dict(os.environ, HOME=home, QUILLMERE_INSTANCE="drag-%d-%s" % (os.getuid(), number))
     for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"):
         env.pop(name, None)
 
     # Takes turns with the suite's program tests on this display, through their lock file
     # (readable by all, whoever made it; reading is all a lock needs).
-    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
     path = "/tmp/quillmere-program-tests-%s.lock" % number
     try:
         fd = os.open(path, os.O_RDONLY)

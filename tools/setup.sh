@@ -10,6 +10,8 @@ QM_PACKAGES=(
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
+    # The tests' archive fixtures deflate with zlib itself.
+    zlib1g-dev
     fonts-open-sans fonts-dejavu-core
     # The fuzz run: clang with its libFuzzer and sanitizer runtimes.
     clang libclang-rt-dev
@@ -32,26 +34,32 @@ qm_as_root() {
     fi
 }
 
-# apt-get as root, waiting (up to ten minutes) while another holds the package lock or
-# one of apt's own: the package lists' lock of an update (a machine's daily one, say) and
-# the downloads' lock, which the package lock's time-out does not cover.
+# apt-get as root, waiting (up to ten minutes in all) while another holds the package lock
+# or one of apt's own: the package lists' lock of an update (a machine's daily one, say)
+# and the downloads' lock, which the package lock's time-out does not cover. Each try waits
+# on the package lock only for what is left of the ten minutes.
 qm_apt_get() {
-    local output status waited=0
+    local output status left said=""
+    # QUILLMERE_APT_WAIT: the set-up checks' shorter wait, in seconds.
+    local deadline=$((SECONDS + ${QUILLMERE_APT_WAIT:-600}))
     output=$(mktemp)
     while :; do
+        left=$((deadline - SECONDS))
+        [ $left -gt 0 ] || left=0
         # Tested, so that a failure under the callers' errexit comes back here to be looked at.
-        if qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 \
+        if qm_as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$left "$@" 2>&1 \
                 | tee "$output"; status=${PIPESTATUS[0]}; [ "$status" -eq 0 ]; then
             rm -f "$output"
             return 0
         fi
-        if [ $waited -ge 600 ] || ! grep -q "^E: Could not get lock" "$output"; then
+        left=$((deadline - SECONDS))
+        if [ $left -le 0 ] || ! grep -q "^E: Could not get lock" "$output"; then
             rm -f "$output"
             return "$status"
         fi
-        [ $waited -gt 0 ] || echo "Waiting while another program holds apt's lock..."
-        sleep 5
-        waited=$((waited + 5))
+        [ -n "$said" ] || echo "Waiting while another program holds apt's lock..."
+        said=1
+        sleep $((left < 5 ? left : 5))
     done
 }
 

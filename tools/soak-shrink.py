@@ -5,39 +5,50 @@ fail the same way, by playing candidates back through the soak test.
 usage: tools/soak-shrink.py <test_app executable> <actions file> [--keep-last N] [--tries N]
 Writes <actions file>.short and prints it. The candidates play on a display of the tests'
 own with the sanitizers' options of the suite (through tools/on-test-display.sh), or on
-the server that QUILLMERE_TEST_DISPLAY names."""
+the server that QUILLMERE_TEST_DISPLAY names. A candidate that hangs does not fail the same
+way: it is ended, with what it started, after 15 minutes."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 
+# The checks of this script shorten it.
+CANDIDATE_SECONDS = float(os.environ.get("QUILLMERE_SOAK_SHRINK_TIMEOUT", 900))
 
-def fails(test_app, header, lines, expected):
+
+def play(test_app, header, lines):
+    """The soak test's exit status and output on these actions, or None when it hangs."""
     with tempfile.NamedTemporaryFile("w", suffix=".actions", delete=False) as f:
         f.write(header + "\n" + "\n".join(lines) + "\n")
         path = f.name
     try:
         show = "Small" if "small" in header else "Large"
         env = dict(os.environ, QUILLMERE_SOAK_REPLAY=path)
-        run = subprocess.run([test_app, "--gtest_filter=ApplicationProcessSoak.RandomInputOnA%sShow" % show],
-                             env=env, capture_output=True, text=True, timeout=900)
-        output = run.stdout + run.stderr
-        return run.returncode != 0 and (expected is None or expected in output)
+        # A session of its own, so that a hang ends with the program it started.
+        run = subprocess.Popen([test_app, "--gtest_filter=ApplicationProcessSoak.RandomInputOnA%sShow" % show],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               start_new_session=True)
+        try:
+            stdout, stderr = run.communicate(timeout=CANDIDATE_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.communicate()
+            print("%d actions hang: no end in %g s" % (len(lines), CANDIDATE_SECONDS), flush=True)
+            return None
+        return run.returncode, stdout + stderr
     finally:
         os.unlink(path)
 
 
-def first_report_line(test_app, header, lines):
+def fails(test_app, header, lines, expected):
+    played = play(test_app, header, lines)
+    return played is not None and played[0] != 0 and (expected is None or expected in played[1])
+
+
+def first_report_line(output):
     """The line of the sanitizer report that names the fault, to match later runs by."""
-    with tempfile.NamedTemporaryFile("w", suffix=".actions", delete=False) as f:
-        f.write(header + "\n" + "\n".join(lines) + "\n")
-        path = f.name
-    show = "Small" if "small" in header else "Large"
-    env = dict(os.environ, QUILLMERE_SOAK_REPLAY=path)
-    run = subprocess.run([test_app, "--gtest_filter=ApplicationProcessSoak.RandomInputOnA%sShow" % show],
-                         env=env, capture_output=True, text=True, timeout=900)
-    os.unlink(path)
-    for line in (run.stdout + run.stderr).splitlines():
+    for line in output.splitlines():
         if "ERROR: AddressSanitizer" in line or "runtime error:" in line:
             return line.split("ERROR: ")[-1].split(" on address")[0].strip() if "ERROR: " in line else line.split(": ", 1)[-1]
     return None
@@ -65,7 +76,10 @@ def main():
     header, lines = text[0], [l for l in text[1:] if l.strip()]
     lines = lines[-keep_last:]
 
-    expected = first_report_line(test_app, header, lines)
+    played = play(test_app, header, lines)
+    if played is None:
+        sys.exit("the last %d actions hang, with no sanitizer report" % len(lines))
+    expected = first_report_line(played[1])
     if expected is None:
         sys.exit("the last %d actions do not fail with a sanitizer report" % len(lines))
     print("fails with:", expected, flush=True)

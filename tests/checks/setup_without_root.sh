@@ -2,7 +2,10 @@
 # Setting up as a user whose sudo would ask for a password stops at once with a message
 # that says what to do, never at a prompt; run as root, an install waits for another
 # that holds the package lock, and an update for another that holds the package lists'
-# lock. Run as: setup_without_root.sh <checkout>
+# lock, but neither past the deadline of its wait. apt runs on a package state of this
+# check's own (tests/checks/apt_of_its_own.sh), or on the one laid out in the folder a
+# caller names, never on the machine's.
+# Run as: setup_without_root.sh <checkout> [apt folder]
 set -u
 checkout=$1
 fakes=$(mktemp -d)
@@ -34,16 +37,17 @@ echo "$output"
 echo "$output" | grep -q "sudo -v" || { echo "no message saying what to do"; exit 1; }
 ! grep -qv "^-n" "$fakes/sudo.calls" || { echo "sudo was called without -n: $(cat "$fakes/sudo.calls")"; exit 1; }
 
-# hold_for_three_seconds <lock file>: takes the lock as apt does and lets it go three
-# seconds later; prints "held", or "busy" when another process holds it already.
-hold_for_three_seconds() {
+# hold <lock file> <seconds>: takes the lock as apt does and lets it go that many seconds
+# later; prints "held", or "busy" when another process holds it already.
+hold() {
+    : > "$fakes/held"
     python3 -c 'import fcntl, sys, time
 lock = open(sys.argv[1], "w")
 try:
     fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
 except OSError:
     print("busy", flush=True); sys.exit()
-print("held", flush=True); time.sleep(3)' "$1" > "$fakes/held" &
+print("held", flush=True); time.sleep(float(sys.argv[2]))' "$1" "$2" > "$fakes/held" &
     holder=$!
     for _ in $(seq 100); do
         [ -s "$fakes/held" ] && break
@@ -58,23 +62,42 @@ apt_get() {
 }
 
 if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
+    source "$checkout/tests/checks/apt_of_its_own.sh"
+    apt_of_its_own "${2:-$fakes/apt}"
+
     # Another install holds the package lock for three seconds: this one waits, then goes on.
-    if ! hold_for_three_seconds /var/lib/dpkg/lock-frontend; then
+    if ! hold "$apt_package_lock" 3; then
         echo "skipped the wait for the package lock: another install holds it"
     else
-        apt_get install -y -qq --no-install-recommends xdotool \
+        QUILLMERE_APT_WAIT=60 apt_get install -y -qq --no-install-recommends xdotool \
             || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
         wait $holder
     fi
 
     # Another update holds the package lists' lock, which the package lock's time-out does
-    # not cover: this update waits too. On lists of its own without sources, so that
-    # nothing is fetched and the machine's lists stay as they are.
-    lists=$fakes/lists
-    mkdir -p "$lists/partial" "$fakes/sources"
-    hold_for_three_seconds "$lists/lock" || { echo "the lists' lock could not be taken"; exit 1; }
-    apt_get -o Dir::State::Lists="$lists" -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$fakes/sources" update \
+    # not cover: this update waits too.
+    hold "$apt_lists_lock" 3 || { echo "the lists' lock could not be taken"; exit 1; }
+    QUILLMERE_APT_WAIT=60 apt_get update \
         || { echo "an update gave up while another held the package lists' lock"; kill $holder; exit 1; }
     wait $holder
+
+    # A lock held for good: the wait gives up at its deadline, shortened here, while the lock
+    # is still held, whether apt waits on it itself or fails at once and is tried again.
+    while IFS='|' read -r -u 3 lock what arguments; do
+        if ! hold "$lock" 30; then
+            echo "skipped the deadline on the $what: another holds it"
+            continue
+        fi
+        # shellcheck disable=SC2086 # the arguments are words
+        if QUILLMERE_APT_WAIT=3 apt_get $arguments; then
+            echo "apt went on although another held the $what"; kill $holder 2>/dev/null; exit 1
+        fi
+        kill -0 $holder 2>/dev/null || { echo "the wait on the $what went on past its deadline"; exit 1; }
+        kill $holder
+        wait $holder
+    done 3<<CASES
+$apt_package_lock|package lock|install -y -qq --no-install-recommends xdotool
+$apt_lists_lock|package lists' lock|update
+CASES
 fi
 echo "the set-up checks passed"

@@ -2,7 +2,8 @@
 # A test executable run directly never clicks or types on the caller's desktop: a soak
 # run with DISPLAY naming a live server (standing in for the desktop), or with no
 # DISPLAY at all, refuses to start and touches nothing there. The README's ways of
-# running a longer soak and of shrinking one start a display of their own.
+# running a longer soak and of shrinking one start a display of their own, and so does
+# the drag measure in bench/, whose program goes by a one-instance name of its own.
 # Run as: tests_keep_off_the_desktop.sh <checkout> <test_app executable>
 set -u
 checkout=$1
@@ -50,6 +51,21 @@ DISPLAY=$desktop python3 "$checkout/tools/soak-shrink.py" "$work/fake_test_app" 
 while read -r shown named; do
     [ "$shown" = "$named" ] && [ "$shown" != "$desktop" ] || fail "soak-shrink.py played back on DISPLAY=$shown"
 done < "$work/displays"
+
+# The drag measure: a stand-in for the build's show writer notes where it runs, and by
+# which name the program would go, then stops the measure.
+mkdir -p "$work/build/bench"
+cat > "$work/build/bench/quillmere_bench" <<FAKE
+#!/bin/sh
+echo "\$DISPLAY \$QUILLMERE_TEST_DISPLAY \$QUILLMERE_INSTANCE" > "$work/measured"
+exit 1
+FAKE
+chmod +x "$work/build/bench/quillmere_bench"
+DISPLAY=$desktop QUILLMERE_INSTANCE="" timeout 120 python3 "$checkout/bench/measure_program_drag.py" "$work/build" 1 >/dev/null 2>&1
+read -r shown named instance < "$work/measured" || fail "the drag measure did not get as far as writing its show"
+[ "$shown" = "$named" ] && [ "$shown" != "$desktop" ] || fail "the drag measure ran on DISPLAY=$shown (the desktop is $desktop)"
+[ -n "$instance" ] && [ "$instance" != "tests-$(id -u)-${shown#:}" ] \
+    || fail "the drag measure's program goes by the name '$instance', not one of its own"
 
 qm_stop_display
 rm -rf "$work"

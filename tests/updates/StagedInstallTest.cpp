@@ -6,7 +6,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,6 +42,51 @@ juce::String sorted (juce::StringArray paths)
     paths.sort (false);
     return paths.joinIntoString ("\n");
 }
+
+/** What the file system did in one folder, in the order it did it: entries made, removed,
+    or renamed into or out of the folder. */
+class FolderEvents
+{
+public:
+    explicit FolderEvents (const juce::File& folder) : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd >= 0)
+            ::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+    }
+
+    ~FolderEvents()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** Adds what happened since the last call, one line each ("moved in Quillmere"). */
+    void readInto (juce::StringArray& log)
+    {
+        alignas (inotify_event) char buffer[4096];
+
+        for (ssize_t size; fd >= 0 && (size = ::read (fd, buffer, sizeof (buffer))) > 0;)
+        {
+            for (auto* at = buffer; at < buffer + size;)
+            {
+                const auto& event = *reinterpret_cast<const inotify_event*> (at);
+                at += sizeof (inotify_event) + event.len;
+
+                if (event.len == 0)
+                    continue;
+
+                const auto* what = (event.mask & IN_MOVED_FROM) != 0 ? "moved out "
+                                 : (event.mask & IN_MOVED_TO) != 0   ? "moved in "
+                                 : (event.mask & IN_CREATE) != 0     ? "made "
+                                                                     : "removed ";
+                log.add (what + juce::String (event.name));
+            }
+        }
+    }
+
+private:
+    int fd;
+};
 }
 
 TEST (StagedInstall, TheOldInstallationGoesOnlyOnceTheNewOneIsConfirmed)
@@ -140,50 +187,114 @@ TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
 TEST (StagedInstall, WhatIsUnpackedAndMovedInIsOnDiskBeforeTheOldInstallationMayGo)
 {
     Installation installation;
-    StagedInstall staged ({ installation.folder });
     juce::StringArray synced;
-    staged.syncToDisk = [&] (const juce::File& item) { synced.add (item.getFullPathName()); return true; };
 
-    const auto archive = update_tests::makeZip ({ { "Quillmere", "new program", 0100755 }, { "data/", "", 040755 },
-                                                  { "data/readme.txt", "notes" }, { "lib/deep/notes", "notes" } });
-    ASSERT_TRUE (staged.extract (archive).wasOk());
+    // What happens in the install folder from the renames on, with each sync in its place.
+    std::unique_ptr<FolderEvents> events;
+    juce::StringArray happened;
+    juce::String oldFolder;
+    {
+        StagedInstall staged ({ installation.folder });
+        staged.syncToDisk = [&] (const juce::File& item)
+        {
+            synced.add (item.getFullPathName());
 
-    // Every file and folder unpacked, and the staging folder that holds them.
-    ASSERT_EQ (installation.leftOvers ("new").size(), 1);
-    const auto staging = installation.leftOvers ("new")[0];
-    juce::StringArray unpacked { staging.getFullPathName() };
+            if (events != nullptr)
+            {
+                events->readInto (happened);
+                happened.add ("synced " + (item == installation.folder ? juce::String ("the install folder") : item.getFileName()));
+            }
 
-    for (auto& item : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
-        unpacked.add (item.getFullPathName());
+            return true;
+        };
 
-    EXPECT_EQ (sorted (synced), sorted (unpacked));
+        const auto archive = update_tests::makeZip ({ { "Quillmere", "new program", 0100755 }, { "data/", "", 040755 },
+                                                      { "data/readme.txt", "notes" }, { "lib/deep/notes", "notes" } });
+        ASSERT_TRUE (staged.extract (archive).wasOk());
 
-    // Then the renames: the folders the old and the new entries were moved in and out of.
-    synced.clear();
-    ASSERT_TRUE (staged.moveIn().wasOk());
-    ASSERT_EQ (installation.leftOvers ("old").size(), 1);
-    EXPECT_EQ (sorted (synced), sorted ({ installation.folder.getFullPathName(), installation.leftOvers ("old")[0].getFullPathName() }));
+        // Every file and folder unpacked, and the staging folder that holds them.
+        ASSERT_EQ (installation.leftOvers ("new").size(), 1);
+        const auto staging = installation.leftOvers ("new")[0];
+        juce::StringArray unpacked { staging.getFullPathName() };
+
+        for (auto& item : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            unpacked.add (item.getFullPathName());
+
+        EXPECT_EQ (sorted (synced), sorted (unpacked));
+
+        // Then the renames, and the folders the old and the new entries were moved in and out of.
+        events = std::make_unique<FolderEvents> (installation.folder);
+        ASSERT_TRUE (staged.moveIn().wasOk());
+        ASSERT_EQ (installation.leftOvers ("old").size(), 1);
+        oldFolder = installation.leftOvers ("old")[0].getFileName();
+        staged.confirm();
+    }
+
+    events->readInto (happened);
+    const auto log = "\n" + happened.joinIntoString ("\n");
+
+    juce::StringArray renames;
+
+    for (auto& line : happened)
+        if (line.startsWith ("moved "))
+            renames.add (line);
+
+    ASSERT_EQ (sorted (renames), sorted ({ "moved in Quillmere", "moved in data", "moved in lib", "moved out Quillmere" })) << log;
+
+    const auto lastRename = happened.indexOf (renames[renames.size() - 1]);
+    const auto installFolderSynced = happened.indexOf ("synced the install folder");
+    const auto oldFolderSynced = happened.indexOf ("synced " + oldFolder);
+    const auto oldFolderRemoved = happened.indexOf ("removed " + oldFolder);
+
+    for (auto sync : { installFolderSynced, oldFolderSynced })
+    {
+        EXPECT_GT (sync, lastRename) << log;
+        EXPECT_LT (sync, oldFolderRemoved) << log;
+    }
 }
 
 TEST (StagedInstall, ASyncThatFailsEndsTheInstallationWithTheOldOneInPlace)
 {
-    struct Case { const char* name; std::function<bool (const juce::File& item, const juce::File& installFolder)> fails; };
+    // What the install folder's program is when the sync fails: the later ones fail once
+    // the renames are done, and so must put the old entries back.
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File& item, const juce::File& installFolder)> fails;
+        juce::String programThen;
+    };
+
     const Case cases[] = {
-        { "an unpacked file", [] (const juce::File& item, const juce::File&) { return item.getFileName() == "notes.txt"; } },
-        { "the install folder after the renames", [] (const juce::File& item, const juce::File& folder) { return item == folder; } },
+        { "an unpacked file", [] (const juce::File& item, const juce::File&) { return item.getFileName() == "notes.txt"; },
+          "old program" },
+        { "the install folder after the renames", [] (const juce::File& item, const juce::File& folder) { return item == folder; },
+          "new program" },
+        { "the old installation's folder after the renames",
+          [] (const juce::File& item, const juce::File&) { return item.getFileName().startsWith (".quillmere-update-old"); },
+          "new program" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         Installation installation;
+        juce::String programThen;
         {
             StagedInstall staged ({ installation.folder });
-            staged.syncToDisk = [&] (const juce::File& item) { return ! c.fails (item, installation.folder); };
+            staged.syncToDisk = [&] (const juce::File& item)
+            {
+                if (! c.fails (item, installation.folder))
+                    return true;
+
+                programThen = installation.program();
+                return false;
+            };
+
             const auto extracted = staged.extract (installation.archive());
             EXPECT_TRUE (extracted.failed() || staged.moveIn().failed());
         }
 
+        EXPECT_EQ (programThen, c.programThen);
         EXPECT_EQ (installation.program(), "old program");
         EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "old notes");
         EXPECT_TRUE (installation.leftOvers ("").isEmpty());
