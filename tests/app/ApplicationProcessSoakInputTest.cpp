@@ -169,6 +169,12 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
         { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "90 of 100" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "wheel" },
+        // A wheel turned with a modifier held is a wheel turn, not a click.
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 0, 4 } },
+          "no wheel" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 4 } },
+          "no wheel" },
+        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 96, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 0, 4 } }, "" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "drag" },
         { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
         { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },

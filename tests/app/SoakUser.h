@@ -124,10 +124,12 @@ public:
             return "typing";
         if (line.contains ("mousedown"))
             return "drag";
-        if (line.contains ("click"))
+        // The button is the click's last word: a modifier's keyup may follow it on the line.
+        for (auto& segment : juce::StringArray::fromTokens (line, ";", ""))
         {
-            const auto button = line.fromLastOccurrenceOf ("click", false, false).trim().getLastCharacter();
-            return button == '4' || button == '5' ? "wheel" : "click";
+            const auto words = juce::StringArray::fromTokens (segment.trim(), " ", "");
+            if (words[0] == "click")
+                return words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click";
         }
         return "key";
     }
