@@ -159,6 +159,96 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
     EXPECT_EQ (window.keys, "bc");
 }
 
+namespace
+{
+/** A second top-level window of this process, as a dialog or popup of the program's
+    would be, on a connection of its own that hears its buttons and keys. */
+struct SecondWindow
+{
+    SecondWindow (juce::Rectangle<int> area, bool behind)
+        : display (XOpenDisplay (nullptr)),
+          window (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+    {
+        const unsigned long pid = (unsigned long) ::getpid();
+        XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&pid), 1);
+        XStoreName (display, window, "Dialog");
+        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
+        XMapRaised (display, window);
+        if (behind)
+            XLowerWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~SecondWindow()
+    {
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    void takeKeyboard()
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    bool heard (long mask)
+    {
+        XSync (display, False);
+        XEvent event;
+        bool any = false;
+        while (XCheckWindowEvent (display, window, mask, &event))
+            any = true;
+        return any;
+    }
+
+    ::Display* display;
+    ::Window window;
+};
+}
+
+// A line counts only where its input reaches the window it targets: not when another
+// window of the program covers the spot, holds the keyboard, or stands in front of the
+// dialog the line is for. Nothing is then sent to either window.
+TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; bool behind, dialogHasKeyboard; const char* line; bool delivered; };
+    const Case cases[] = {
+        { "a click where a popup covers the spot", false, false, "move 30 40 ; click 1", false },
+        { "a wheel turn where a popup covers the spot", false, false, "move 30 40 ; click --repeat 3 --delay 20 5", false },
+        { "a drag from where a popup covers the spot", false, false, "move 30 40 ; mousedown 1 ; move 500 400 ; mouseup 1", false },
+        { "a click beside the popup", false, false, "move 500 400 ; click 1", true },
+        { "a click on the popup", false, false, "dialog move 30 40 ; click 1", true },
+        { "a click on a dialog behind the main window", true, false, "dialog move 30 40 ; click 1", false },
+        { "a key while a dialog has the keyboard", false, true, "key a", false },
+        { "typing while a dialog has the keyboard", false, true, "move 500 400 ; type x", false },
+        { "a modified click while a dialog has the keyboard", false, true, "move 500 400 ; keydown shift ; click 1 ; keyup shift", false },
+        { "a key for the dialog that has the keyboard", false, true, "dialog key Escape", true },
+        { "a key for a dialog while the main window has the keyboard", false, false, "dialog key Escape", false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        SecondWindow second ({ area.getX(), area.getY(), 200, 200 }, c.behind);
+        if (c.dialogHasKeyboard)
+            second.takeKeyboard();
+        const auto presses = window.presses + window.wheels;
+        const auto keys = window.keys;
+
+        EXPECT_EQ (perform (c.line), c.delivered);
+        const bool main = window.presses + window.wheels != presses || window.keys != keys;
+        const bool dialog = second.heard (ButtonPressMask | KeyPressMask);
+        const bool forDialog = juce::String (c.line).startsWith ("dialog ");
+        // Input that counts reached the window it was for; input that doesn't reached neither.
+        EXPECT_EQ (dialog, c.delivered && forDialog);
+        EXPECT_EQ (main, c.delivered && ! forDialog);
+        EXPECT_FALSE (buttonHeld());
+    }
+}
+
 // The soak fails when too few of its lines reached the program, and when a kind of
 // action never did, however few lines it makes up.
 TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)

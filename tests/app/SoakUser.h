@@ -31,8 +31,8 @@ public:
     }
 
     /** Carries out one line; false unless all of it was delivered: its window is gone,
-        xdotool refused or is missing, or a key or button would have gone to a window that
-        is not the program's (it is then not sent). Pointer positions are kept inside the window.
+        xdotool refused or is missing, or a key or button would have gone to a window other
+        than the line's own (it is then not sent). Pointer positions are kept inside the window.
         Whatever happened, no button or key that the line pressed stays down. */
     bool perform (juce::String line)
     {
@@ -59,11 +59,12 @@ public:
             if (words[0] == "keydown" || words[0] == "mousedown")
                 pressed.add ((words[0] == "keydown" ? "keyup " : "mouseup ") + words[1]);
 
-            // Keys are sent only where the program has the keyboard, and buttons only where
-            // a window of the program is under the pointer: never to another program.
+            // Keys are sent only while the target has the keyboard, and buttons only where
+            // it is under the pointer: never to another program, nor to another window of
+            // this one (a dialog that took the keyboard, a popup over the spot).
             const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
             const bool button = words[0] == "click" || words[0] == "mousedown";
-            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (pid) : x.pointerReaches (pid))))
+            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (target) : x.pointerReaches (target))))
             {
                 delivered = false;
                 break;
