@@ -34,6 +34,14 @@ struct Recorder : juce::Component
 // After the framework's names: X11's macros clash with them.
 #include "SoakUser.h"
 
+namespace program_driver
+{
+std::ostream& operator<< (std::ostream& out, Delivery delivery)
+{
+    return out << (delivery == Delivery::delivered ? "delivered" : "lost");
+}
+}
+
 using namespace testing_support;
 using namespace program_driver;
 
@@ -47,7 +55,7 @@ struct ApplicationProcessSoakInput : ::testing::Test
     }
 
     /** Performs the line while the message loop runs, as the program's would. */
-    bool perform (const juce::String& line)
+    Delivery perform (const juce::String& line)
     {
         auto done = std::async (std::launch::async, [&] { return user.perform (line); });
         pumpUntil ([&] { return done.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000);
@@ -77,7 +85,7 @@ TEST_F (ApplicationProcessSoakInput, DragsLeavingTheWindowStayInsideAndLetGo)
                         "move 30 40 ; mousedown 1 ; move 5000 5000 ; mouseup 1" })
     {
         const int releasesBefore = window.releases;
-        EXPECT_TRUE (perform (line)) << line;
+        EXPECT_EQ (perform (line), Delivery::delivered) << line;
         EXPECT_EQ (window.releases, releasesBefore + 1) << line;
         EXPECT_TRUE (window.getLocalBounds().contains (window.lastRelease)) << line << ": " << window.lastRelease.toString();
         EXPECT_FALSE (buttonHeld()) << line;
@@ -86,17 +94,17 @@ TEST_F (ApplicationProcessSoakInput, DragsLeavingTheWindowStayInsideAndLetGo)
 
 TEST_F (ApplicationProcessSoakInput, WhatXdotoolRefusesOrCannotDoIsNotDelivered)
 {
-    EXPECT_FALSE (perform ("move 30 40 ; click --nonsense 1"));
-    EXPECT_FALSE (perform ("dialog key Escape")); // no dialog open
+    EXPECT_EQ (perform ("move 30 40 ; click --nonsense 1"), Delivery::lost);
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::lost); // no dialog open
 
     // Without xdotool, not even the button that the line pressed can be let go of.
     const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     const juce::TemporaryFile empty;
     ASSERT_TRUE (empty.getFile().createDirectory());
     ::setenv ("PATH", empty.getFile().getFullPathName().toRawUTF8(), 1);
-    const bool delivered = perform ("move 30 40 ; click 1");
+    const auto delivery = perform ("move 30 40 ; click 1");
     ::setenv ("PATH", path.toRawUTF8(), 1);
-    EXPECT_FALSE (delivered);
+    EXPECT_EQ (delivery, Delivery::lost);
     EXPECT_EQ (window.presses, 0);
 }
 
@@ -113,7 +121,7 @@ TEST_F (ApplicationProcessSoakInput, ClicksGoOnlyWhereTheProgramIsUnderThePointe
 
     for (auto* line : { "move 30 40 ; click 1", "move 30 40 ; click --repeat 3 --delay 20 5",
                         "move 30 40 ; mousedown 1 ; move 500 400 ; mouseup 1" })
-        EXPECT_FALSE (perform (line)) << line;
+        EXPECT_EQ (perform (line), Delivery::lost) << line;
     EXPECT_EQ (window.presses + window.wheels, 0);
     XSync (other, False);
     XEvent event;
@@ -121,8 +129,8 @@ TEST_F (ApplicationProcessSoakInput, ClicksGoOnlyWhereTheProgramIsUnderThePointe
     EXPECT_FALSE (buttonHeld());
 
     // Where the program's window is under the pointer, they go there.
-    EXPECT_TRUE (perform ("move 500 400 ; click 1"));
-    EXPECT_TRUE (perform ("move 500 400 ; click --repeat 3 --delay 20 5"));
+    EXPECT_EQ (perform ("move 500 400 ; click 1"), Delivery::delivered);
+    EXPECT_EQ (perform ("move 500 400 ; click --repeat 3 --delay 20 5"), Delivery::delivered);
     EXPECT_EQ (window.presses, 1);
     EXPECT_GT (window.wheels, 0);
 
@@ -142,9 +150,9 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
     XSetInputFocus (other, foreign, RevertToParent, CurrentTime);
     XSync (other, False);
 
-    EXPECT_FALSE (perform ("key a"));
-    EXPECT_FALSE (perform ("move 30 40 ; keydown shift ; click 1 ; keyup shift"));
-    EXPECT_FALSE (perform ("type x"));
+    EXPECT_EQ (perform ("key a"), Delivery::lost);
+    EXPECT_EQ (perform ("move 30 40 ; keydown shift ; click 1 ; keyup shift"), Delivery::lost);
+    EXPECT_EQ (perform ("type x"), Delivery::lost);
     XSync (other, False);
     XEvent event;
     EXPECT_FALSE (XCheckWindowEvent (other, foreign, KeyPressMask, &event)) << "a key reached the other program";
@@ -154,8 +162,8 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
 
     // Once the program's window has the keyboard, they go there.
     ASSERT_TRUE (takeDisplayFocus (window));
-    EXPECT_TRUE (perform ("key b"));
-    EXPECT_TRUE (perform ("move 30 40 ; type c"));
+    EXPECT_EQ (perform ("key b"), Delivery::delivered);
+    EXPECT_EQ (perform ("move 30 40 ; type c"), Delivery::delivered);
     EXPECT_EQ (window.keys, "bc");
 }
 
@@ -238,7 +246,7 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
         const auto presses = window.presses + window.wheels;
         const auto keys = window.keys;
 
-        EXPECT_EQ (perform (c.line), c.delivered);
+        EXPECT_EQ (perform (c.line), c.delivered ? Delivery::delivered : Delivery::lost);
         const bool main = window.presses + window.wheels != presses || window.keys != keys;
         const bool dialog = second.heard (ButtonPressMask | KeyPressMask);
         const bool forDialog = juce::String (c.line).startsWith ("dialog ");
@@ -276,9 +284,9 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         for (auto& lines : c.lines)
         {
             for (int i = 0; i < lines.delivered; ++i)
-                tally.count (lines.line, true);
+                tally.count (lines.line, Delivery::delivered);
             for (int i = 0; i < lines.lost; ++i)
-                tally.count (lines.line, false);
+                tally.count (lines.line, Delivery::lost);
         }
         if (*c.failure == 0)
             EXPECT_EQ (tally.failure(), "") << tally.summary();

@@ -10,6 +10,13 @@
 
 namespace program_driver
 {
+/** What became of one line of input. */
+enum class Delivery
+{
+    delivered, // all of it reached the window it was for
+    lost       // some or all of it did not
+};
+
 class SoakUser
 {
 public:
@@ -30,11 +37,11 @@ public:
         return { 0, {} };
     }
 
-    /** Carries out one line; false unless all of it was delivered: its window is gone,
+    /** Carries out one line; lost unless all of it was delivered: its window is gone,
         xdotool refused or is missing, or a key or button would have gone to a window other
         than the line's own (it is then not sent). Pointer positions are kept inside the window.
         Whatever happened, no button or key that the line pressed stays down. */
-    bool perform (juce::String line)
+    Delivery perform (juce::String line)
     {
         Window target = 0;
         if (line.startsWith ("dialog "))
@@ -47,7 +54,7 @@ public:
             target = mainWindow();
         }
         if (target == 0)
-            return false;
+            return Delivery::lost;
 
         const auto area = x.geometry (target);
         juce::StringArray pending, pressed;
@@ -92,7 +99,7 @@ public:
         if (! delivered)
             for (auto& release : pressed)
                 run (juce::StringArray::fromTokens (release, " ", ""));
-        return delivered;
+        return delivered ? Delivery::delivered : Delivery::lost;
     }
 
 private:
@@ -135,11 +142,11 @@ public:
         return "key";
     }
 
-    void count (const juce::String& line, bool delivered)
+    void count (const juce::String& line, Delivery delivery)
     {
         auto& kind = kinds[kindOf (line)];
         ++kind.attempted;
-        kind.delivered += delivered ? 1 : 0;
+        kind.delivered += delivery == Delivery::delivered ? 1 : 0;
     }
 
     /** Each kind with its lines delivered and attempted. */
