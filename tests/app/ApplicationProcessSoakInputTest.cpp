@@ -1,11 +1,12 @@
-// The soak's input reaches the program whole or is counted as lost: a line never passes
-// for delivered when xdotool refused it or is missing, a drag that leaves the window
-// never leaves a button down, and neither clicks nor keys go to a window of another
-// program. A window of this process stands in for the program's.
+// The soak's input reaches the window it is for whole or is counted as lost: a line never
+// passes for delivered when xdotool refused it or is missing, a drag that leaves the window
+// never leaves a button down, and neither clicks nor keys go to a window of another program
+// or to another window of this one. Windows of this process stand in for the program's.
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <future>
+#include <optional>
 
 namespace
 {
@@ -38,7 +39,7 @@ namespace program_driver
 {
 std::ostream& operator<< (std::ostream& out, Delivery delivery)
 {
-    return out << (delivery == Delivery::delivered ? "delivered" : "lost");
+    return out << (delivery == Delivery::delivered ? "delivered" : delivery == Delivery::lost ? "lost" : "not sent");
 }
 }
 
@@ -54,11 +55,22 @@ struct ApplicationProcessSoakInput : ::testing::Test
         ASSERT_TRUE (pumpUntil ([&] { return user.mainWindow() != 0; }));
     }
 
-    /** Performs the line while the message loop runs, as the program's would. */
-    Delivery perform (const juce::String& line)
+    /** Performs the line while the message loop runs, as the program's would, and does
+        what is given a third of a second into it. */
+    Delivery perform (const juce::String& line, const std::function<void()>& meanwhile = {})
     {
         auto done = std::async (std::launch::async, [&] { return user.perform (line); });
-        pumpUntil ([&] { return done.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000);
+        const auto start = juce::Time::getMillisecondCounter();
+        bool waiting = meanwhile != nullptr;
+        pumpUntil ([&]
+        {
+            if (waiting && juce::Time::getMillisecondCounter() - start > 300)
+            {
+                waiting = false;
+                meanwhile();
+            }
+            return done.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+        }, 10000);
         const auto delivered = done.get();
         pumpFor (100);
         return delivered;
@@ -95,7 +107,7 @@ TEST_F (ApplicationProcessSoakInput, DragsLeavingTheWindowStayInsideAndLetGo)
 TEST_F (ApplicationProcessSoakInput, WhatXdotoolRefusesOrCannotDoIsNotDelivered)
 {
     EXPECT_EQ (perform ("move 30 40 ; click --nonsense 1"), Delivery::lost);
-    EXPECT_EQ (perform ("dialog key Escape"), Delivery::lost); // no dialog open
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::notSent); // no dialog open
 
     // Without xdotool, not even the button that the line pressed can be let go of.
     const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
@@ -257,11 +269,34 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
     }
 }
 
-// The soak fails when too few of its lines reached the program, and when a kind of
-// action never did, however few lines it makes up.
+// A dialog that closes under a line before any of its keys or buttons went out leaves
+// the line not sent; once one went out, the rest of the line is lost.
+TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; const char* line; Delivery delivery; };
+    const Case cases[] = {
+        { "the dialog closes before the line's click", "dialog sleep 1 ; move 30 40 ; click 1", Delivery::notSent },
+        { "the dialog closes before the line's key", "dialog sleep 1 ; key Escape", Delivery::notSent },
+        { "the dialog closes after the line's first click", "dialog move 30 40 ; click 1 ; sleep 1 ; move 50 50 ; click 1",
+          Delivery::lost },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::optional<SecondWindow> dialog (std::in_place, juce::Rectangle<int> (area.getX(), area.getY(), 200, 200), false);
+        EXPECT_EQ (perform (c.line, [&] { dialog.reset(); }), c.delivery);
+        EXPECT_FALSE (buttonHeld());
+        EXPECT_EQ (window.presses, 0);
+    }
+}
+
+// The soak fails when too few of the lines it sent reached the program, when too many
+// could not be sent, and when a kind never arrived though sent often enough that it is
+// no chance.
 TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
 {
-    struct Lines { const char* line; int delivered, lost; };
+    struct Lines { const char* line; int delivered, lost, notSent = 0; };
     struct Case { std::vector<Lines> lines; const char* failure; };
     const Case cases[] = {
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
@@ -277,6 +312,15 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
         { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
         { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
+        // A rare kind lost once or twice is chance: a dialog that closed as the line came.
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 1 } }, "" },
+        // Lines whose window was gone before they were sent count neither way...
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 0, 4 } }, "" },
+        { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
+        // ...unless windows go from under the input all the time.
+        { { { "move 1 2 ; click 1", 90, 0, 10 } }, "could not be sent" },
     };
     for (auto& c : cases)
     {
@@ -287,6 +331,8 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
                 tally.count (lines.line, Delivery::delivered);
             for (int i = 0; i < lines.lost; ++i)
                 tally.count (lines.line, Delivery::lost);
+            for (int i = 0; i < lines.notSent; ++i)
+                tally.count (lines.line, Delivery::notSent);
         }
         if (*c.failure == 0)
             EXPECT_EQ (tally.failure(), "") << tally.summary();

@@ -91,7 +91,7 @@ public:
             }
         }
 
-        std::cout << "soak: actions delivered by kind: " << tally.summary() << std::endl;
+        std::cout << "soak: actions delivered of those sent, by kind: " << tally.summary() << std::endl;
         EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
 
         // The quit writes what the autosave has not yet.

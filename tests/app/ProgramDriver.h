@@ -337,6 +337,13 @@ public:
         return false;
     }
 
+    /** Whether the window is there and shows. */
+    bool isViewable (Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     ::Display* display;
 
 private:
@@ -403,11 +410,6 @@ private:
         return title;
     }
 
-    bool isViewable (Window w)
-    {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
-    }
 };
 
 /** A test of the built program: the program to itself, and a connection to the display

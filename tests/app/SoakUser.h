@@ -14,7 +14,8 @@ namespace program_driver
 enum class Delivery
 {
     delivered, // all of it reached the window it was for
-    lost       // some or all of it did not
+    lost,      // some or all of it did not
+    notSent    // its window was gone before any of its keys or buttons went out
 };
 
 class SoakUser
@@ -39,7 +40,8 @@ public:
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
         xdotool refused or is missing, or a key or button would have gone to a window other
-        than the line's own (it is then not sent). Pointer positions are kept inside the window.
+        than the line's own (it is then not sent). Not sent when its window was gone before
+        any of its keys or buttons went out. Pointer positions are kept inside the window.
         Whatever happened, no button or key that the line pressed stays down. */
     Delivery perform (juce::String line)
     {
@@ -54,11 +56,11 @@ public:
             target = mainWindow();
         }
         if (target == 0)
-            return Delivery::lost;
+            return Delivery::notSent;
 
         const auto area = x.geometry (target);
         juce::StringArray pending, pressed;
-        bool delivered = true;
+        bool delivered = true, sent = false;
         for (auto segment : juce::StringArray::fromTokens (line, ";", ""))
         {
             segment = segment.trim();
@@ -76,6 +78,7 @@ public:
                 delivered = false;
                 break;
             }
+            sent = sent || key || button;
 
             if (words[0] == "type")
             {
@@ -99,6 +102,9 @@ public:
         if (! delivered)
             for (auto& release : pressed)
                 run (juce::StringArray::fromTokens (release, " ", ""));
+        // A dialog can close between the look for it and the line: nothing reached the program.
+        if (! delivered && ! sent && ! x.isViewable (target))
+            return Delivery::notSent;
         return delivered ? Delivery::delivered : Delivery::lost;
     }
 
@@ -117,11 +123,17 @@ private:
     pid_t pid;
     juce::TemporaryFile typed;
 };
-/** Counts the soak's lines as they are delivered or lost, by kind of action, and says
-    whether enough of them reached the program. */
+/** Counts the soak's lines as they are delivered, lost or not sent, by kind of action,
+    and says whether enough of them reached the program. */
 class SoakTally
 {
 public:
+    /** A kind fails when this many of its lines were sent and none arrived. Lines are lost
+        now and then (the focus moves, a popup opens under the pointer), at worst about one
+        in fifty: three in a row by chance is one in over 100 000, where input the program
+        can't receive loses every one. */
+    static constexpr int enoughToJudgeAKind = 3;
+
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
         "key", with "dialog " before it for a line acting on a dialog. */
     static juce::String kindOf (const juce::String& line)
@@ -145,44 +157,48 @@ public:
     void count (const juce::String& line, Delivery delivery)
     {
         auto& kind = kinds[kindOf (line)];
-        ++kind.attempted;
+        kind.notSent += delivery == Delivery::notSent ? 1 : 0;
+        kind.sent += delivery == Delivery::notSent ? 0 : 1;
         kind.delivered += delivery == Delivery::delivered ? 1 : 0;
     }
 
-    /** Each kind with its lines delivered and attempted. */
+    /** Each kind with its lines delivered and sent, and those not sent. */
     juce::String summary() const
     {
         juce::StringArray parts;
         for (auto& [name, kind] : kinds)
-            parts.add (name + " " + juce::String (kind.delivered) + " of " + juce::String (kind.attempted));
+            parts.add (name + " " + juce::String (kind.delivered) + " of " + juce::String (kind.sent)
+                       + (kind.notSent > 0 ? " (" + juce::String (kind.notSent) + " not sent)" : juce::String()));
         return parts.joinIntoString (", ");
     }
 
-    /** Why the input did not reach the program; empty when it did. A line is lost now
-        and then when a dialog closes or the focus moves under it, never many. */
+    /** Why the input did not reach the program; empty when it did. */
     juce::String failure() const
     {
-        int attempted = 0, delivered = 0;
+        Kind all;
         for (auto& [name, kind] : kinds)
         {
-            attempted += kind.attempted;
-            delivered += kind.delivered;
+            all.sent += kind.sent;
+            all.delivered += kind.delivered;
+            all.notSent += kind.notSent;
         }
         juce::StringArray problems;
-        if (delivered * 100 < attempted * 95)
-            problems.add ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
-        // However rare a kind, it must arrive: one that never does is input that the
-        // program can't receive, not a line lost by chance.
+        if (all.delivered * 100 < all.sent * 95)
+            problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
+        // A dialog closing under a line is rare; windows that keep going are not.
+        if (all.notSent * 100 > (all.sent + all.notSent) * 5)
+            problems.add (juce::String (all.notSent) + " of " + juce::String (all.sent + all.notSent)
+                          + " actions could not be sent: their window was gone");
         for (auto& [name, kind] : kinds)
-            if (kind.delivered == 0)
-                problems.add ("no " + name + " was delivered (" + juce::String (kind.attempted) + " tried)");
+            if (kind.sent >= enoughToJudgeAKind && kind.delivered == 0)
+                problems.add ("no " + name + " was delivered (" + juce::String (kind.sent) + " sent)");
         return problems.joinIntoString ("; ");
     }
 
 private:
     struct Kind
     {
-        int attempted = 0, delivered = 0;
+        int sent = 0, delivered = 0, notSent = 0;
     };
 
     std::map<juce::String, Kind> kinds;
