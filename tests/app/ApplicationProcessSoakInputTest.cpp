@@ -269,6 +269,22 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
     }
 }
 
+// With one dialog over another (a question over a file chooser), the lines for a dialog
+// are for the one in front, where the user's input goes.
+TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogInFront)
+{
+    const auto area = window.getScreenBounds();
+    SecondWindow behind ({ area.getX(), area.getY(), 300, 300 }, false);
+    SecondWindow front ({ area.getX() + 20, area.getY() + 20, 200, 200 }, false);
+    front.takeKeyboard();
+
+    EXPECT_EQ (perform ("dialog move 30 40 ; click 1"), Delivery::delivered);
+    EXPECT_TRUE (front.heard (ButtonPressMask));
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::delivered);
+    EXPECT_TRUE (front.heard (KeyPressMask));
+    EXPECT_FALSE (behind.heard (ButtonPressMask | KeyPressMask));
+}
+
 // A dialog that closes under a line before any of its keys or buttons went out leaves
 // the line not sent; once one went out, the rest of the line is lost.
 TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)

@@ -214,7 +214,7 @@ public:
         return found;
     }
 
-    /** Every window of the process that shows, with its title. */
+    /** Every window of the process that shows, with its title, the bottom one first. */
     std::vector<std::pair<Window, juce::String>> windowsOf (pid_t pid)
     {
         std::vector<std::pair<Window, juce::String>> found;

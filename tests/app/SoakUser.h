@@ -25,17 +25,20 @@ public:
 
     Window mainWindow() { return sizedMainWindow (x, pid); }
 
-    /** The open dialog, menu or file chooser, if any, with its title. */
+    /** The open dialog, menu or file chooser, if any, with its title: of several (a question
+        over a file chooser), the one in front. */
     std::pair<Window, juce::String> dialog()
     {
         const auto main = mainWindow();
+        std::pair<Window, juce::String> found { 0, {} };
+        // The windows come bottom first, as they are stacked.
         for (auto& [w, title] : x.windowsOf (pid))
         {
             const auto area = x.geometry (w);
             if (w != main && title != "Preview" && area.getWidth() > 10 && area.getHeight() > 10)
-                return { w, title };
+                found = { w, title };
         }
-        return { 0, {} };
+        return found;
     }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
