@@ -270,19 +270,31 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
 }
 
 // With one dialog over another (a question over a file chooser), the lines for a dialog
-// are for the one in front, where the user's input goes.
-TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogInFront)
+// are for the one the user's keys go to, or without one, the one in front.
+TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOrInFront)
 {
     const auto area = window.getScreenBounds();
-    SecondWindow behind ({ area.getX(), area.getY(), 300, 300 }, false);
-    SecondWindow front ({ area.getX() + 20, area.getY() + 20, 200, 200 }, false);
-    front.takeKeyboard();
+    enum Holder { mainWindow, behindDialog, frontDialog };
+    struct Case { const char* what; Holder keyboard; const char* line; Holder hears; };
+    const Case cases[] = {
+        { "a click, the front dialog having the keyboard", frontDialog, "dialog move 30 40 ; click 1", frontDialog },
+        { "a key, the front dialog having the keyboard", frontDialog, "dialog key Escape", frontDialog },
+        { "a click, the main window having the keyboard", mainWindow, "dialog move 30 40 ; click 1", frontDialog },
+        { "a key, the dialog behind having the keyboard", behindDialog, "dialog key Escape", behindDialog },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        SecondWindow behind ({ area.getX(), area.getY(), 300, 300 }, false);
+        SecondWindow front ({ area.getX() + 20, area.getY() + 20, 200, 200 }, false);
+        if (c.keyboard != mainWindow)
+            (c.keyboard == frontDialog ? front : behind).takeKeyboard();
 
-    EXPECT_EQ (perform ("dialog move 30 40 ; click 1"), Delivery::delivered);
-    EXPECT_TRUE (front.heard (ButtonPressMask));
-    EXPECT_EQ (perform ("dialog key Escape"), Delivery::delivered);
-    EXPECT_TRUE (front.heard (KeyPressMask));
-    EXPECT_FALSE (behind.heard (ButtonPressMask | KeyPressMask));
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_EQ (front.heard (ButtonPressMask | KeyPressMask), c.hears == frontDialog);
+        EXPECT_EQ (behind.heard (ButtonPressMask | KeyPressMask), c.hears == behindDialog);
+    }
 }
 
 // A dialog that closes under a line before any of its keys or buttons went out leaves

@@ -26,7 +26,7 @@ public:
     Window mainWindow() { return sizedMainWindow (x, pid); }
 
     /** The open dialog, menu or file chooser, if any, with its title: of several (a question
-        over a file chooser), the one in front. */
+        over a file chooser), the one the keys go to, or else the one in front. */
     std::pair<Window, juce::String> dialog()
     {
         const auto main = mainWindow();
@@ -35,8 +35,12 @@ public:
         for (auto& [w, title] : x.windowsOf (pid))
         {
             const auto area = x.geometry (w);
-            if (w != main && title != "Preview" && area.getWidth() > 10 && area.getHeight() > 10)
-                found = { w, title };
+            if (w == main || title == "Preview" || area.getWidth() <= 10 || area.getHeight() <= 10)
+                continue;
+            // A question can end up behind the file chooser it asks about, and still have the keys.
+            if (x.keysReach (w))
+                return { w, title };
+            found = { w, title };
         }
         return found;
     }
