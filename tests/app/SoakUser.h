@@ -136,9 +136,9 @@ class SoakTally
 {
 public:
     /** A kind fails when this many of its lines were sent and none arrived. Lines are lost
-        now and then (the focus moves, a popup opens under the pointer), at worst about one
-        in fifty: three in a row by chance is one in over 100 000, where input the program
-        can't receive loses every one. */
+        now and then (a popup takes the keyboard, a dialog opens under the pointer): about
+        one in a hundred, one in thirty of the kind lost most. Three of three lost by chance
+        is then one in 30 000 or rarer, where input that can't reach its window loses all. */
     static constexpr int enoughToJudgeAKind = 3;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
