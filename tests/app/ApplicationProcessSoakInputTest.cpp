@@ -340,7 +340,7 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
         { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
         { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
-        // A rare kind lost once or twice is chance: a dialog that closed as the line came.
+        // A rare kind lost once or twice is chance: the focus moved, a popup opened.
         { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 1 } }, "" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 1 } }, "" },

@@ -409,7 +409,6 @@ private:
         }
         return title;
     }
-
 };
 
 /** A test of the built program: the program to itself, and a connection to the display

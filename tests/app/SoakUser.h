@@ -192,7 +192,8 @@ public:
         juce::StringArray problems;
         if (all.delivered * 100 < all.sent * 95)
             problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
-        // A dialog closing under a line is rare; windows that keep going are not.
+        // A dialog that closes just before its line is rare; windows that keep going from
+        // under the input are a fault of their own.
         if (all.notSent * 100 > (all.sent + all.notSent) * 5)
             problems.add (juce::String (all.notSent) + " of " + juce::String (all.sent + all.notSent)
                           + " actions could not be sent: their window was gone");
