@@ -1,11 +1,12 @@
-// The soak's input reaches the program whole or is counted as lost: a line never passes
-// for delivered when xdotool refused it or is missing, a drag that leaves the window
-// never leaves a button down, and neither clicks nor keys go to a window of another
-// program. A window of this process stands in for the program's.
+// The soak's input reaches the window it is for whole or is counted as lost: a line never
+// passes for delivered when xdotool refused it or is missing, a drag that leaves the window
+// never leaves a button down, and neither clicks nor keys go to a window of another program
+// or to another window of this one. Windows of this process stand in for the program's.
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <future>
+#include <optional>
 
 namespace
 {
@@ -34,6 +35,14 @@ struct Recorder : juce::Component
 // After the framework's names: X11's macros clash with them.
 #include "SoakUser.h"
 
+namespace program_driver
+{
+std::ostream& operator<< (std::ostream& out, Delivery delivery)
+{
+    return out << (delivery == Delivery::delivered ? "delivered" : delivery == Delivery::lost ? "lost" : "not sent");
+}
+}
+
 using namespace testing_support;
 using namespace program_driver;
 
@@ -46,11 +55,22 @@ struct ApplicationProcessSoakInput : ::testing::Test
         ASSERT_TRUE (pumpUntil ([&] { return user.mainWindow() != 0; }));
     }
 
-    /** Performs the line while the message loop runs, as the program's would. */
-    bool perform (const juce::String& line)
+    /** Performs the line while the message loop runs, as the program's would, and does
+        what is given a third of a second into it. */
+    Delivery perform (const juce::String& line, const std::function<void()>& meanwhile = {})
     {
         auto done = std::async (std::launch::async, [&] { return user.perform (line); });
-        pumpUntil ([&] { return done.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000);
+        const auto start = juce::Time::getMillisecondCounter();
+        bool waiting = meanwhile != nullptr;
+        pumpUntil ([&]
+        {
+            if (waiting && juce::Time::getMillisecondCounter() - start > 300)
+            {
+                waiting = false;
+                meanwhile();
+            }
+            return done.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+        }, 10000);
         const auto delivered = done.get();
         pumpFor (100);
         return delivered;
@@ -77,7 +97,7 @@ TEST_F (ApplicationProcessSoakInput, DragsLeavingTheWindowStayInsideAndLetGo)
                         "move 30 40 ; mousedown 1 ; move 5000 5000 ; mouseup 1" })
     {
         const int releasesBefore = window.releases;
-        EXPECT_TRUE (perform (line)) << line;
+        EXPECT_EQ (perform (line), Delivery::delivered) << line;
         EXPECT_EQ (window.releases, releasesBefore + 1) << line;
         EXPECT_TRUE (window.getLocalBounds().contains (window.lastRelease)) << line << ": " << window.lastRelease.toString();
         EXPECT_FALSE (buttonHeld()) << line;
@@ -86,17 +106,17 @@ TEST_F (ApplicationProcessSoakInput, DragsLeavingTheWindowStayInsideAndLetGo)
 
 TEST_F (ApplicationProcessSoakInput, WhatXdotoolRefusesOrCannotDoIsNotDelivered)
 {
-    EXPECT_FALSE (perform ("move 30 40 ; click --nonsense 1"));
-    EXPECT_FALSE (perform ("dialog key Escape")); // no dialog open
+    EXPECT_EQ (perform ("move 30 40 ; click --nonsense 1"), Delivery::lost);
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::notSent); // no dialog open
 
     // Without xdotool, not even the button that the line pressed can be let go of.
     const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     const juce::TemporaryFile empty;
     ASSERT_TRUE (empty.getFile().createDirectory());
     ::setenv ("PATH", empty.getFile().getFullPathName().toRawUTF8(), 1);
-    const bool delivered = perform ("move 30 40 ; click 1");
+    const auto delivery = perform ("move 30 40 ; click 1");
     ::setenv ("PATH", path.toRawUTF8(), 1);
-    EXPECT_FALSE (delivered);
+    EXPECT_EQ (delivery, Delivery::lost);
     EXPECT_EQ (window.presses, 0);
 }
 
@@ -113,7 +133,7 @@ TEST_F (ApplicationProcessSoakInput, ClicksGoOnlyWhereTheProgramIsUnderThePointe
 
     for (auto* line : { "move 30 40 ; click 1", "move 30 40 ; click --repeat 3 --delay 20 5",
                         "move 30 40 ; mousedown 1 ; move 500 400 ; mouseup 1" })
-        EXPECT_FALSE (perform (line)) << line;
+        EXPECT_EQ (perform (line), Delivery::lost) << line;
     EXPECT_EQ (window.presses + window.wheels, 0);
     XSync (other, False);
     XEvent event;
@@ -121,8 +141,8 @@ TEST_F (ApplicationProcessSoakInput, ClicksGoOnlyWhereTheProgramIsUnderThePointe
     EXPECT_FALSE (buttonHeld());
 
     // Where the program's window is under the pointer, they go there.
-    EXPECT_TRUE (perform ("move 500 400 ; click 1"));
-    EXPECT_TRUE (perform ("move 500 400 ; click --repeat 3 --delay 20 5"));
+    EXPECT_EQ (perform ("move 500 400 ; click 1"), Delivery::delivered);
+    EXPECT_EQ (perform ("move 500 400 ; click --repeat 3 --delay 20 5"), Delivery::delivered);
     EXPECT_EQ (window.presses, 1);
     EXPECT_GT (window.wheels, 0);
 
@@ -142,9 +162,9 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
     XSetInputFocus (other, foreign, RevertToParent, CurrentTime);
     XSync (other, False);
 
-    EXPECT_FALSE (perform ("key a"));
-    EXPECT_FALSE (perform ("move 30 40 ; keydown shift ; click 1 ; keyup shift"));
-    EXPECT_FALSE (perform ("type x"));
+    EXPECT_EQ (perform ("key a"), Delivery::lost);
+    EXPECT_EQ (perform ("move 30 40 ; keydown shift ; click 1 ; keyup shift"), Delivery::lost);
+    EXPECT_EQ (perform ("type x"), Delivery::lost);
     XSync (other, False);
     XEvent event;
     EXPECT_FALSE (XCheckWindowEvent (other, foreign, KeyPressMask, &event)) << "a key reached the other program";
@@ -154,25 +174,181 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
 
     // Once the program's window has the keyboard, they go there.
     ASSERT_TRUE (takeDisplayFocus (window));
-    EXPECT_TRUE (perform ("key b"));
-    EXPECT_TRUE (perform ("move 30 40 ; type c"));
+    EXPECT_EQ (perform ("key b"), Delivery::delivered);
+    EXPECT_EQ (perform ("move 30 40 ; type c"), Delivery::delivered);
     EXPECT_EQ (window.keys, "bc");
 }
 
-// The soak fails when too few of its lines reached the program, and when a kind of
-// action never did, however few lines it makes up.
+namespace
+{
+/** A second top-level window of this process, as a dialog or popup of the program's
+    would be, on a connection of its own that hears its buttons and keys. */
+struct SecondWindow
+{
+    SecondWindow (juce::Rectangle<int> area, bool behind)
+        : display (XOpenDisplay (nullptr)),
+          window (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+    {
+        const unsigned long pid = (unsigned long) ::getpid();
+        XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (&pid), 1);
+        XStoreName (display, window, "Dialog");
+        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
+        XMapRaised (display, window);
+        if (behind)
+            XLowerWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~SecondWindow()
+    {
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    void takeKeyboard()
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    bool heard (long mask)
+    {
+        XSync (display, False);
+        XEvent event;
+        bool any = false;
+        while (XCheckWindowEvent (display, window, mask, &event))
+            any = true;
+        return any;
+    }
+
+    ::Display* display;
+    ::Window window;
+};
+}
+
+// A line counts only where its input reaches the window it targets: not when another
+// window of the program covers the spot, holds the keyboard, or stands in front of the
+// dialog the line is for. Nothing is then sent to either window.
+TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; bool behind, dialogHasKeyboard; const char* line; bool delivered; };
+    const Case cases[] = {
+        { "a click where a popup covers the spot", false, false, "move 30 40 ; click 1", false },
+        { "a wheel turn where a popup covers the spot", false, false, "move 30 40 ; click --repeat 3 --delay 20 5", false },
+        { "a drag from where a popup covers the spot", false, false, "move 30 40 ; mousedown 1 ; move 500 400 ; mouseup 1", false },
+        { "a click beside the popup", false, false, "move 500 400 ; click 1", true },
+        { "a click on the popup", false, false, "dialog move 30 40 ; click 1", true },
+        { "a click on a dialog behind the main window", true, false, "dialog move 30 40 ; click 1", false },
+        { "a key while a dialog has the keyboard", false, true, "key a", false },
+        { "typing while a dialog has the keyboard", false, true, "move 500 400 ; type x", false },
+        { "a modified click while a dialog has the keyboard", false, true, "move 500 400 ; keydown shift ; click 1 ; keyup shift", false },
+        { "a key for the dialog that has the keyboard", false, true, "dialog key Escape", true },
+        { "a key for a dialog while the main window has the keyboard", false, false, "dialog key Escape", false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        SecondWindow second ({ area.getX(), area.getY(), 200, 200 }, c.behind);
+        if (c.dialogHasKeyboard)
+            second.takeKeyboard();
+        const auto presses = window.presses + window.wheels;
+        const auto keys = window.keys;
+
+        EXPECT_EQ (perform (c.line), c.delivered ? Delivery::delivered : Delivery::lost);
+        const bool main = window.presses + window.wheels != presses || window.keys != keys;
+        const bool dialog = second.heard (ButtonPressMask | KeyPressMask);
+        const bool forDialog = juce::String (c.line).startsWith ("dialog ");
+        // Input that counts reached the window it was for; input that doesn't reached neither.
+        EXPECT_EQ (dialog, c.delivered && forDialog);
+        EXPECT_EQ (main, c.delivered && ! forDialog);
+        EXPECT_FALSE (buttonHeld());
+    }
+}
+
+// With one dialog over another (a question over a file chooser), the lines for a dialog
+// are for the one the user's keys go to, or without one, the one in front.
+TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOrInFront)
+{
+    const auto area = window.getScreenBounds();
+    enum Holder { mainWindow, behindDialog, frontDialog };
+    struct Case { const char* what; Holder keyboard; const char* line; Holder hears; };
+    const Case cases[] = {
+        { "a click, the front dialog having the keyboard", frontDialog, "dialog move 30 40 ; click 1", frontDialog },
+        { "a key, the front dialog having the keyboard", frontDialog, "dialog key Escape", frontDialog },
+        { "a click, the main window having the keyboard", mainWindow, "dialog move 30 40 ; click 1", frontDialog },
+        { "a key, the dialog behind having the keyboard", behindDialog, "dialog key Escape", behindDialog },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        SecondWindow behind ({ area.getX(), area.getY(), 300, 300 }, false);
+        SecondWindow front ({ area.getX() + 20, area.getY() + 20, 200, 200 }, false);
+        if (c.keyboard != mainWindow)
+            (c.keyboard == frontDialog ? front : behind).takeKeyboard();
+
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_EQ (front.heard (ButtonPressMask | KeyPressMask), c.hears == frontDialog);
+        EXPECT_EQ (behind.heard (ButtonPressMask | KeyPressMask), c.hears == behindDialog);
+    }
+}
+
+// A dialog that closes under a line before any of its keys or buttons went out leaves
+// the line not sent; once one went out, the rest of the line is lost.
+TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; const char* line; Delivery delivery; };
+    const Case cases[] = {
+        { "the dialog closes before the line's click", "dialog sleep 1 ; move 30 40 ; click 1", Delivery::notSent },
+        { "the dialog closes before the line's key", "dialog sleep 1 ; key Escape", Delivery::notSent },
+        { "the dialog closes after the line's first click", "dialog move 30 40 ; click 1 ; sleep 1 ; move 50 50 ; click 1",
+          Delivery::lost },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::optional<SecondWindow> dialog (std::in_place, juce::Rectangle<int> (area.getX(), area.getY(), 200, 200), false);
+        EXPECT_EQ (perform (c.line, [&] { dialog.reset(); }), c.delivery);
+        EXPECT_FALSE (buttonHeld());
+        EXPECT_EQ (window.presses, 0);
+    }
+}
+
+// The soak fails when too few of the lines it sent reached the program, when too many
+// could not be sent, and when a kind never arrived though sent often enough that it is
+// no chance.
 TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
 {
-    struct Lines { const char* line; int delivered, lost; };
+    struct Lines { const char* line; int delivered, lost, notSent = 0; };
     struct Case { std::vector<Lines> lines; const char* failure; };
     const Case cases[] = {
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
         { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "90 of 100" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "wheel" },
+        // A wheel turned with a modifier held is a wheel turn, not a click.
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 0, 4 } },
+          "no wheel" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 4 } },
+          "no wheel" },
+        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 96, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 0, 4 } }, "" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "drag" },
         { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
         { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
         { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
+        // A rare kind lost once or twice is chance: the focus moved, a popup opened.
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 1 } }, "" },
+        // Lines whose window was gone before they were sent count neither way...
+        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 0, 4 } }, "" },
+        { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
+        // ...unless windows go from under the input all the time.
+        { { { "move 1 2 ; click 1", 90, 0, 10 } }, "could not be sent" },
     };
     for (auto& c : cases)
     {
@@ -180,9 +356,11 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         for (auto& lines : c.lines)
         {
             for (int i = 0; i < lines.delivered; ++i)
-                tally.count (lines.line, true);
+                tally.count (lines.line, Delivery::delivered);
             for (int i = 0; i < lines.lost; ++i)
-                tally.count (lines.line, false);
+                tally.count (lines.line, Delivery::lost);
+            for (int i = 0; i < lines.notSent; ++i)
+                tally.count (lines.line, Delivery::notSent);
         }
         if (*c.failure == 0)
             EXPECT_EQ (tally.failure(), "") << tally.summary();

@@ -91,7 +91,7 @@ public:
             }
         }
 
-        std::cout << "soak: actions delivered by kind: " << tally.summary() << std::endl;
+        std::cout << "soak: actions delivered of those sent, by kind: " << tally.summary() << std::endl;
         EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
 
         // The quit writes what the autosave has not yet.
@@ -348,18 +348,62 @@ TEST (StartAgainCheck, SeesEveryChangeButWhatAStartMakes)
     }
 }
 
-// The program runs with the sanitizers' options as the suite sets them: its leak check
-// at exit stays on (the sanitizer build keeps the GL driver loaded for it).
+namespace
+{
+/** A shell command that prints ASAN_OPTIONS and LSAN_OPTIONS, one a line. */
+const char* const printOptions = "printf '%s\\n%s\\n' \"$ASAN_OPTIONS\" \"$LSAN_OPTIONS\"";
+
+juce::StringArray printedOptions (const juce::String& output)
+{
+    return juce::StringArray::fromLines (output.upToLastOccurrenceOf ("\n", false, false));
+}
+
+/** ASAN_OPTIONS and LSAN_OPTIONS as the suite's setup script exports them for the
+    sanitizer pass (test.sh and tools/on-test-display.sh both take them from it). */
+juce::StringArray suiteSanitizerOptions()
+{
+    juce::ChildProcess bash;
+    const auto setup = dataFile ("../../tools/setup.sh").getFullPathName();
+    if (! bash.start ({ "bash", "-c", juce::String ("source \"$0\" && qm_sanitizer_options && ") + printOptions, setup },
+                      juce::ChildProcess::wantStdOut))
+        return {};
+    return printedOptions (bash.readAllProcessOutput());
+}
+
+/** Whether a sanitized program given these options checks for leaks at exit. The
+    runtime reads ASAN_OPTIONS, then LSAN_OPTIONS, and the last detect_leaks wins. */
+bool leakCheckOn (const juce::StringArray& options)
+{
+    bool on = true; // the default on Linux
+    for (auto& variable : options)
+        for (auto& flag : juce::StringArray::fromTokens (variable, ":, \t\n", ""))
+            if (flag.upToFirstOccurrenceOf ("=", false, false) == "detect_leaks")
+            {
+                const auto value = flag.fromFirstOccurrenceOf ("=", false, false);
+                on = ! (value == "0" || value == "false" || value == "no");
+            }
+    return on;
+}
+}
+
+// The program runs with the sanitizers' options the suite gives it: the suite's keep the
+// leak check at exit on (the sanitizer build keeps the GL driver loaded for it), this
+// test process was started with them, and it passes them on to the program unchanged.
 TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
 {
-    const auto before = environment ("ASAN_OPTIONS");
-    ::setenv ("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
+   #if ! defined (__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the sanitizer build checks for leaks";
+   #endif
+    const auto suite = suiteSanitizerOptions();
+    ASSERT_EQ (suite.size(), 2) << "tools/setup.sh gave no sanitizer options";
+    EXPECT_TRUE (leakCheckOn (suite)) << suite.joinIntoString ("\n");
+    EXPECT_EQ (environment ("ASAN_OPTIONS") + "\n" + environment ("LSAN_OPTIONS"), suite.joinIntoString ("\n"))
+        << "the test process was not started with the suite's sanitizer options";
+
     const juce::TemporaryFile log;
-    RunningApp shell ("/bin/sh", { "-c", "echo \"$ASAN_OPTIONS\"" }, log.getFile());
+    RunningApp shell ("/bin/sh", { "-c", printOptions }, log.getFile());
     EXPECT_EQ (shell.waitForExit(), 0);
-    if (before.isEmpty())
-        ::unsetenv ("ASAN_OPTIONS");
-    else
-        ::setenv ("ASAN_OPTIONS", before.toRawUTF8(), 1);
-    EXPECT_EQ (log.getFile().loadFileAsString().trim(), "detect_leaks=1:abort_on_error=1");
+    const auto given = printedOptions (log.getFile().loadFileAsString());
+    EXPECT_EQ (given.joinIntoString ("\n"), suite.joinIntoString ("\n"));
+    EXPECT_TRUE (leakCheckOn (given)) << given.joinIntoString ("\n");
 }

@@ -214,7 +214,7 @@ public:
         return found;
     }
 
-    /** Every window of the process that shows, with its title. */
+    /** Every window of the process that shows, with its title, the bottom one first. */
     std::vector<std::pair<Window, juce::String>> windowsOf (pid_t pid)
     {
         std::vector<std::pair<Window, juce::String>> found;
@@ -301,10 +301,10 @@ public:
         return image;
     }
 
-    /** Whether keys typed now reach a window of the process: the focused window, or with
-        the focus following the pointer (as on a server without a window manager), the
-        window under the pointer. */
-    bool keysReach (pid_t pid)
+    /** Whether keys typed now reach the window or a child of it: it or a child has the
+        focus, or with the focus following the pointer (as on a server without a window
+        manager), the pointer is in it. */
+    bool keysReach (Window target)
     {
         Window focus = 0;
         int revert = 0;
@@ -317,23 +317,31 @@ public:
             XQueryPointer (display, DefaultRootWindow (display), &root, &focus, &rootX, &rootY, &x, &y, &buttons);
         }
         for (auto w = focus; w != None && w != PointerRoot && w != DefaultRootWindow (display); w = parentOf (w))
-            if (windowPid (w) == pid)
+            if (w == target)
                 return true;
         return false;
     }
 
-    /** Whether a button pressed now reaches a window of the process: one of the windows
-        under the pointer, from the top-level window down, is the process's. */
-    bool pointerReaches (pid_t pid)
+    /** Whether a button pressed now reaches the window or a child of it: it is one of
+        the windows under the pointer, from the top-level window down, so no other
+        window (another window of the same program included) covers the spot. */
+    bool pointerReaches (Window target)
     {
         Window root = 0, child = 0;
         int rootX, rootY, x, y;
         unsigned int buttons;
         for (auto w = DefaultRootWindow (display);
              XQueryPointer (display, w, &root, &child, &rootX, &rootY, &x, &y, &buttons) && child != None; w = child)
-            if (windowPid (child) == pid)
+            if (child == target)
                 return true;
         return false;
+    }
+
+    /** Whether the window is there and shows. */
+    bool isViewable (Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
     ::Display* display;
@@ -400,12 +408,6 @@ private:
             XFree (data);
         }
         return title;
-    }
-
-    bool isViewable (Window w)
-    {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 };
 

@@ -10,6 +10,14 @@
 
 namespace program_driver
 {
+/** What became of one line of input. */
+enum class Delivery
+{
+    delivered, // all of it reached the window it was for
+    lost,      // some or all of it did not
+    notSent    // its window was gone before any of its keys or buttons went out
+};
+
 class SoakUser
 {
 public:
@@ -17,24 +25,32 @@ public:
 
     Window mainWindow() { return sizedMainWindow (x, pid); }
 
-    /** The open dialog, menu or file chooser, if any, with its title. */
+    /** The open dialog, menu or file chooser, if any, with its title: of several (a question
+        over a file chooser), the one the keys go to, or else the one in front. */
     std::pair<Window, juce::String> dialog()
     {
         const auto main = mainWindow();
+        std::pair<Window, juce::String> found { 0, {} };
+        // The windows come bottom first, as they are stacked.
         for (auto& [w, title] : x.windowsOf (pid))
         {
             const auto area = x.geometry (w);
-            if (w != main && title != "Preview" && area.getWidth() > 10 && area.getHeight() > 10)
+            if (w == main || title == "Preview" || area.getWidth() <= 10 || area.getHeight() <= 10)
+                continue;
+            // A question can end up behind the file chooser it asks about, and still have the keys.
+            if (x.keysReach (w))
                 return { w, title };
+            found = { w, title };
         }
-        return { 0, {} };
+        return found;
     }
 
-    /** Carries out one line; false unless all of it was delivered: its window is gone,
-        xdotool refused or is missing, or a key or button would have gone to a window that
-        is not the program's (it is then not sent). Pointer positions are kept inside the window.
+    /** Carries out one line; lost unless all of it was delivered: its window is gone,
+        xdotool refused or is missing, or a key or button would have gone to a window other
+        than the line's own (it is then not sent). Not sent when its window was gone before
+        any of its keys or buttons went out. Pointer positions are kept inside the window.
         Whatever happened, no button or key that the line pressed stays down. */
-    bool perform (juce::String line)
+    Delivery perform (juce::String line)
     {
         Window target = 0;
         if (line.startsWith ("dialog "))
@@ -47,11 +63,11 @@ public:
             target = mainWindow();
         }
         if (target == 0)
-            return false;
+            return Delivery::notSent;
 
         const auto area = x.geometry (target);
         juce::StringArray pending, pressed;
-        bool delivered = true;
+        bool delivered = true, sent = false;
         for (auto segment : juce::StringArray::fromTokens (line, ";", ""))
         {
             segment = segment.trim();
@@ -59,15 +75,17 @@ public:
             if (words[0] == "keydown" || words[0] == "mousedown")
                 pressed.add ((words[0] == "keydown" ? "keyup " : "mouseup ") + words[1]);
 
-            // Keys are sent only where the program has the keyboard, and buttons only where
-            // a window of the program is under the pointer: never to another program.
+            // Keys are sent only while the target has the keyboard, and buttons only where
+            // it is under the pointer: never to another program, nor to another window of
+            // this one (a dialog that took the keyboard, a popup over the spot).
             const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
             const bool button = words[0] == "click" || words[0] == "mousedown";
-            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (pid) : x.pointerReaches (pid))))
+            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (target) : x.pointerReaches (target))))
             {
                 delivered = false;
                 break;
             }
+            sent = sent || key || button;
 
             if (words[0] == "type")
             {
@@ -91,7 +109,10 @@ public:
         if (! delivered)
             for (auto& release : pressed)
                 run (juce::StringArray::fromTokens (release, " ", ""));
-        return delivered;
+        // A dialog can close between the look for it and the line: nothing reached the program.
+        if (! delivered && ! sent && ! x.isViewable (target))
+            return Delivery::notSent;
+        return delivered ? Delivery::delivered : Delivery::lost;
     }
 
 private:
@@ -109,11 +130,17 @@ private:
     pid_t pid;
     juce::TemporaryFile typed;
 };
-/** Counts the soak's lines as they are delivered or lost, by kind of action, and says
-    whether enough of them reached the program. */
+/** Counts the soak's lines as they are delivered, lost or not sent, by kind of action,
+    and says whether enough of them reached the program. */
 class SoakTally
 {
 public:
+    /** A kind fails when this many of its lines were sent and none arrived. Lines are lost
+        now and then (a popup takes the keyboard, a dialog opens under the pointer): about
+        one in a hundred, one in thirty of the kind lost most. Three of three lost by chance
+        is then one in 30 000 or rarer, where input that can't reach its window loses all. */
+    static constexpr int enoughToJudgeAKind = 3;
+
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
         "key", with "dialog " before it for a line acting on a dialog. */
     static juce::String kindOf (const juce::String& line)
@@ -124,55 +151,62 @@ public:
             return "typing";
         if (line.contains ("mousedown"))
             return "drag";
-        if (line.contains ("click"))
+        // The button is the click's last word: a modifier's keyup may follow it on the line.
+        for (auto& segment : juce::StringArray::fromTokens (line, ";", ""))
         {
-            const auto button = line.fromLastOccurrenceOf ("click", false, false).trim().getLastCharacter();
-            return button == '4' || button == '5' ? "wheel" : "click";
+            const auto words = juce::StringArray::fromTokens (segment.trim(), " ", "");
+            if (words[0] == "click")
+                return words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click";
         }
         return "key";
     }
 
-    void count (const juce::String& line, bool delivered)
+    void count (const juce::String& line, Delivery delivery)
     {
         auto& kind = kinds[kindOf (line)];
-        ++kind.attempted;
-        kind.delivered += delivered ? 1 : 0;
+        kind.notSent += delivery == Delivery::notSent ? 1 : 0;
+        kind.sent += delivery == Delivery::notSent ? 0 : 1;
+        kind.delivered += delivery == Delivery::delivered ? 1 : 0;
     }
 
-    /** Each kind with its lines delivered and attempted. */
+    /** Each kind with its lines delivered and sent, and those not sent. */
     juce::String summary() const
     {
         juce::StringArray parts;
         for (auto& [name, kind] : kinds)
-            parts.add (name + " " + juce::String (kind.delivered) + " of " + juce::String (kind.attempted));
+            parts.add (name + " " + juce::String (kind.delivered) + " of " + juce::String (kind.sent)
+                       + (kind.notSent > 0 ? " (" + juce::String (kind.notSent) + " not sent)" : juce::String()));
         return parts.joinIntoString (", ");
     }
 
-    /** Why the input did not reach the program; empty when it did. A line is lost now
-        and then when a dialog closes or the focus moves under it, never many. */
+    /** Why the input did not reach the program; empty when it did. */
     juce::String failure() const
     {
-        int attempted = 0, delivered = 0;
+        Kind all;
         for (auto& [name, kind] : kinds)
         {
-            attempted += kind.attempted;
-            delivered += kind.delivered;
+            all.sent += kind.sent;
+            all.delivered += kind.delivered;
+            all.notSent += kind.notSent;
         }
         juce::StringArray problems;
-        if (delivered * 100 < attempted * 95)
-            problems.add ("only " + juce::String (delivered) + " of " + juce::String (attempted) + " actions were delivered");
-        // However rare a kind, it must arrive: one that never does is input that the
-        // program can't receive, not a line lost by chance.
+        if (all.delivered * 100 < all.sent * 95)
+            problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
+        // A dialog that closes just before its line is rare; windows that keep going from
+        // under the input are a fault of their own.
+        if (all.notSent * 100 > (all.sent + all.notSent) * 5)
+            problems.add (juce::String (all.notSent) + " of " + juce::String (all.sent + all.notSent)
+                          + " actions could not be sent: their window was gone");
         for (auto& [name, kind] : kinds)
-            if (kind.delivered == 0)
-                problems.add ("no " + name + " was delivered (" + juce::String (kind.attempted) + " tried)");
+            if (kind.sent >= enoughToJudgeAKind && kind.delivered == 0)
+                problems.add ("no " + name + " was delivered (" + juce::String (kind.sent) + " sent)");
         return problems.joinIntoString ("; ");
     }
 
 private:
     struct Kind
     {
-        int attempted = 0, delivered = 0;
+        int sent = 0, delivered = 0, notSent = 0;
     };
 
     std::map<juce::String, Kind> kinds;
