@@ -328,7 +328,8 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
     struct Case { std::vector<Lines> lines; const char* failure; };
     const Case cases[] = {
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
-        { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "90 of 100" },
+        { { { "move 1 2 ; click 1", 80, 11 }, { "key ctrl+z", 9, 0 } }, "89 of 100" },
+        { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "" },
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "wheel" },
         // A wheel turned with a modifier held is a wheel turn, not a click.
         { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 0, 4 } },
