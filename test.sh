@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole suite: Release first (its tests in
-# a random order, seed printed), the bounded fuzz run, then the suite again with the
-# address and undefined-behaviour sanitizers (skip with --quick). Every test runs on an
-# X server of the suite's own (QUILLMERE_TEST_DISPLAY=:N picks an existing one).
+# Installs what is missing, builds and runs the whole suite: the address and
+# undefined-behaviour sanitizer build first (skip it with --quick), then Release (its tests
+# in a random order, seed printed), then the bounded fuzz run. Every test runs on an X
+# server of the suite's own (QUILLMERE_TEST_DISPLAY=:N picks an existing one).
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -18,7 +18,34 @@ done
 qm_setup
 jobs=$(nproc)
 
-trap qm_stop_display EXIT
+# The sanitizer build's tests that need the display to themselves mostly wait on it and
+# leave a small machine's cores idle: the Release build runs beside them at the lowest
+# priority, so it takes only what they leave. build_beside <log> <command...>; wait_for_build fails with
+# the log's tail when that build did.
+build_pid=""
+build_beside() {
+    local log=$1; shift
+    # Job control for this one start gives the build a process group of its own, stopped
+    # as one when a test fails; it stays in this session, where its low priority counts.
+    set -m
+    nice -n 19 "$@" > "$log" 2>&1 &
+    build_pid=$! build_log=$log
+    set +m
+}
+wait_for_build() {
+    local pid=$build_pid
+    build_pid=""
+    if ! wait "$pid"; then
+        tail -40 "$build_log"
+        echo "The build beside the tests failed (log: $build_log)." >&2
+        exit 1
+    fi
+}
+stop_all() {
+    [ -z "$build_pid" ] || kill -- -"$build_pid" 2>/dev/null || true
+    qm_stop_display
+}
+trap stop_all EXIT
 qm_start_display
 echo "== Tests on display $DISPLAY"
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -27,29 +54,15 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # at least four run side by side.
 test_jobs=$(( jobs < 4 ? 4 : jobs ))
 
-run_suite() {
-    local dir=$1; shift
-    qm_configure "$dir" "$@"
-    cmake --build "$dir" -j "$jobs"
-    # Tests that need the display's keyboard focus or pointer to themselves (labelled
-    # "solo") run alone, after the others.
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$test_jobs" -LE solo
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -L solo
-}
-
-echo "== Release build and tests"
-# Each folder's tests run in a random order, so that one that depends on another's
-# leftovers shows; QUILLMERE_TEST_SEED repeats an order.
-export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${QUILLMERE_TEST_SEED:-$(( RANDOM % 99999 + 1 ))}
-echo "-- tests in random order, seed $GTEST_RANDOM_SEED"
-run_suite build/release
-unset GTEST_SHUFFLE GTEST_RANDOM_SEED
-
-echo "== Fuzzing (bounded)"
-tools/fuzz.sh build/fuzz 30
+# Tests that need the display's keyboard focus or pointer to themselves (labelled "solo")
+# run alone, after the others.
+shared_tests() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$test_jobs" -LE solo; }
+solo_tests() { ctest --test-dir "$1" --output-on-failure --no-tests=error -L solo; }
 
 if [ "$quick" -eq 0 ]; then
     echo "== Sanitizer build and tests"
+    qm_configure build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
+    cmake --build build/asan -j "$jobs"
     qm_sanitizer_options
     # One bounded soak of random input; the seed changes from run to run (set
     # QUILLMERE_SOAK_SEED to repeat one) and picks the generated show.
@@ -58,6 +71,26 @@ if [ "$quick" -eq 0 ]; then
     shows=(small large)
     export QUILLMERE_SOAK_SHOW=${QUILLMERE_SOAK_SHOW:-${shows[$(( QUILLMERE_SOAK_SEED % 2 ))]}}
     echo "-- soak: $QUILLMERE_SOAK_EVENTS events on the $QUILLMERE_SOAK_SHOW show, seed $QUILLMERE_SOAK_SEED"
-    run_suite build/asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
+    shared_tests build/asan
+    qm_configure build/release
+    build_beside build/release-build.log cmake --build build/release -j "$jobs"
+    solo_tests build/asan
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+    echo "-- waiting for the Release build"
+    wait_for_build
 fi
+
+echo "== Release build and tests"
+qm_configure build/release
+cmake --build build/release -j "$jobs"
+# Each folder's tests run in a random order, so that one that depends on another's
+# leftovers shows; QUILLMERE_TEST_SEED repeats an order.
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=${QUILLMERE_TEST_SEED:-$(( RANDOM % 99999 + 1 ))}
+echo "-- tests in random order, seed $GTEST_RANDOM_SEED"
+shared_tests build/release
+solo_tests build/release
+unset GTEST_SHUFFLE GTEST_RANDOM_SEED
+
+echo "== Fuzzing (bounded)"
+tools/fuzz.sh build/fuzz 30
 echo "All tests passed."
