@@ -75,7 +75,8 @@ if [ "$quick" -eq 0 ]; then
     qm_configure build/release
     build_beside build/release-build.log cmake --build build/release -j "$jobs"
     solo_tests build/asan
-    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+    # The soak and the sanitizers' options are for this pass alone.
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS QUILLMERE_SOAK_EVENTS QUILLMERE_SOAK_SEED QUILLMERE_SOAK_SHOW
     echo "-- waiting for the Release build"
     wait_for_build
 fi
