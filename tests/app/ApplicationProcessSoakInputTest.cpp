@@ -57,14 +57,17 @@ struct ApplicationProcessSoakInput : ::testing::Test
 
     /** Performs the line while the message loop runs, as the program's would, and does
         what is given a third of a second into it. */
-    Delivery perform (const juce::String& line, const std::function<void()>& meanwhile = {})
+    /** Performs the line; `meanwhile` runs once while it does: when `when` first holds, or
+        without one, 300 ms in. */
+    Delivery perform (const juce::String& line, const std::function<void()>& meanwhile = {},
+                      const std::function<bool()>& when = {})
     {
         auto done = std::async (std::launch::async, [&] { return user.perform (line); });
         const auto start = juce::Time::getMillisecondCounter();
         bool waiting = meanwhile != nullptr;
         pumpUntil ([&]
         {
-            if (waiting && juce::Time::getMillisecondCounter() - start > 300)
+            if (waiting && (when ? when() : juce::Time::getMillisecondCounter() - start > 300))
             {
                 waiting = false;
                 meanwhile();
@@ -302,18 +305,22 @@ TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOr
 TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)
 {
     const auto area = window.getScreenBounds();
-    struct Case { const char* what; const char* line; Delivery delivery; };
+    struct Case { const char* what; const char* line; bool closesOnTheClick; Delivery delivery; };
     const Case cases[] = {
-        { "the dialog closes before the line's click", "dialog sleep 1 ; move 30 40 ; click 1", Delivery::notSent },
-        { "the dialog closes before the line's key", "dialog sleep 1 ; key Escape", Delivery::notSent },
+        { "the dialog closes before the line's click", "dialog sleep 1 ; move 30 40 ; click 1", false, Delivery::notSent },
+        { "the dialog closes before the line's key", "dialog sleep 1 ; key Escape", false, Delivery::notSent },
         { "the dialog closes after the line's first click", "dialog move 30 40 ; click 1 ; sleep 1 ; move 50 50 ; click 1",
-          Delivery::lost },
+          true, Delivery::lost },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         std::optional<SecondWindow> dialog (std::in_place, juce::Rectangle<int> (area.getX(), area.getY(), 200, 200), false);
-        EXPECT_EQ (perform (c.line, [&] { dialog.reset(); }), c.delivery);
+        // Closed once it heard the click, not at a set time: on a loaded machine the click
+        // can go out later than that, onto the main window under a dialog that just went.
+        const auto heardTheClick = [&] { return dialog->heard (ButtonPressMask); };
+        EXPECT_EQ (perform (c.line, [&] { dialog.reset(); }, c.closesOnTheClick ? std::function<bool()> (heardTheClick) : nullptr),
+                   c.delivery);
         EXPECT_FALSE (buttonHeld());
         EXPECT_EQ (window.presses, 0);
     }
