@@ -20,8 +20,8 @@ jobs=$(nproc)
 
 # The sanitizer build's tests that need the display to themselves mostly wait on it and
 # leave a small machine's cores idle: the Release build runs beside them at the lowest
-# priority, so it takes only what they leave. build_beside <log> <command...>; wait_for_build fails with
-# the log's tail when that build did.
+# priority, so it takes only what they leave. build_beside <log> <command...> starts it;
+# wait_for_build fails with the log's tail when it failed.
 build_pid=""
 build_beside() {
     local log=$1; shift
