@@ -63,6 +63,35 @@ void keepOwner (int fd, const struct stat& existing)
         changeFileOwner (fd, (uid_t) -1, existing.st_gid);
 }
 
+// macOS's calls take a position into the value and options as well: none, the whole
+// value, and links followed as on Linux (the path is a final target already).
+ssize_t listAttributeNames (const char* path, char* names, size_t size)
+{
+   #if JUCE_MAC
+    return ::listxattr (path, names, size, 0);
+   #else
+    return ::listxattr (path, names, size);
+   #endif
+}
+
+ssize_t getAttribute (const char* path, const char* name, void* value, size_t size)
+{
+   #if JUCE_MAC
+    return ::getxattr (path, name, value, size, 0, 0);
+   #else
+    return ::getxattr (path, name, value, size);
+   #endif
+}
+
+void setAttribute (int fd, const char* name, const void* value, size_t size)
+{
+   #if JUCE_MAC
+    ::fsetxattr (fd, name, value, size, 0, 0);
+   #else
+    ::fsetxattr (fd, name, value, size, 0);
+   #endif
+}
+
 // Gives the new file the old one's extended attributes, its ACL (system.posix_acl_access)
 // among them: without it, a user the ACL lets in is shut out and the group bits, which are
 // the ACL's mask, would grant the owning group what the ACL withheld. Best effort like the
@@ -70,17 +99,17 @@ void keepOwner (int fd, const struct stat& existing)
 void keepAttributes (int fd, const juce::File& old)
 {
     const auto* path = pathOf (old);
-    std::vector<char> names ((size_t) std::max ((ssize_t) 0, ::listxattr (path, nullptr, 0)));
-    const auto length = names.empty() ? 0 : ::listxattr (path, names.data(), names.size());
+    std::vector<char> names ((size_t) std::max ((ssize_t) 0, listAttributeNames (path, nullptr, 0)));
+    const auto length = names.empty() ? 0 : listAttributeNames (path, names.data(), names.size());
 
     for (ssize_t at = 0; at < length; at += (ssize_t) std::strlen (names.data() + at) + 1)
     {
         const auto* name = names.data() + at;
-        std::vector<char> value ((size_t) std::max ((ssize_t) 0, ::getxattr (path, name, nullptr, 0)));
-        const auto size = ::getxattr (path, name, value.data(), value.size());
+        std::vector<char> value ((size_t) std::max ((ssize_t) 0, getAttribute (path, name, nullptr, 0)));
+        const auto size = getAttribute (path, name, value.data(), value.size());
 
         if (size >= 0 && (size_t) size <= value.size())
-            ::fsetxattr (fd, name, value.data(), (size_t) size, 0);
+            setAttribute (fd, name, value.data(), (size_t) size);
     }
 }
 
