@@ -456,8 +456,13 @@ juce::String FileLess::describeSaveFailure() const
 
 juce::String FileLess::describeKeptVersion() const
 {
+    // A file that can't be found may still be whole where it lies (a disk that is gone).
+    juce::File kept;
+
+    if (findFinalTarget (currentFile, kept).failed())
+        return "That file can't be reached, so whatever it last held is left as it was.";
+
     // An empty file was only made to receive the document: it holds no version of it.
-    const auto kept = finalTargetOf (currentFile);
     return kept.existsAsFile() && kept.getSize() > 0 ? "That file keeps its last saved content."
                                                       : "There is no earlier version of that file.";
 }

@@ -53,7 +53,8 @@ public:
     juce::String describeSaveFailure() const;
 
     /** What the document file still holds after a failed write: its last saved
-        content, or (when it is missing or empty) no version at all. */
+        content, or (when it is missing or empty) no version at all; when the file
+        can't be found, that it can't be reached and is left as it was. */
     juce::String describeKeptVersion() const;
 
     /** Waits for every save under way and reports the last one's result. */

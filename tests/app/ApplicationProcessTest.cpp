@@ -138,7 +138,7 @@ void expectSignalLeavesTheLastGoodFile (RunningApp& app, const juce::File& docum
     EXPECT_EQ (app.waitForExit(), 1);
     const auto said = errors.loadFileAsString();
     EXPECT_TRUE (said.contains (document.getFullPathName()) && said.contains ("could not be written")) << said;
-    EXPECT_TRUE (said.contains ("There is no earlier version of that file.")) << said;
+    EXPECT_TRUE (said.contains ("That file can't be reached, so whatever it last held is left as it was.")) << said;
     EXPECT_EQ (moved.getChildFile (document.getFileName()).loadFileAsString(), lastGood);
     EXPECT_FALSE (document.exists());
 

@@ -227,6 +227,37 @@ TEST (DocumentFile, ADocumentWhoseFolderCannotBeFoundIsNotWrittenBesideIt)
     EXPECT_FALSE (folder.getChildFile ("archive/Show.xml").exists());
 }
 
+TEST (DocumentFile, AFailedWriteSaysWhetherTheFileKeepsAVersionOrCannotBeReached)
+{
+    // "offline" is a linked folder whose disk is gone; the "archive" beside it is not where
+    // "offline/.." leads, so its show must not be taken for the document's.
+    const auto folder = testHome().getChildFile ("shows");
+    writeFixture (folder.getChildFile ("kept.xml"), "<Quillmere/>");
+    writeFixture (folder.getChildFile ("archive/Show.xml"), "<Quillmere/>");
+    ASSERT_TRUE (folder.getChildFile ("empty.xml").create().wasOk());
+    ASSERT_EQ (::symlink ("disk/shows", folder.getChildFile ("offline").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("offline/../archive/Show.xml", folder.getChildFile ("Show.xml").getFullPathName().toRawUTF8()), 0);
+
+    struct Case { const char* name; juce::File document; const char* said; };
+    const Case cases[] = {
+        { "a file with content", folder.getChildFile ("kept.xml"), "That file keeps its last saved content." },
+        { "an empty file", folder.getChildFile ("empty.xml"), "There is no earlier version of that file." },
+        { "no file in its folder", folder.getChildFile ("new.xml"), "There is no earlier version of that file." },
+        { "a link through a linked folder whose disk is gone", folder.getChildFile ("Show.xml"),
+          "That file can't be reached, so whatever it last held is left as it was." },
+        { "a folder that is gone", testHome().getChildFile ("gone/Show.xml"),
+          "That file can't be reached, so whatever it last held is left as it was." },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FileLess file;
+        file.currentFile = c.document;
+        EXPECT_EQ (file.describeKeptVersion(), juce::String (c.said));
+    }
+}
+
 TEST (Autosave, ChangesWithinASecondAreWrittenOnce)
 {
     FileLess file;
