@@ -38,3 +38,18 @@ bool PluginArchive::unpack (const void* data, size_t size, const juce::File& sta
     }
     return true;
 }
+
+std::vector<PluginArchive::FileEntry> PluginArchive::listFiles (const void* data, size_t size)
+{
+    juce::ZipFile zip (new juce::MemoryInputStream (data, size, false), true);
+    std::vector<FileEntry> files;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        auto& entry = *zip.getEntry (i);
+
+        if (! isMetadata (entry.filename) && ! entry.filename.endsWithChar ('/'))
+            files.push_back ({ entry.filename, entry.uncompressedSize });
+    }
+    return files;
+}

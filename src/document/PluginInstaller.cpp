@@ -83,8 +83,14 @@ void PluginInstaller::start()
         return;
     }
 
+    // A bundle that is not whole never loads in Resolume Arena, and one left in "MacV7"
+    // loads twice: the update puts both right, or says why it can't.
     auto effects = getEffectsFolder();
-    finish (isInstalled (effects) || unzipPlugins (effects, false));
+
+    if (isInstalled (effects) && ! effects.getChildFile (archiveFolderName).exists())
+        finish (true);
+    else
+        runRemovalPass();
 }
 
 void PluginInstaller::timerCallback()
@@ -130,6 +136,12 @@ bool PluginInstaller::removeOldBundles()
             }
         }
     }
+
+    auto leftover = effects.getChildFile (archiveFolderName);
+
+    if (leftover.exists() && ! trash.moveToTrash (leftover))
+        allRemoved = false;
+
     return allRemoved;
 }
 
@@ -161,6 +173,20 @@ bool PluginInstaller::isInstalled (const juce::File& effectsFolder)
         if (! installFolder.getChildFile (name).isDirectory())
             return false;
 
+    // The archive's files are "MacV7/<bundle>/...", in the install folder "<bundle>/...".
+    for (auto& file : PluginArchive::listFiles (QuillmereAssets::QuillmerePlugins_zip,
+                                                (size_t) QuillmereAssets::QuillmerePlugins_zipSize))
+    {
+        auto path = file.name.fromFirstOccurrenceOf ("/", false, false);
+
+        if (! bundleNames.contains (path.upToFirstOccurrenceOf ("/", false, false)))
+            continue;
+
+        auto installed = installFolder.getChildFile (path);
+
+        if (! installed.existsAsFile() || installed.getSize() != file.size)
+            return false;
+    }
     return true;
 }
 

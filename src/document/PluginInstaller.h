@@ -20,9 +20,9 @@ public:
     PluginInstaller (Trash& trash, const juce::File& resolumeFolder, const juce::File& preferencesFile);
     ~PluginInstaller() override;
 
-    /** Installs or updates when the preferences record another version, otherwise
-        installs only what is missing. May finish before it returns; onFinished
-        then has already been called. */
+    /** Installs or updates when the preferences record another version, or when the
+        bundles are not whole or an interrupted install left "MacV7"; otherwise does
+        nothing. May finish before it returns; onFinished then has already been called. */
     void start();
 
     bool isFinished() const { return finished; }
@@ -31,7 +31,8 @@ public:
     std::function<void (bool success)> onFinished;
 
     /** One removal pass: every old bundle, directly in "Extra Effects" or in its
-        "Quillmere" folder, goes to the trash. False when any of them stayed. */
+        "Quillmere" folder, and the "MacV7" folder an interrupted install left, go to
+        the trash. False when any of them stayed. */
     bool removeOldBundles();
 
     /** Unpacks the bundles into "Quillmere" inside effectsFolder, through a hidden
@@ -41,7 +42,8 @@ public:
 
     juce::File getEffectsFolder() const { return resolumeFolder.getChildFile ("Extra Effects"); }
 
-    /** Both bundle folders are in "Quillmere" inside effectsFolder. */
+    /** Both bundles are whole in "Quillmere" inside effectsFolder: every file the
+        archive holds for them is there, at its size. */
     static bool isInstalled (const juce::File& effectsFolder);
 
     /** Runs the installation for this user with the desktop trash; an installation

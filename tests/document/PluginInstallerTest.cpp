@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testing_support;
 
 namespace
@@ -140,33 +142,93 @@ TEST (PluginInstaller, PresenceCheckWithoutResolumeShowsTheError)
     EXPECT_EQ (juce::String ("I couldn't find the Resolume effects folder. Is Resolume installed on this machine?"), shownMessage());
 }
 
-TEST (PluginInstaller, PresenceCheckUnpacksNothingWhenBothAreInstalled)
+TEST (PluginInstaller, PresenceCheckUnpacksNothingWhenBothAreWhole)
 {
     Installation s;
     s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
-    auto first = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
-    auto second = Installation::makeOldBundle (s.bundle ("FFGLQuillmereTestCard.bundle"));
+    ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
+    juce::Array<juce::File> markers;
+    for (auto& name : PluginInstaller::bundleNames)
+        markers.add (writeFixture (s.bundle (name).getChildFile ("Contents/mine.txt"), "mine"));
+
     s.installer.start();
 
     EXPECT_TRUE (s.result);
     EXPECT_TRUE (s.trash.attempts.isEmpty());
-    EXPECT_FALSE (first.getChildFile ("Contents/Info.plist").exists());
-    EXPECT_FALSE (second.getChildFile ("Contents/Info.plist").exists());
+    for (auto& marker : markers)
+        EXPECT_TRUE (marker.existsAsFile()) << marker.getFullPathName();
     EXPECT_EQ (1, s.effects.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+    EXPECT_TRUE (shownMessage().isEmpty());
 }
 
-TEST (PluginInstaller, PresenceCheckAddsOnlyTheMissingBundle)
+TEST (PluginInstaller, PresenceCheckPutsRightABundleThatIsNotWhole)
 {
-    Installation s;
-    s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
-    auto kept = Installation::makeOldBundle (s.bundle ("FFGLQuillmere.bundle"));
-    s.installer.start();
+    // Each case breaks the mapping bundle of a whole installation; nothing is unpacked
+    // into the folder a link names.
+    struct Case { const char* name; std::function<void (const juce::File& bundle, const juce::File& elsewhere)> breakIt; };
+    const Case cases[] = {
+        { "only Contents/Info.plist", [] (const juce::File& bundle, const juce::File&)
+          { ASSERT_TRUE (bundle.getChildFile ("Contents/MacOS").deleteRecursively()); } },
+        { "an empty Contents folder", [] (const juce::File& bundle, const juce::File&)
+          { ASSERT_TRUE (bundle.deleteRecursively() && bundle.getChildFile ("Contents").createDirectory().wasOk()); } },
+        { "a link to an empty folder", [] (const juce::File& bundle, const juce::File& elsewhere)
+          { ASSERT_TRUE (bundle.deleteRecursively() && elsewhere.createDirectory().wasOk()
+                         && elsewhere.createSymbolicLink (bundle, false)); } },
+        { "a cut-off executable", [] (const juce::File& bundle, const juce::File&)
+          { writeFixture (bundle.getChildFile ("Contents/MacOS/FFGLQuillmere"), "cut"); } },
+        { "a missing bundle", [] (const juce::File& bundle, const juce::File&) { ASSERT_TRUE (bundle.deleteRecursively()); } },
+    };
 
-    EXPECT_TRUE (s.result);
-    EXPECT_TRUE (kept.getChildFile ("Contents/old.txt").existsAsFile());
-    EXPECT_FALSE (kept.getChildFile ("Contents/Info.plist").exists());
-    EXPECT_TRUE (s.bundle ("FFGLQuillmereTestCard.bundle").getChildFile ("Contents/Info.plist").existsAsFile());
-    EXPECT_EQ (juce::String ("1.3.0"), s.recordedVersion());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation s;
+        const auto elsewhere = testHome().getChildFile ("elsewhere");
+        elsewhere.deleteRecursively();
+        s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
+        ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
+        const auto bundle = s.bundle ("FFGLQuillmere.bundle");
+        c.breakIt (bundle, elsewhere);
+        EXPECT_FALSE (PluginInstaller::isInstalled (s.effects)) << "counted as installed";
+
+        s.installer.start();
+
+        EXPECT_TRUE (s.result);
+        EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+        EXPECT_TRUE (bundle.getChildFile ("Contents/MacOS/FFGLQuillmere").existsAsFile());
+        EXPECT_FALSE (bundle.isSymbolicLink());
+        EXPECT_EQ (juce::String ("1.3.0"), s.recordedVersion());
+        EXPECT_TRUE (shownMessage().isEmpty());
+        EXPECT_FALSE (elsewhere.exists() && elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0)
+            << "unpacked through the link";
+    }
+}
+
+TEST (PluginInstaller, AnInterruptedInstallsMacV7IsGoneOnceInstalled)
+{
+    struct Case { const char* name; const char* preferences; bool installedBefore; };
+    const Case cases[] = {
+        { "an update", "<preferences/>", false },
+        { "a presence check over whole bundles", "<preferences><plugins version=\"1.3.0\"/></preferences>", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation s;
+        s.setPreferences (c.preferences);
+        if (c.installedBefore)
+            ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
+        const auto leftover = s.effects.getChildFile ("MacV7");
+        writeFixture (leftover.getChildFile ("FFGLQuillmere.bundle/Contents/Info.plist"), "half");
+
+        s.installer.start();
+
+        EXPECT_TRUE (s.result);
+        EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+        EXPECT_FALSE (leftover.exists());
+        EXPECT_TRUE (s.trash.trashed.contains (leftover)) << "deleted, not put in the trash";
+    }
 }
 
 TEST (PluginInstaller, OldBundlesInBothPlacesGoToTheTrashFirst)
