@@ -177,6 +177,8 @@ TEST (PluginInstaller, PresenceCheckPutsRightABundleThatIsNotWhole)
         { "a cut-off executable", [] (const juce::File& bundle, const juce::File&)
           { writeFixture (bundle.getChildFile ("Contents/MacOS/FFGLQuillmere"), "cut"); } },
         { "a missing bundle", [] (const juce::File& bundle, const juce::File&) { ASSERT_TRUE (bundle.deleteRecursively()); } },
+        { "a link to nothing", [] (const juce::File& bundle, const juce::File& elsewhere)
+          { ASSERT_TRUE (bundle.deleteRecursively() && elsewhere.createSymbolicLink (bundle, false)); } },
     };
 
     for (auto& c : cases)
