@@ -177,12 +177,18 @@ juce::Image decodePng (juce::InputStream& in, juce::int64 mostPixels)
     if (pixels.data == nullptr)
         return {};
 
+    // Left unset: every sample is written before it is read, and an interlaced image
+    // claiming a large size with little data behind it touches little memory.
     const auto rowCount = header.passes > 1 ? (size_t) header.height : 1;
-    std::vector<juce::uint8> samples (rowCount * header.width * 4);
+    juce::HeapBlock<juce::uint8> samples;
+    samples.malloc (rowCount * header.width * 4);
     std::vector<png_bytep> rows (rowCount);
 
+    if (samples == nullptr)
+        return {};
+
     for (size_t y = 0; y < rowCount; ++y)
-        rows[y] = samples.data() + y * header.width * 4;
+        rows[y] = samples + y * header.width * 4;
 
     // The framework's image may not be of the format asked for (it can add alpha).
     if (! readPngRows (reader.png, reader.info, header, rows.data(), pixels, image.hasAlphaChannel()))
