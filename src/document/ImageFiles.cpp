@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,10 +14,9 @@ extern "C"
 #include <jerror.h>
 }
 
-// Each library error jumps back into the function that set the jump (the library's own
-// frames and our callbacks in between hold nothing to destroy). Those functions hold no
-// C++ objects of their own; images and buffers live in their callers, which never see a
-// jump.
+// A library error jumps back into the function that set the jump: the frames in between
+// (the library's and our callbacks) hold nothing to destroy, and those functions keep
+// their images and buffers in their callers, which no jump reaches.
 
 namespace ImageFiles
 {

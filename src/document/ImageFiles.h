@@ -8,14 +8,15 @@
     rather than through the framework's readers: those let a library error carry on past
     its error handler, so a damaged file could end the program. Here each library error
     jumps back to a frame that is still there, and a damaged, cut or oversized file gives
-    a null image. The result is what the framework's own readers give for a good file. */
+    a null image. A good file gives the pixels that the framework's libpng and libjpeg
+    readers give. */
 namespace ImageFiles
 {
 /** The longest side decoded: the stage's, since an image stands on it at its pixel size. */
 constexpr juce::uint32 maxSide = 92680;
 
-/** The most pixels decoded: 1 GiB as 32-bit pixels, which a 300 dpi A0 venue plan
-    (about 9900 x 14000) or a 16384 x 16384 picture stays under. The framework addresses
+/** The most pixels decoded: 1 GiB as 32-bit pixels, within which a 300 dpi A0 venue plan
+    (about 9900 x 14000) and a 16384 x 16384 picture fit. The framework addresses
     an image's lines with int byte offsets, so it could not take 2 GiB in any case. */
 constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
 
