@@ -1,11 +1,12 @@
 #include "BackgroundGuideController.h"
 #include "StageController.h"
+#include "document/ImageFiles.h"
 
 void BackgroundGuideController::setBackgroundGuideImage (const juce::File& file)
 {
     auto slice = std::make_unique<BackgroundSlice>();
     slice->file = file;
-    slice->image = juce::ImageFileFormat::loadFrom (file);
+    slice->image = ImageFiles::decodeFile (file);
 
     if (! slice->image.isValid())
         return;

@@ -1,5 +1,6 @@
 #include "BackgroundSlice.h"
 
+#include "document/ImageFiles.h"
 #include "document/XmlFiles.h"
 
 BackgroundSlice::BackgroundSlice()
@@ -32,9 +33,6 @@ BackgroundSlice* BackgroundSlice::fromValueTree (const juce::ValueTree& tree)
 
 bool BackgroundSlice::loadImage()
 {
-    if (! file.existsAsFile())
-        return false;
-
-    image = juce::ImageFileFormat::loadFrom (file);
+    image = ImageFiles::decodeFile (file);
     return image.isValid();
 }

@@ -1,3 +1,4 @@
+#include "ImageFixtures.h"
 #include "TestHelpers.h"
 #include "controllers/BackgroundGuideController.h"
 
@@ -66,4 +67,62 @@ TEST (BackgroundGuide, UnreadableImageChangesNothing)
     controller.setBackgroundGuideImage (writeImage ("second.png", 20, 10));
     EXPECT_NE (controller.guide.get(), first);
     EXPECT_EQ (changes, 1);
+}
+
+namespace
+{
+struct DamagedImage
+{
+    const char* what;
+    juce::MemoryBlock bytes;
+};
+
+std::vector<DamagedImage> damagedImages()
+{
+    const auto png = encodePng (noisyImage (200, 150, true));
+    const auto jpeg = encodeJpeg (noisyImage (200, 150, false));
+    const auto scan = jpegSegment (jpeg, 0xda);
+
+    return {
+        { "a PNG cut inside its pixel data", cutShort (png, 3000) },
+        { "a PNG whose pixel data fails its check sum", withByteInverted (png, pngChunkData (png, "IDAT") + 100) },
+        { "a PNG with its header only", cutShort (png, pngChunkData (png, "IHDR") + 17) },
+        { "a PNG claiming 60000 x 60000 with ten rows",
+          pngClaimingSize (encodePng (juce::Image (juce::Image::RGB, 60000, 10, true)), 60000, 60000) },
+        { "a PNG claiming 0 x 150", pngClaimingSize (png, 0, 150) },
+        { "a JPEG cut inside its scan", cutShort (jpeg, scan + (jpeg.getSize() - scan) / 2) },
+        { "a JPEG cut inside its tables", cutShort (jpeg, jpegSegment (jpeg, 0xc4) + 10) },
+        { "a JPEG claiming 65500 x 65500", jpegClaimingSize (jpeg, 65500, 65500) },
+        { "a JPEG claiming 0 x 150", jpegClaimingSize (jpeg, 0, 150) },
+        { "a JPEG with a damaged frame header", withByteInverted (jpeg, jpegSegment (jpeg, 0xc0) + 2) },
+    };
+}
+}
+
+// Chosen in the panel or dropped on the stage, a damaged file is as unreadable as a
+// missing one; a show naming it (read as at start-up) opens without its image. Each
+// case runs in a child process: a decoder fault ends only the child.
+TEST (BackgroundGuide, ADamagedImageIsUnreadableWhenChosenAndWhenAShowNamesIt)
+{
+    for (auto& damaged : damagedImages())
+    {
+        const auto file = writeBytes (testHome().getChildFile ("damaged.png"), damaged.bytes);
+        const auto good = writeImage ("good.png", 10, 10);
+
+        const auto ended = inChildProcess ([&]
+        {
+            BackgroundGuideController controller;
+            controller.setBackgroundGuideImage (good);
+            auto* first = controller.guide.get();
+            int changes = 0;
+            controller.guideChanged = [&] { ++changes; };
+
+            controller.setBackgroundGuideImage (file);
+
+            BackgroundSlice named;
+            named.file = file;
+            return first != nullptr && controller.guide.get() == first && changes == 0 && ! named.loadImage();
+        });
+        EXPECT_EQ (ended, "") << damaged.what;
+    }
 }

@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "ImageFixtures.h"
 
 using namespace controller_tests;
 using namespace testing_support;
@@ -144,6 +145,30 @@ TEST (TavrelControllerStart, DocumentWithoutLooksKeepsItsItemStates)
     const auto hiddenList = controller.document.getChildWithName ("state").getChildWithName ("hidden");
     ASSERT_EQ (hiddenList.getNumChildren(), 1);
     EXPECT_EQ ((juce::int64) hiddenList.getChild (0)["id"], 7);
+}
+
+TEST (TavrelControllerStart, AShowWhoseGuideIsDamagedOpensWithoutItAndShowsItOnceTheFileIsWhole)
+{
+    installResolumeSetup();
+    const auto image = testHome().getChildFile ("guide.png");
+    const auto whole = encodePng (noisyImage (200, 150, false));
+    writeBytes (image, cutShort (whole, 3000));
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <bgImage name="Background Guide" uid="31" file=")" + image.getFullPathName() + R"(" opacity="0.5">
+    <shape path="m 0 0 l 200 0 l 200 150 l 0 150 z"><transform t="1,0,46240,0,1,46265" r="0"/></shape>
+  </bgImage>
+</Quillmere>)");
+
+    TavrelController controller;
+    EXPECT_EQ (controller.guide, nullptr);
+    EXPECT_TRUE (controller.document.getChildWithName ("bgImage").isValid());
+
+    writeBytes (image, whole);
+    controller.resetFromDocument();
+    ASSERT_NE (controller.guide, nullptr);
+    EXPECT_EQ (controller.guide->uid, 31);
+    EXPECT_EQ (controller.guide->image.getBounds(), juce::Rectangle<int> (0, 0, 200, 150));
 }
 
 TEST (TavrelControllerStart, RegistrationSendsOneResetAndListenersHearInOrder)

@@ -1,0 +1,392 @@
+#include "ImageFiles.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+extern "C"
+{
+#include <jpeglib.h>
+#include <jerror.h>
+}
+
+// A library error jumps back into the function that set the jump: the frames in between
+// (the library's and our callbacks) hold nothing to destroy, and those functions keep
+// their images and buffers in their callers, which no jump reaches.
+
+namespace ImageFiles
+{
+namespace
+{
+/** One row of 8-bit samples, RGBA (step 4) or RGB (step 3), into an image line, as
+    the framework's readers store them: premultiplied where the image has alpha. */
+void copyRow (const juce::uint8* source, int step, juce::uint8* line, int pixelStride, juce::uint32 width, bool withAlpha)
+{
+    for (juce::uint32 x = 0; x < width; ++x, source += step, line += pixelStride)
+    {
+        const juce::uint8 alpha = step == 4 ? source[3] : 0xff;
+
+        if (withAlpha)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (line);
+            pixel->setARGB (alpha, source[0], source[1], source[2]);
+            pixel->premultiply();
+        }
+        else
+        {
+            reinterpret_cast<juce::PixelRGB*> (line)->setARGB (alpha, source[0], source[1], source[2]);
+        }
+    }
+}
+
+bool fitsTheLimits (juce::uint32 width, juce::uint32 height, juce::int64 mostPixels)
+{
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide
+           && (juce::int64) width * (juce::int64) height <= mostPixels;
+}
+
+//==============================================================================
+// PNG
+
+[[noreturn]] void pngFailed (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
+
+void pngWarned (png_structp, png_const_charp) {}
+
+void readPngData (png_structp png, png_bytep data, size_t length)
+{
+    auto& in = *static_cast<juce::InputStream*> (png_get_io_ptr (png));
+
+    while (length > 0)
+    {
+        const auto part = (int) juce::jmin (length, (size_t) 1 << 20);
+        if (in.read (data, part) != part)
+            png_error (png, "cut short");
+        data += part;
+        length -= (size_t) part;
+    }
+}
+
+struct PngReader
+{
+    explicit PngReader (juce::InputStream& in)
+    {
+        png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarned);
+        if (png == nullptr)
+            return;
+
+        info = png_create_info_struct (png);
+        png_set_read_fn (png, &in, readPngData);
+        png_set_sig_bytes (png, 8);
+        // Refused in the header, before anything is allocated for the rows.
+        png_set_user_limits (png, maxSide, maxSide);
+    }
+
+    ~PngReader()
+    {
+        if (png != nullptr)
+            png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+struct PngHeader
+{
+    png_uint_32 width = 0, height = 0;
+    bool alpha = false;
+    int passes = 1;
+};
+
+/** Reads up to the pixel data and asks for 8-bit RGBA rows, as the framework's reader
+    does; false on a library error. */
+bool readPngHeader (png_structp png, png_infop info, PngHeader& header)
+{
+    if (setjmp (png_jmpbuf (png)))
+        return false;
+
+    png_read_info (png, info);
+
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+
+    png_bytep transparentEntries = nullptr;
+    int transparentCount = 0;
+    png_color_16p transparentColour = nullptr;
+    png_get_tRNS (png, info, &transparentEntries, &transparentCount, &transparentColour);
+    header.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentCount != 0;
+
+    if (bitDepth == 16)
+        png_set_strip_16 (png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8 || png_get_valid (png, info, PNG_INFO_tRNS))
+        png_set_expand (png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb (png);
+    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    header.passes = png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+
+    return png_get_rowbytes (png, info) == (size_t) header.width * 4;
+}
+
+/** Reads every row into the image's lines, then the end of the file; false on a library
+    error. An interlaced image is read whole into rows first, one that is not through
+    the first row only. */
+bool readPngRows (png_structp png, png_infop info, const PngHeader& header, png_bytepp rows,
+                  const juce::Image::BitmapData& pixels, bool withAlpha)
+{
+    if (setjmp (png_jmpbuf (png)))
+        return false;
+
+    if (header.passes > 1)
+        png_read_image (png, rows);
+
+    for (png_uint_32 y = 0; y < header.height; ++y)
+    {
+        auto* row = rows[header.passes > 1 ? y : 0];
+
+        if (header.passes == 1)
+            png_read_row (png, row, nullptr);
+
+        copyRow (row, 4, pixels.getLinePointer ((int) y), pixels.pixelStride, header.width, withAlpha);
+    }
+
+    png_read_end (png, nullptr);
+    return true;
+}
+
+juce::Image decodePng (juce::InputStream& in, juce::int64 mostPixels)
+{
+    PngReader reader (in);
+    PngHeader header;
+
+    if (reader.info == nullptr || ! readPngHeader (reader.png, reader.info, header)
+        || ! fitsTheLimits (header.width, header.height, mostPixels))
+        return {};
+
+    juce::Image image (header.alpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width, (int) header.height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.data == nullptr)
+        return {};
+
+    // Left unset: every sample is written before it is read, and an interlaced image
+    // claiming a large size with little data behind it touches little memory.
+    const auto rowCount = header.passes > 1 ? (size_t) header.height : 1;
+    juce::HeapBlock<juce::uint8> samples;
+    samples.malloc (rowCount * header.width * 4);
+    std::vector<png_bytep> rows (rowCount);
+
+    if (samples == nullptr)
+        return {};
+
+    for (size_t y = 0; y < rowCount; ++y)
+        rows[y] = samples + y * header.width * 4;
+
+    // The framework's image may not be of the format asked for (it can add alpha).
+    if (! readPngRows (reader.png, reader.info, header, rows.data(), pixels, image.hasAlphaChannel()))
+        return {};
+
+    return image;
+}
+
+//==============================================================================
+// JPEG
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager; // first: the library hands back a pointer to it
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed (j_common_ptr info)
+{
+    std::longjmp (reinterpret_cast<JpegErrors*> (info->err)->jump, 1);
+}
+
+// Warnings (data the library can get past) are passed over, as the framework does.
+void jpegWarned (j_common_ptr, int) {}
+void jpegSaid (j_common_ptr) {}
+
+struct JpegSource
+{
+    jpeg_source_mgr manager; // first: the library hands back a pointer to it
+    juce::InputStream* in = nullptr;
+    JOCTET buffer[4096];
+};
+
+void jpegNothing (j_decompress_ptr) {}
+
+boolean jpegFill (j_decompress_ptr info)
+{
+    auto& source = *reinterpret_cast<JpegSource*> (info->src);
+    const auto got = source.in->read (source.buffer, (int) sizeof (source.buffer));
+
+    // A file cut short is damaged: no end marker is made up for it.
+    if (got <= 0)
+        ERREXIT (info, JERR_INPUT_EOF);
+
+    source.manager.next_input_byte = source.buffer;
+    source.manager.bytes_in_buffer = (size_t) got;
+    return TRUE;
+}
+
+void jpegSkip (j_decompress_ptr info, long count)
+{
+    auto& source = reinterpret_cast<JpegSource*> (info->src)->manager;
+
+    while (count > (long) source.bytes_in_buffer)
+    {
+        count -= (long) source.bytes_in_buffer;
+        jpegFill (info);
+    }
+
+    if (count > 0)
+    {
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= (size_t) count;
+    }
+}
+
+struct JpegReader
+{
+    JpegReader (juce::InputStream& in, const juce::uint8* head, int headSize)
+    {
+        info.err = jpeg_std_error (&errors.manager);
+        errors.manager.error_exit = jpegFailed;
+        errors.manager.emit_message = jpegWarned;
+        errors.manager.output_message = jpegSaid;
+
+        source.in = &in;
+        std::memcpy (source.buffer, head, (size_t) headSize);
+        source.manager.next_input_byte = source.buffer;
+        source.manager.bytes_in_buffer = (size_t) headSize;
+        source.manager.init_source = jpegNothing;
+        source.manager.fill_input_buffer = jpegFill;
+        source.manager.skip_input_data = jpegSkip;
+        source.manager.resync_to_restart = jpeg_resync_to_restart;
+        source.manager.term_source = jpegNothing;
+    }
+
+    ~JpegReader()
+    {
+        if (created)
+            jpeg_destroy_decompress (&info);
+    }
+
+    jpeg_decompress_struct info {};
+    JpegErrors errors {};
+    JpegSource source;
+    bool created = false;
+};
+
+/** Creates the decompressor and reads the header; false on a library error. */
+bool readJpegHeader (JpegReader& reader)
+{
+    auto& info = reader.info;
+
+    if (setjmp (reader.errors.jump))
+        return false;
+
+    // Destroying a half-made decompressor is safe; the flag is set first.
+    reader.created = true;
+    jpeg_create_decompress (&info);
+    info.src = &reader.source.manager;
+
+    if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+
+    info.out_color_space = JCS_RGB;
+    return true;
+}
+
+/** Reads every row into the image's lines, then the end of the file; false on a library
+    error. */
+bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapData& pixels, bool withAlpha)
+{
+    auto& info = reader.info;
+
+    if (setjmp (reader.errors.jump))
+        return false;
+
+    if (! jpeg_start_decompress (&info) || info.output_components != 3
+        || (int) info.output_width != pixels.width || (int) info.output_height != pixels.height)
+        return false;
+
+    for (JDIMENSION y = 0; y < info.output_height; ++y)
+    {
+        if (jpeg_read_scanlines (&info, &row, 1) != 1)
+            return false;
+
+        copyRow (row, 3, pixels.getLinePointer ((int) y), pixels.pixelStride, info.output_width, withAlpha);
+    }
+
+    return jpeg_finish_decompress (&info) == TRUE;
+}
+
+juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int headSize, juce::int64 mostPixels)
+{
+    JpegReader reader (in, head, headSize);
+
+    if (! readJpegHeader (reader) || ! fitsTheLimits (reader.info.image_width, reader.info.image_height, mostPixels))
+        return {};
+
+    const auto width = reader.info.image_width;
+    juce::Image image (juce::Image::RGB, (int) width, (int) reader.info.image_height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    if (pixels.data == nullptr)
+        return {};
+
+    std::vector<JSAMPLE> row ((size_t) width * 3);
+
+    if (! readJpegRows (reader, row.data(), pixels, image.hasAlphaChannel()))
+        return {};
+
+    return image;
+}
+}
+
+juce::Image decode (juce::InputStream& in, juce::int64 mostPixels)
+{
+    juce::uint8 head[8] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+
+    try
+    {
+        if (got == 8 && png_sig_cmp (head, 0, 8) == 0)
+            return decodePng (in, mostPixels);
+
+        if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+            return decodeJpeg (in, head, got, mostPixels);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The row buffers of an image within the limits, on a machine short of memory.
+    }
+
+    return {};
+}
+
+juce::Image decodeFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return {};
+
+    // The libraries ask for a few bytes at a time.
+    juce::BufferedInputStream in (stream, 1 << 16);
+    return decode (in);
+}
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Decoding of image files that come from outside the program (the background guide).
+
+    PNG and JPEG are decoded here with libpng and libjpeg directly, on every platform,
+    rather than through the framework's readers: those let a library error carry on past
+    its error handler, so a damaged file could end the program. Here each library error
+    jumps back to a frame that is still there, and a damaged, cut or oversized file gives
+    a null image. A good file gives the pixels that the framework's libpng and libjpeg
+    readers give. */
+namespace ImageFiles
+{
+/** The longest side decoded: the stage's, since an image stands on it at its pixel size. */
+constexpr juce::uint32 maxSide = 92680;
+
+/** The most pixels decoded: 1 GiB as 32-bit pixels, within which a 300 dpi A0 venue plan
+    (about 9900 x 14000) and a 16384 x 16384 picture fit. The framework addresses
+    an image's lines with int byte offsets, so it could not take 2 GiB in any case. */
+constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
+
+/** Decodes a PNG or JPEG stream, told apart by its first bytes; a null image when it is
+    neither, damaged or cut short, has a side beyond maxSide or more than mostPixels
+    pixels, or its pixels can't be allocated. */
+juce::Image decode (juce::InputStream& in, juce::int64 mostPixels = maxPixels);
+
+/** Decodes a file as decode does; a null image when it is missing or a folder. */
+juce::Image decodeFile (const juce::File& file);
+}
