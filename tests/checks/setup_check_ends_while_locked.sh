@@ -11,7 +11,7 @@ work=$(mktemp -d)
 holder="" watch=""
 trap 'kill $holder $watch 2>/dev/null; rm -rf "$work"' EXIT
 source "$checkout/tests/checks/apt_of_its_own.sh"
-apt_of_its_own "$work/apt"
+apt_of_its_own "$work/apt" || exit 1
 
 # Every process started from here carries this mark, by which the watch knows them.
 export QM_SETUP_CHECK_MARK="$$-$RANDOM"

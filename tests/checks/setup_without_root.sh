@@ -63,7 +63,7 @@ apt_get() {
 
 if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     source "$checkout/tests/checks/apt_of_its_own.sh"
-    apt_of_its_own "${2:-$fakes/apt}"
+    apt_of_its_own "${2:-$fakes/apt}" || exit 1
 
     # Another install holds the package lock for three seconds: this one waits, then goes on.
     if ! hold "$apt_package_lock" 3; then
