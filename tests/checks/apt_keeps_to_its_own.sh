@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The package state that the set-up checks run apt on (tests/checks/apt_of_its_own.sh)
 # keeps apt off the machine's: laying it out fails when apt would not read its
-# configuration, and as root, a removal that gets as far as dpkg reaches only the
-# stand-in dpkg, with the state's own admin folder, and changes no package database.
+# configuration, and a removal that gets as far as dpkg reaches only the stand-in dpkg,
+# with the state's own admin folder, and changes no package database.
 # Run as: apt_keeps_to_its_own.sh <checkout>
 set -u
 checkout=$1
@@ -21,10 +21,6 @@ echo "where its configuration is a folder: $output"
     && [ "$(LC_ALL=C apt-config shell status Dir::State::status 2>&1)" = "status='$work/relative/dpkg/status'" ]) \
     || fail "apt run from another folder does not read the state laid out in a relative one"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped the removal through dpkg: apt removes packages only as root"
-    exit 77
-fi
 apt_of_its_own "$work/apt" || fail "the check's own package state was not laid out"
 # Looked at here too: the removal below must never run on the machine's dpkg.
 [ "$(LC_ALL=C apt-config shell dpkg Dir::Bin::dpkg 2>&1)" = "dpkg='$work/apt/bin/dpkg'" ] \
