@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # While another install holds the package lock for longer than any wait, the set-up
-# check still ends, passes, and says which part it could not run; and no process of it ever
-# holds one of the machine's own package locks. The lock held is that of a package state
-# of this check's own, which the set-up check is pointed at. As root only (exit 77, a
-# skip, otherwise). Run as: setup_check_ends_while_locked.sh <checkout>
+# check still ends, passes the rest, and says which part it could not run; and no process
+# of it ever holds one of the machine's own package locks. The lock held is that of a
+# package state of this check's own, which the set-up check is pointed at. As root only
+# (exit 77, a skip, otherwise). Run as: setup_check_ends_while_locked.sh <checkout>
 set -u
 checkout=$1
 [ "$(id -u)" -eq 0 ] || { echo "looking at who holds the package locks needs root"; exit 77; }

@@ -101,7 +101,7 @@ $apt_package_lock|package lock|install -y -qq --no-install-recommends xdotool
 $apt_lists_lock|package lists' lock|update
 CASES
 else
-    echo "the set-up check without root passed; skipped the waits on apt's locks: they need root and python3"
+    echo "the check for a user without root passed; skipped the waits on apt's locks, which need root and python3"
     exit 77
 fi
 echo "the set-up checks passed"
