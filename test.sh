@@ -27,8 +27,18 @@ build_beside() {
     local log=$1; shift
     # Job control for this one start gives the build a process group of its own, stopped
     # as one when a test fails; it stays in this session, where its low priority counts.
+    # A signal to the run's group does not reach it, and a run killed outright runs no
+    # trap: a watch in the build's group ends the group once the run is gone.
     set -m
-    nice -n 19 "$@" > "$log" 2>&1 &
+    (
+        nice -n 19 "$@" > "$log" 2>&1 &
+        build=$!
+        while kill -0 $$ 2>/dev/null; do
+            kill -0 $build 2>/dev/null || { wait $build; exit; }
+            sleep 1
+        done
+        kill -- -$BASHPID
+    ) &
     build_pid=$! build_log=$log
     set +m
 }

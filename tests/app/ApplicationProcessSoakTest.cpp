@@ -369,41 +369,42 @@ juce::StringArray suiteSanitizerOptions()
         return {};
     return printedOptions (bash.readAllProcessOutput());
 }
-
-/** Whether a sanitized program given these options checks for leaks at exit. The
-    runtime reads ASAN_OPTIONS, then LSAN_OPTIONS, and the last detect_leaks wins. */
-bool leakCheckOn (const juce::StringArray& options)
-{
-    bool on = true; // the default on Linux
-    for (auto& variable : options)
-        for (auto& flag : juce::StringArray::fromTokens (variable, ":, \t\n", ""))
-            if (flag.upToFirstOccurrenceOf ("=", false, false) == "detect_leaks")
-            {
-                const auto value = flag.fromFirstOccurrenceOf ("=", false, false);
-                on = ! (value == "0" || value == "false" || value == "no");
-            }
-    return on;
-}
 }
 
-// The program runs with the sanitizers' options the suite gives it: the suite's keep the
-// leak check at exit on (the sanitizer build keeps the GL driver loaded for it), this
-// test process was started with them, and it passes them on to the program unchanged.
+// The program's leak check at exit works with the sanitizers' options the suite gives it:
+// this test process was started with them, and a sanitized program started the way the
+// tests start the program gets them and reports the block it lost, whether its own or
+// one a system library handed it (which a suppression naming the whole library hid).
 TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
 {
-   #if ! defined (__SANITIZE_ADDRESS__)
+   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LEAK_CANARY_PATH)
     GTEST_SKIP() << "only the sanitizer build checks for leaks";
-   #endif
+   #else
     const auto suite = suiteSanitizerOptions();
     ASSERT_EQ (suite.size(), 2) << "tools/setup.sh gave no sanitizer options";
-    EXPECT_TRUE (leakCheckOn (suite)) << suite.joinIntoString ("\n");
     EXPECT_EQ (environment ("ASAN_OPTIONS") + "\n" + environment ("LSAN_OPTIONS"), suite.joinIntoString ("\n"))
         << "the test process was not started with the suite's sanitizer options";
 
-    const juce::TemporaryFile log;
-    RunningApp shell ("/bin/sh", { "-c", printOptions }, log.getFile());
-    EXPECT_EQ (shell.waitForExit(), 0);
-    const auto given = printedOptions (log.getFile().loadFileAsString());
-    EXPECT_EQ (given.joinIntoString ("\n"), suite.joinIntoString ("\n"));
-    EXPECT_TRUE (leakCheckOn (given)) << given.joinIntoString ("\n");
+    const struct
+    {
+        const char* lost;
+        const char* seen;
+    } cases[] = {
+        { "own", "loseOwnBlock" },
+        { "x11", "XStringListToTextProperty" },
+        { "glib", "libglib-2.0.so" },
+        { "gl", "XGetVisualInfo" },
+    };
+    for (auto& c : cases)
+    {
+        const juce::TemporaryFile log;
+        RunningApp canary (QUILLMERE_LEAK_CANARY_PATH, { c.lost }, log.getFile());
+        EXPECT_NE (canary.waitForExit(), 0) << c.lost;
+        const auto output = log.getFile().loadFileAsString();
+        const auto given = juce::StringArray::fromLines (output);
+        EXPECT_EQ (given[0] + "\n" + given[1], suite.joinIntoString ("\n")) << c.lost << ": the options were not passed on unchanged";
+        EXPECT_TRUE (output.contains ("ERROR: LeakSanitizer: detected memory leaks") && output.contains (c.seen))
+            << c.lost << ": no leak report naming " << c.seen << ":\n" << output;
+    }
+   #endif
 }

@@ -4,7 +4,8 @@
 # that holds the package lock, and an update for another that holds the package lists'
 # lock, but neither past the deadline of its wait. apt runs on a package state of this
 # check's own (tests/checks/apt_of_its_own.sh), or on the one laid out in the folder a
-# caller names, never on the machine's.
+# caller names, never on the machine's. Without root (or python3, which holds the locks)
+# the waits are skipped, and so is the check (exit 77).
 # Run as: setup_without_root.sh <checkout> [apt folder]
 set -u
 checkout=$1
@@ -63,7 +64,7 @@ apt_get() {
 
 if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     source "$checkout/tests/checks/apt_of_its_own.sh"
-    apt_of_its_own "${2:-$fakes/apt}"
+    apt_of_its_own "${2:-$fakes/apt}" || exit 1
 
     # Another install holds the package lock for three seconds: this one waits, then goes on.
     if ! hold "$apt_package_lock" 3; then
@@ -99,5 +100,8 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
 $apt_package_lock|package lock|install -y -qq --no-install-recommends xdotool
 $apt_lists_lock|package lists' lock|update
 CASES
+else
+    echo "the check for a user without root passed; skipped the waits on apt's locks, which need root and python3"
+    exit 77
 fi
 echo "the set-up checks passed"

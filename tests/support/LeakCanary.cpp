@@ -1,0 +1,89 @@
+// A sanitized program that loses one block and exits, for the leak-check test: it is
+// started as the tests start the program, so the leak check at exit must report it.
+// The argument names whose block: "own" (its own malloc), or one that a system library
+// handed it ("x11", "glib", "gl"). It prints the sanitizers' options it was given first.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <GL/glx.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+using Losing = void (*)();
+
+// Each block is lost on a thread of its own that has ended: no copy of its address is
+// left on a stack the leak check looks through.
+void* runLosing (void* losing)
+{
+    reinterpret_cast<Losing> (losing)();
+    return nullptr;
+}
+
+__attribute__ ((noinline)) void loseOwnBlock()
+{
+    auto* volatile block = std::malloc (48);
+    std::memset (block, 1, 48);
+}
+
+__attribute__ ((noinline)) void loseWhatX11Gave()
+{
+    char text[] = "lost";
+    char* list[] = { text };
+    XTextProperty property;
+    XStringListToTextProperty (list, 1, &property);
+}
+
+__attribute__ ((noinline)) void loseWhatGlibGave()
+{
+    // Looked up rather than linked: the build needs no glib of its own.
+    if (auto* glib = dlopen ("libglib-2.0.so.0", RTLD_NOW | RTLD_NODELETE))
+        if (auto* copy = reinterpret_cast<char* (*) (const char*)> (dlsym (glib, "g_strdup")))
+            copy ("lost");
+}
+
+__attribute__ ((noinline)) void loseWhatGlGave()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    const int windowConfig[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, None };
+    int count = 0;
+    if (auto* configs = glXChooseFBConfig (display, DefaultScreen (display), windowConfig, &count); configs != nullptr)
+    {
+        if (count > 0)
+            glXGetVisualFromFBConfig (display, configs[0]);
+        XFree (configs);
+    }
+    XCloseDisplay (display);
+}
+}
+
+int main (int argc, char** argv)
+{
+    for (auto* name : { "ASAN_OPTIONS", "LSAN_OPTIONS" })
+        std::printf ("%s\n", std::getenv (name) != nullptr ? std::getenv (name) : "");
+    std::fflush (stdout);
+
+    const char* what = argc > 1 ? argv[1] : "";
+    Losing losing = std::strcmp (what, "own") == 0    ? loseOwnBlock
+                  : std::strcmp (what, "x11") == 0    ? loseWhatX11Gave
+                  : std::strcmp (what, "glib") == 0   ? loseWhatGlibGave
+                  : std::strcmp (what, "gl") == 0     ? loseWhatGlGave
+                                                      : nullptr;
+    if (losing == nullptr)
+    {
+        std::fprintf (stderr, "usage: leak_canary own|x11|glib|gl\n");
+        return 2;
+    }
+    pthread_t thread;
+    if (pthread_create (&thread, nullptr, runLosing, reinterpret_cast<void*> (losing)) != 0)
+        return 3;
+    pthread_join (thread, nullptr);
+    return 0;
+}
