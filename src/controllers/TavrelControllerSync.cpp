@@ -307,6 +307,28 @@ void TavrelController::readStage()
     }
 
     StageIds::giveEveryItemAnIdOfItsOwn (items);
+
+    // The document says the same: the test-card plug-in reads the slices' uids beside the
+    // hidden and folded ones. Not an undo step: an undo that brings the old ids back is
+    // read into these again.
+    const auto keep = [] (juce::ValueTree node, juce::int64 uid)
+    {
+        if ((juce::int64) node["uid"] != uid)
+            node.setProperty ("uid", uid, nullptr);
+    };
+
+    auto stored = document.getChildWithName (DocumentIds::arenaScreens);
+
+    for (int i = 0; i < screens.size(); ++i)
+    {
+        auto node = stored.getChild (i);
+        keep (node, screens[i]->uid);
+        int n = 0;
+
+        for (auto child : node)
+            if (child.hasType ("slice") || child.hasType ("inputSlice"))
+                keep (child, screens[i]->slices[n++]->uid);
+    }
 }
 
 void TavrelController::readLooks()

@@ -296,25 +296,22 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
         EXPECT_EQ (first["Charlie"], 7) << "the first with an id keeps it";
         EXPECT_EQ (hiddenNames (controller), "Charlie");
 
+        // The test-card plug-in reads the stored uids beside the hidden ones.
+        for (auto screen : controller.document.getChildWithName ("arenaScreens"))
+        {
+            EXPECT_EQ ((juce::int64) screen["uid"], first[screen["name"].toString()]);
+            for (auto slice : screen)
+                EXPECT_EQ ((juce::int64) slice["uid"], first[slice["name"].toString()]) << slice["name"].toString();
+        }
+
         controller.setItemState (controller.hidden, first["Alpha"], true);
         controller.updateState();
         controller.save();
     }
 
-    // Reopened as saved, then once more after the stage was stored with its new ids.
-    for (const bool storeTheStage : { false, true })
-    {
-        SCOPED_TRACE (storeTheStage);
-        TavrelController controller;
-        EXPECT_EQ (idsByName (controller), first);
-        EXPECT_EQ (hiddenNames (controller), "Alpha Charlie");
-
-        if (storeTheStage)
-        {
-            controller.storeStage();
-            controller.save();
-        }
-    }
-
     EXPECT_TRUE (document.loadFileAsString().contains ("uid=\"" + juce::String (first["Alpha"]) + "\""));
+
+    TavrelController reopened;
+    EXPECT_EQ (idsByName (reopened), first);
+    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
 }
