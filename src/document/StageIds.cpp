@@ -59,7 +59,7 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
 
     std::vector<juce::String> screenKeys;
     std::vector<std::vector<Pending>> pendingSlices;
-    std::map<juce::String, int> screenNames, sliceKeys;
+    std::map<juce::String, int> screenNames, screensWithKey;
 
     for (auto& screen : screens)
     {
@@ -75,7 +75,7 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
                 slices.push_back ({ slice, joined ({ slice.name, juce::String (names[slice.name]++) }) });
 
         for (auto& slice : slices)
-            ++sliceKeys[slice.key];
+            ++screensWithKey[slice.key];
     }
 
     for (size_t i = 0; i < screens.size(); ++i)
@@ -83,8 +83,10 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
         if (screens[i].ownId)
             *screens[i].screen.id = freshId ({ "screen", screenKeys[i] }, used);
 
+        // A slice whose key no other screen has is known without its screen, so that
+        // renaming the screen keeps its id.
         for (auto& slice : pendingSlices[i])
-            *slice.item.id = sliceKeys[slice.key] > 1 ? freshId ({ "slice", screenKeys[i], slice.key }, used)
-                                                       : freshId ({ "slice", slice.key }, used);
+            *slice.item.id = screensWithKey[slice.key] > 1 ? freshId ({ "slice", screenKeys[i], slice.key }, used)
+                                                            : freshId ({ "slice", slice.key }, used);
     }
 }
