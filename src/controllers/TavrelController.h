@@ -135,6 +135,8 @@ public:
     juce::String getNameForUid (juce::int64 uid) const;
     /** Whether a look, focal, screen, slice or the guide has this uid. */
     bool hasItem (juce::int64 uid) const;
+    /** Takes what is gone out of the selection and the anchor; tells nobody. */
+    void forgetGoneItems();
 
     // Resolume's output setup changed on disk.
     void handleOutputSetupChange();
@@ -213,8 +215,6 @@ private:
     /** Takes the focals of folded looks and the slices of folded screens out of the
         selection; tells nobody. */
     void deselectFolded();
-    /** Takes what is gone out of the selection and the anchor; tells nobody. */
-    void forgetGoneItems();
     void handleGuideChanged();
     void handleGuideOpacityChanged();
 

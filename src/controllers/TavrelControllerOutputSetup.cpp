@@ -80,12 +80,13 @@ bool takePlace (ArenaSlice& slice, const ArenaSlice& old, juce::Point<int> sizeD
     return true;
 }
 
-// Whether a re-read setup belongs to this stage: one of its screens is stored under "arenaScreens".
+// Whether a re-read setup belongs to this stage: one of its screens is stored under
+// "arenaScreens". Only Resolume's ids tell: the reader's own come from names.
 bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce::ValueTree& storedScreens)
 {
     for (auto& screen : parsed)
         for (auto stored : storedScreens)
-            if (screen.uniqueId != 0 && (juce::int64) stored.getProperty ("uid") == screen.uniqueId)
+            if (! screen.idIsOwn && (juce::int64) stored.getProperty ("uid") == screen.uniqueId)
                 return true;
 
     return false;

@@ -10,6 +10,7 @@
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
+#include "document/StageIds.h"
 #include "mapping/StateKey.h"
 #include "model/DocumentIds.h"
 #include "stage/TransformerManager.h"
@@ -290,6 +291,44 @@ void TavrelController::readStage()
 
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         screens.add (ArenaScreen::fromValueTree (screen));
+
+    // Earlier versions stored a setup's missing ids as 0 and kept the ones it repeated:
+    // the stored stage gets the ids that reading the setup gives now.
+    std::vector<StageIds::Screen> items;
+
+    for (auto* screen : screens)
+    {
+        auto& item = items.emplace_back();
+        item.screen = { &screen->uid, screen->name };
+
+        // The stage holds a screen's slices last first.
+        for (int i = screen->slices.size(); --i >= 0;)
+            item.slices.push_back ({ &screen->slices[i]->uid, screen->slices[i]->name });
+    }
+
+    StageIds::giveEveryItemAnIdOfItsOwn (items);
+
+    // The document says the same: the test-card plug-in reads the slices' uids beside the
+    // hidden and folded ones. Not an undo step: an undo that brings the old ids back is
+    // read into these again.
+    const auto keep = [] (juce::ValueTree node, juce::int64 uid)
+    {
+        if ((juce::int64) node["uid"] != uid)
+            node.setProperty ("uid", uid, nullptr);
+    };
+
+    auto stored = document.getChildWithName (DocumentIds::arenaScreens);
+
+    for (int i = 0; i < screens.size(); ++i)
+    {
+        auto node = stored.getChild (i);
+        keep (node, screens[i]->uid);
+        int n = 0;
+
+        for (auto child : node)
+            if (child.hasType ("slice") || child.hasType ("inputSlice"))
+                keep (child, screens[i]->slices[n++]->uid);
+    }
 }
 
 void TavrelController::readLooks()

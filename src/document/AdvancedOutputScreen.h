@@ -11,4 +11,5 @@ struct AdvancedOutputScreen
     bool enabled = true;                        // false when the screen is hidden
     int outputWidth = 0;
     int outputHeight = 0;
+    bool idIsOwn = false;                       // the reader's id, not Resolume's: it tells no setup from another
 };

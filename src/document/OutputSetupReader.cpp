@@ -1,8 +1,7 @@
 #include "OutputSetupReader.h"
 
+#include "StageIds.h"
 #include "XmlFiles.h"
-
-#include <set>
 
 namespace
 {
@@ -204,64 +203,25 @@ AdvancedOutputScreen readScreen (const juce::XmlElement& element)
     return screen;
 }
 
-/** An id of the reader's own for an item the file gives no id of its own, or one an
-    earlier item already has: taken from the item's place in the file, so that reading the
-    same file again gives the same ids. Never 0 (no id), never negative (-1 is "none" in
-    the selection) and never one in use. */
-juce::int64 idOfOwn (const juce::String& place, const std::set<juce::int64>& used)
+/** Every screen and slice gets an id no other has (see StageIds). */
+void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
 {
-    for (int attempt = 0;; ++attempt)
-    {
-        // FNV-1a: the same text gives the same id on every machine and in every run.
-        juce::uint64 hash = 14695981039346656037ull;
-
-        for (auto byte : (place + (attempt > 0 ? "#" + juce::String (attempt) : juce::String())).toStdString())
-            hash = (hash ^ (juce::uint8) byte) * 1099511628211ull;
-
-        const auto id = (juce::int64) (hash >> 1);
-
-        if (id != 0 && used.count (id) == 0)
-            return id;
-    }
-}
-
-/** Screens and slices share one set of ids (the fold, hide, lock and selection states
-    hold either), so an id missing or met before is replaced by one of the reader's own;
-    the first item in file order that carries an id keeps it. */
-void giveEveryItemItsOwnId (juce::Array<AdvancedOutputScreen>& screens)
-{
-    std::set<juce::int64> used;
+    std::vector<StageIds::Screen> items;
 
     for (auto& screen : screens)
     {
-        used.insert (screen.uniqueId);
+        auto& item = items.emplace_back();
+        item.screen = { &screen.uniqueId, screen.name };
 
-        for (auto& slice : screen.slices)
-            used.insert (slice.uniqueId);
+        // The slices stand last first.
+        for (int i = screen.slices.size(); --i >= 0;)
+            item.slices.push_back ({ &screen.slices.getReference (i).uniqueId, screen.slices.getReference (i).name });
     }
 
-    std::set<juce::int64> taken;
-
-    const auto keepOrReplace = [&] (juce::int64& id, const juce::String& place)
-    {
-        if (id == 0 || ! taken.insert (id).second)
-        {
-            id = idOfOwn (place, used);
-            used.insert (id);
-            taken.insert (id);
-        }
-    };
+    StageIds::giveEveryItemAnIdOfItsOwn (items);
 
     for (int i = 0; i < screens.size(); ++i)
-    {
-        auto& screen = screens.getReference (i);
-        keepOrReplace (screen.uniqueId, "screen " + juce::String (i) + " " + screen.name);
-
-        // The slices stand last first; their places count in file order.
-        for (int n = screen.slices.size(), j = n - 1; j >= 0; --j)
-            keepOrReplace (screen.slices.getReference (j).uniqueId,
-                           juce::String (screen.uniqueId) + " slice " + juce::String (n - 1 - j));
-    }
+        screens.getReference (i).idIsOwn = items[(size_t) i].ownId;
 }
 
 /** Resolume names the preset without its extension; a name that is not a plain file
@@ -336,7 +296,7 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
             if (hasTag (*child, "Screen") || hasTag (*child, "DmxScreen"))
                 screens.add (readScreen (*child));
 
-    giveEveryItemItsOwnId (screens);
+    giveEveryItemAnIdOfItsOwn (screens);
     return screens;
 }
 

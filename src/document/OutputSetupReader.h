@@ -20,8 +20,8 @@ juce::Point<int> readCompositionSize (const juce::File& setupFile);
 juce::Point<int> readCompositionSize (const juce::XmlElement& root);
 
 /** Every screen of the setup, in file order; empty when the file has none or can't be read.
-    Every screen and slice has an id no other has: one the file lacks or repeats is replaced
-    by one of the reader's own, the same each time the same file is read. */
+    Every screen and slice has an id no other has: one the file lacks (0 or negative) or
+    repeats is replaced by one of the reader's own, made from names (StageIds). */
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
 

@@ -219,6 +219,8 @@ void LookComponent::switchInputSelection()
     for (int i = look->focals.size(); --i >= 0;)
         look->focals.remove (i, true);
 
+    // A Shift range in the lists starts at the anchor, which may be a focal just deleted.
+    controller->forgetGoneItems();
     controller->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
     controller->select ({}, false, true);
     controller->undoManager->beginNewTransaction ("Changed Look Region Of Interest");

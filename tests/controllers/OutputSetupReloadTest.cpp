@@ -243,3 +243,69 @@ TEST (OutputSetupReload, SlicesWithoutIdsOfTheirOwnKeepThemAcrossAReload)
         EXPECT_FLOAT_EQ (sliceNamed ("C").transform.affine.getTranslationX(), movedTo);
     }
 }
+
+// A setup without ids: what the user set on a slice stays with it, whatever the media
+// server does to the slices and the screen around it.
+TEST (OutputSetupReload, AFlagAndAPlaceStayWithTheirSliceWithoutIdsInTheFile)
+{
+    const FixtureSlice alpha { 0, "Alpha", { 0, 0, 400, 400 } }, bravo { 0, "Bravo", { 500, 0, 400, 400 } },
+                       charlie { 0, "Charlie", { 1000, 0, 400, 400 } }, added { 0, "New", { 1500, 0, 400, 400 } };
+    const auto before = setupText ({ 1920, 1080 }, 0, { alpha, bravo, charlie });
+
+    struct Case { const char* what; juce::String after; };
+    const Case cases[] = {
+        { "a slice added in front of Alpha", setupText ({ 1920, 1080 }, 0, { added, alpha, bravo, charlie }) },
+        { "Alpha taken out", setupText ({ 1920, 1080 }, 0, { bravo, charlie }) },
+        { "the screen renamed", before.replace ("\"Screen 1\"", "\"Main\"") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Stage s;
+        writeFixture (s.mainSetup, before);
+        s.controller->handleOutputSetupChange();
+
+        const auto sliceNamed = [&s] (const juce::String& name) -> ArenaSlice*
+        {
+            for (auto* slice : s.controller->screens[0]->slices)
+                if (slice->name == name)
+                    return slice;
+            return nullptr;
+        };
+
+        ASSERT_NE (sliceNamed ("Charlie"), nullptr);
+        s.controller->setItemState (s.controller->hidden, sliceNamed ("Charlie")->uid, true);
+        sliceNamed ("Charlie")->transform.affine = juce::AffineTransform::translation (1000 - 7, 3);
+        s.controller->storeStage();
+
+        writeFixture (s.mainSetup, c.after);
+        s.controller->handleOutputSetupChange();
+
+        ASSERT_NE (sliceNamed ("Charlie"), nullptr);
+        ASSERT_NE (sliceNamed ("Bravo"), nullptr);
+        ASSERT_EQ (s.controller->hidden.size(), 1);
+        EXPECT_EQ (s.controller->getNameForUid (s.controller->hidden[0]), "Charlie");
+        EXPECT_EQ (sliceNamed ("Charlie")->transform.affine.getTranslationX(), 1000 - 7);
+        EXPECT_EQ (sliceNamed ("Bravo")->transform.affine.getTranslationX(), 500) << "the place it was given";
+    }
+}
+
+// Ids of the reader's own come from names: they are not the media server's, and another
+// setup whose screen has the same name is not this stage.
+TEST (OutputSetupReload, SetupsWithoutIdsShareNoScreen)
+{
+    Stage s;
+    writeFixture (s.mainSetup, setupText ({ 1920, 1080 }, 0, { { 0, "Left", { 0, 0, 960, 1080 } } }));
+    s.controller->handleOutputSetupChange();
+    s.listener.resets = 0;
+
+    auto preset = s.resolume.getChildFile ("Presets/Advanced Output/Wall.xml");
+    writeFixture (preset, setupText ({ 1920, 1080 }, 0, { { 0, "Wall", { 0, 0, 100, 100 } } }));
+    writeFixture (s.mainSetup, "<XmlState name=\"AdvancedOutput\" presetFile=\"Wall\"/>");
+    s.controller->handleOutputSetupChange();
+
+    EXPECT_EQ (s.slice (0).name, "Left");
+    EXPECT_EQ (s.storedScreens().getChild (0).getChild (0)["name"].toString(), "Left");
+    EXPECT_EQ (0, s.listener.resets);
+}

@@ -1,6 +1,9 @@
 #include "ControllerTestSupport.h"
 #include "ImageFixtures.h"
 
+#include <map>
+#include <set>
+
 using namespace controller_tests;
 using namespace testing_support;
 
@@ -264,4 +267,76 @@ TEST (TavrelControllerStart, ListenersRemovedOrAddedDuringANotificationAreHandle
     log.clear();
     controller.updatePreview();
     EXPECT_EQ (eventsOf (log, "preview"), juce::StringArray ("1:preview", "late:preview"));
+}
+
+// Earlier versions stored a setup's missing ids as 0 and kept ids that a setup repeated:
+// such slices stood as one on the stage and hid, locked and folded together.
+TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpening)
+{
+    // The stage holds a screen's slices last first: in the setup's order, Alpha comes first.
+    const auto document = installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Front" uid="0">
+      <slice name="Echo" uid="-1"/><slice name="Delta" uid="7"/><slice name="Charlie" uid="7"/>
+      <slice name="Bravo" uid="0"/><slice name="Alpha" uid="0"/>
+    </screen>
+  </arenaScreens>
+  <state><hidden><item id="7"/></hidden></state>
+</Quillmere>)");
+
+    const auto idsByName = [] (const TavrelController& c)
+    {
+        std::map<juce::String, juce::int64> ids;
+        for (auto* screen : c.screens)
+        {
+            ids[screen->name] = screen->uid;
+            for (auto* slice : screen->slices)
+                ids[slice->name] = slice->uid;
+        }
+        return ids;
+    };
+    const auto hiddenNames = [] (const TavrelController& c)
+    {
+        juce::StringArray names;
+        for (auto uid : c.hidden)
+            names.add (c.getNameForUid (uid));
+        names.sort (false);
+        return names.joinIntoString (" ");
+    };
+
+    std::map<juce::String, juce::int64> first;
+    {
+        TavrelController controller;
+        first = idsByName (controller);
+        ASSERT_EQ (first.size(), 6u);
+
+        std::set<juce::int64> distinct;
+        for (const auto& [name, id] : first)
+        {
+            EXPECT_GT (id, 0) << name;
+            EXPECT_TRUE (distinct.insert (id).second) << name << " shares its id";
+        }
+
+        EXPECT_EQ (first["Charlie"], 7) << "the first with an id keeps it";
+        EXPECT_EQ (hiddenNames (controller), "Charlie");
+
+        // The test-card plug-in reads the stored uids beside the hidden ones.
+        for (auto screen : controller.document.getChildWithName ("arenaScreens"))
+        {
+            EXPECT_EQ ((juce::int64) screen["uid"], first[screen["name"].toString()]);
+            for (auto slice : screen)
+                EXPECT_EQ ((juce::int64) slice["uid"], first[slice["name"].toString()]) << slice["name"].toString();
+        }
+
+        controller.setItemState (controller.hidden, first["Alpha"], true);
+        controller.updateState();
+        controller.save();
+    }
+
+    EXPECT_TRUE (document.loadFileAsString().contains ("uid=\"" + juce::String (first["Alpha"]) + "\""));
+
+    TavrelController reopened;
+    EXPECT_EQ (idsByName (reopened), first);
+    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
 }

@@ -3,6 +3,8 @@
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <set>
 
 using namespace testing_support;
 
@@ -156,7 +158,7 @@ TEST (OutputSetupReader, PresetWithStraightMaskAndOutOfRangeIds)
 {
     auto screens = parseScreens (resolumeFixture ("redirect/Presets/Advanced Output/Wall.xml"));
     ASSERT_EQ (screens.size(), 1);
-    EXPECT_EQ (screens[0].uniqueId, -5);
+    EXPECT_GT (screens[0].uniqueId, 0) << "a negative id is no id: -1 means none in the selection";
     ASSERT_EQ (screens[0].slices.size(), 1);
 
     const auto& slice = screens.getReference (0).slices.getReference (0);
@@ -244,6 +246,7 @@ TEST (OutputSetupReader, EveryScreenAndSliceHasAnIdOfItsOwn)
           "<Screen uniqueId=\"8\"><layers><Slice/><Slice uniqueId=\"0\"/></layers></Screen>", "7 * 8 * * *" },
         { "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>"
           "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>", "1 2 * *" },
+        { "<Screen uniqueId=\"-1\"><layers><Slice uniqueId=\"-1\"/><Slice uniqueId=\"-7\"/></layers></Screen>", "* * *" },
     };
 
     for (const auto& c : cases)
@@ -277,6 +280,105 @@ TEST (OutputSetupReader, EveryScreenAndSliceHasAnIdOfItsOwn)
             EXPECT_GT (ids[i], 0) << c.screens << " item " << i;
             EXPECT_FALSE (juce::String (c.screens).contains ("\"" + juce::String (ids[i]) + "\"")) << c.screens << " item " << i;
             EXPECT_EQ (ids.indexOf (ids[i]), i) << c.screens << " item " << i << " is not alone with its id";
+        }
+    }
+}
+
+namespace
+{
+/** A setup from "Screen: Slice Slice | Screen: Slice", without ids. */
+std::unique_ptr<juce::XmlElement> setupWithoutIds (const juce::String& layout)
+{
+    juce::String text = "<ScreenSetup><screens>";
+
+    for (auto& screen : juce::StringArray::fromTokens (layout, "|", ""))
+    {
+        text << "<Screen name=\"" << screen.upToFirstOccurrenceOf (":", false, false).trim() << "\"><layers>";
+
+        for (auto& slice : juce::StringArray::fromTokens (screen.fromFirstOccurrenceOf (":", false, false), " ", ""))
+            if (slice.isNotEmpty())
+                text << "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\"" << slice << "\"/></Params></Slice>";
+
+        text << "</layers></Screen>";
+    }
+
+    return xml (text + "</screens></ScreenSetup>");
+}
+
+/** Each item's id by "Screen" and "Screen/Slice", a repeated name counted as "Slice#2". */
+std::map<juce::String, juce::int64> idsByName (const juce::String& layout)
+{
+    std::map<juce::String, juce::int64> ids;
+
+    for (const auto& screen : parseScreens (*setupWithoutIds (layout)))
+    {
+        ids[screen.name] = screen.uniqueId;
+        std::map<juce::String, int> seen;
+
+        for (int i = screen.slices.size(); --i >= 0;)
+        {
+            const auto& slice = screen.slices.getReference (i);
+            const int n = ++seen[slice.name];
+            ids[screen.name + "/" + slice.name + (n > 1 ? "#" + juce::String (n) : juce::String())] = slice.uniqueId;
+        }
+    }
+
+    return ids;
+}
+}
+
+// A setup without ids: the flags, the places and a focal's excluded slices follow these
+// ids, so each stays with its item whatever happens to the others.
+TEST (OutputSetupReader, IdsOfTheReadersOwnStayWithTheirItems)
+{
+    const juce::String before = "Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice";
+
+    struct Case
+    {
+        const char* what;
+        const char* after;
+        std::map<juce::String, juce::String> renamed;   // screens
+        juce::StringArray changes;                      // what may take a new id
+    };
+
+    const Case cases[] = {
+        { "a slice added in front", "Front: New Alpha Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
+        { "a slice taken out", "Front: Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
+        { "slices reordered", "Front: Charlie Slice Alpha Bravo | Back: Slice Delta Slice", {}, {} },
+        { "one more of a repeated name", "Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice Slice", {}, {} },
+        { "screens reordered", "Back: Delta Slice Slice | Front: Alpha Bravo Charlie Slice", {}, {} },
+        { "a screen added in front", "Side: Echo | Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
+        // The first Slice of Front and of Back share a name: only their screens tell them
+        // apart, so for them alone a renamed screen, or a screen that no longer shares
+        // the name, gives a new id (a new one: never one another item had).
+        { "a screen taken out", "Back: Delta Slice Slice", {}, { "Back/Slice" } },
+        { "a screen renamed", "Main: Alpha Bravo Charlie Slice | Back: Delta Slice Slice",
+          { { "Front", "Main" } }, { "Main", "Main/Slice" } },
+    };
+
+    const auto old = idsByName (before);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto now = idsByName (c.after);
+        std::set<juce::int64> distinct;
+
+        for (const auto& [name, id] : now)
+        {
+            EXPECT_GT (id, 0) << name;
+            EXPECT_TRUE (distinct.insert (id).second) << name << " shares its id";
+
+            auto oldName = name;
+            for (const auto& [from, to] : c.renamed)
+                if (name == to || name.startsWith (to + "/"))
+                    oldName = from + name.substring (to.length());
+
+            if (old.count (oldName) > 0 && ! c.changes.contains (name))
+                EXPECT_EQ (id, old.at (oldName)) << name;
+
+            for (const auto& [otherName, otherId] : old)
+                EXPECT_TRUE (otherId != id || otherName == oldName) << name << " took the id of " << otherName;
         }
     }
 }

@@ -65,6 +65,7 @@ TEST_F (LookPanel, SwitchingToManualRemovesTheFocalsInOneUndoableStep)
     EXPECT_TRUE (controller->looks[0]->focals.isEmpty());
     EXPECT_TRUE (controller->looks[0]->roifile.isEmpty());
     EXPECT_TRUE (controller->selected.isEmpty());
+    EXPECT_EQ (controller->anchor, -1) << "a Shift range starts at no removed focal";
     EXPECT_TRUE (panel().contentSizeRow.isVisible());
     EXPECT_EQ (lastStepName(), "Changed Look Region Of Interest");
 
