@@ -29,13 +29,14 @@ bool isUsableFactor (float f)
 
 /** Whether the row's point, relative to the stage centre, lies on the stage; if not, the
     row shows what it showed before. Far off the stage a float's steps grow to thousands
-    of units: the item was lost there and the next value misplaced. */
+    of units: the item was lost there and the next value misplaced. A coordinate left as
+    it was shown passes: an item dragged off the stage can still be moved along the other. */
 bool keepsOnStage (PointComponent& row)
 {
-    const auto onStage = [] (float v) { return std::isfinite (v) && std::abs (v) <= stageCentre; };
+    const auto onStage = [] (float v, float shown) { return v == shown || (std::isfinite (v) && std::abs (v) <= stageCentre); };
     const auto value = row.getValues();
 
-    if (onStage (value.x) && onStage (value.y))
+    if (onStage (value.x, row.shownValues.x) && onStage (value.y, row.shownValues.y))
         return true;
 
     row.setValues (row.shownValues);
@@ -298,11 +299,15 @@ void PositionComponent::applyScale (PointComponent& row, juce::Point<float> fact
         return;
 
     // No scale from a frame without width or height, nor to nothing, nor to a size the
-    // stage can't hold, as a look's content size: show what was there.
+    // stage can't hold, as a look's content size: show what was there. A value left as
+    // it was shown passes, as a position's does.
     const auto original = t->shape.getBounds();
+    const auto typed = row.getValues();
+    const auto fits = [] (float v, float shown, float size) { return v == shown || size <= stageSide; };
 
     if (! isUsableFactor (factor.x) || ! isUsableFactor (factor.y)
-        || factor.x * original.getWidth() > stageSide || factor.y * original.getHeight() > stageSide)
+        || ! fits (typed.x, row.shownValues.x, factor.x * original.getWidth())
+        || ! fits (typed.y, row.shownValues.y, factor.y * original.getHeight()))
     {
         row.setValues (row.shownValues);
         return;

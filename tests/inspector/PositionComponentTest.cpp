@@ -157,6 +157,7 @@ TEST_F (PositionPanel, ValuesOffTheStageAreRefusedAndTheNextOneAppliedExactly)
         const char* refused;
         const char* taken;
         juce::Rectangle<float> placed;   // relative to the stage centre
+        float left = -400.0f;            // where the item starts
     } cases[] = {
         { "centre x far off", &PositionComponent::centreRow, true, "99999999999", "-100", { -250, -300, 300, 200 } },
         { "centre y past the edge", &PositionComponent::centreRow, false, "-46341", "46340", { -400, 46240, 300, 200 } },
@@ -166,11 +167,13 @@ TEST_F (PositionPanel, ValuesOffTheStageAreRefusedAndTheNextOneAppliedExactly)
         { "size h whose linked w is past the side", &PositionComponent::sizeRow, false, "92680", "400", { -550, -400, 600, 400 } },
         { "size w on the side", &PositionComponent::sizeRow, true, "92681", "92680", { -46590, -31093.334f, 92680, 61786.668f } },
         { "scale w far off", &PositionComponent::scaleRow, true, "99999999999", "50", { -325, -250, 150, 100 } },
+        // Dragged off the stage, it still moves along the other axis.
+        { "top-left y of an item off the stage", &PositionComponent::topLeftRow, false, "-46341", "10", { 46500, 10, 300, 200 }, 46500 },
     };
 
     for (auto& c : cases)
     {
-        auto& item = addItem ({ 0, 0, 300, 200 }, centre - 400.0f, centre - 300.0f);
+        auto& item = addItem ({ 0, 0, 300, 200 }, centre + c.left, centre - 300.0f);
         selectItems ({ &item });
         auto& row = panel().*(c.row);
         auto& field = c.first ? row.firstField : row.secondField;
