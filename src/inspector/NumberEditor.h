@@ -8,7 +8,8 @@
     rounded to hundredths, and unrounded while it has the focus; typed
     arithmetic is evaluated on Return and when the field is left. Text that
     was not typed is never read back: it is rounded.
-    Tab moves to the next field of the nearest Traverser ancestor. */
+    Tab moves to the next field of the nearest Traverser ancestor. The undo and redo
+    keys take back typing not yet committed; after that they are the main window's. */
 class NumberEditor : public juce::TextEditor
 {
 public:
