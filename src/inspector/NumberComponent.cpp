@@ -33,7 +33,7 @@ void NumberComponent::step (float amount)
 {
     editor.value += amount;
     editor.edited = false;
-    editor.setText (NumberEditor::displayForm (editor.value), false);
+    editor.showText (NumberEditor::displayForm (editor.value));
 
     if (auto callback = editor.onValueChange)
         callback();

@@ -41,7 +41,13 @@ juce::String NumberEditor::unroundedForm (float v)
 
 void NumberEditor::showText (const juce::String& text)
 {
+    // The framework keeps the history when the text stays the same.
+    if (typed && getText() == text)
+        clear();
+
     setText (text, false);
+    shownText = text;
+    typed = false;
 }
 
 void NumberEditor::setValue (float newValue)
@@ -133,18 +139,39 @@ bool NumberEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (undoTyping (key))
+        return true;
+
     const auto before = getText();
     const auto used = juce::TextEditor::keyPressed (key);
 
     if (getText() != before)
-        edited = true;
+        edited = typed = true;
 
     return used;
 }
 
+bool NumberEditor::undoTyping (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const bool undoKey = key == juce::KeyPress ('z', command, 0);
+    const bool redoKey = key == juce::KeyPress ('y', command, 0)
+                         || key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0);
+
+    if (! undoKey && ! redoKey)
+        return false;
+
+    // Nothing typed to undo or redo: the key goes on to the main window.
+    if (! (undoKey ? undo() : redo()))
+        return false;
+
+    edited = getText() != shownText;
+    return true;
+}
+
 void NumberEditor::insertTextAtCaret (const juce::String& textToInsert)
 {
-    edited = true;
+    edited = typed = true;
     juce::TextEditor::insertTextAtCaret (textToInsert);
 }
 
@@ -154,7 +181,10 @@ void NumberEditor::performPopupMenuAction (int menuItemID)
     juce::TextEditor::performPopupMenuAction (menuItemID);
 
     if (getText() != before)
-        edited = true;
+    {
+        typed = true;
+        edited = getText() != shownText;
+    }
 }
 
 void NumberEditor::moveFocusToNextField()

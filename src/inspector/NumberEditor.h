@@ -8,7 +8,8 @@
     rounded to hundredths, and unrounded while it has the focus; typed
     arithmetic is evaluated on Return and when the field is left. Text that
     was not typed is never read back: it is rounded.
-    Tab moves to the next field of the nearest Traverser ancestor. */
+    Tab moves to the next field of the nearest Traverser ancestor. The undo and redo
+    keys take back typing not yet committed; after that they are the main window's. */
 class NumberEditor : public juce::TextEditor
 {
 public:
@@ -56,11 +57,23 @@ public:
         its own, on Escape and by an evaluation that succeeds. */
     bool edited = false;
 
+    /** Shows a text of the field's own. The field's undo history then starts again: it
+        holds only what was typed since, so a committed value is undone in the document. */
+    void showText (const juce::String& text);
+
 private:
     /** Off while the field shows no value. */
     bool showsValue = true;
 
-    void showText (const juce::String& text);
+    /** The text the field last showed of its own; typing undone back to it is no edit. */
+    juce::String shownText;
+
+    /** Set when the user changes the text: the undo history may then hold typing. */
+    bool typed = false;
+
+    /** The undo and redo keys act on the typing only: the document's history is the
+        main window's. */
+    bool undoTyping (const juce::KeyPress& key);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberEditor)
 };

@@ -10,6 +10,7 @@
 namespace
 {
 constexpr float stageCentre = (float) StageController::stageCentre;
+constexpr float stageSide = 2.0f * stageCentre;
 constexpr float degreesPerRadian = 57.295776f;
 constexpr float radiansPerDegree = 0.017453292f;
 
@@ -24,6 +25,22 @@ juce::Path transformedShape (const TransformerManager& t)
 bool isUsableFactor (float f)
 {
     return std::isfinite (f) && f > 0.001f;
+}
+
+/** Whether the row's point, relative to the stage centre, lies on the stage; if not, the
+    row shows what it showed before. Far off the stage a float's steps grow to thousands
+    of units: the item was lost there and the next value misplaced. A coordinate left as
+    it was shown passes: an item dragged off the stage can still be moved along the other. */
+bool keepsOnStage (PointComponent& row)
+{
+    const auto onStage = [] (float v, float shown) { return v == shown || (std::isfinite (v) && std::abs (v) <= stageCentre); };
+    const auto value = row.getValues();
+
+    if (onStage (value.x, row.shownValues.x) && onStage (value.y, row.shownValues.y))
+        return true;
+
+    row.setValues (row.shownValues);
+    return false;
 }
 }
 
@@ -241,7 +258,7 @@ void PositionComponent::showName()
 //==============================================================================
 void PositionComponent::moveCentre()
 {
-    if (auto* t = editableTransformer())
+    if (auto* t = editableTransformer(); t != nullptr && keepsOnStage (centreRow))
     {
         const auto value = centreRow.getValues();
         const auto bounds = transformedShape (*t).getBounds();
@@ -251,7 +268,7 @@ void PositionComponent::moveCentre()
 
 void PositionComponent::moveTopLeft()
 {
-    if (auto* t = editableTransformer())
+    if (auto* t = editableTransformer(); t != nullptr && keepsOnStage (topLeftRow))
     {
         const auto value = topLeftRow.getValues();
         t->setPosition (value.x + stageCentre, value.y + stageCentre);
@@ -281,8 +298,16 @@ void PositionComponent::applyScale (PointComponent& row, juce::Point<float> fact
     if (t == nullptr)
         return;
 
-    // No scale from a frame without width or height, nor to nothing: show what was there.
-    if (! isUsableFactor (factor.x) || ! isUsableFactor (factor.y))
+    // No scale from a frame without width or height, nor to nothing, nor to a size the
+    // stage can't hold, as a look's content size: show what was there. A value left as
+    // it was shown passes, as a position's does.
+    const auto original = t->shape.getBounds();
+    const auto typed = row.getValues();
+    const auto fits = [] (float v, float shown, float size) { return v == shown || size <= stageSide; };
+
+    if (! isUsableFactor (factor.x) || ! isUsableFactor (factor.y)
+        || ! fits (typed.x, row.shownValues.x, factor.x * original.getWidth())
+        || ! fits (typed.y, row.shownValues.y, factor.y * original.getHeight()))
     {
         row.setValues (row.shownValues);
         return;

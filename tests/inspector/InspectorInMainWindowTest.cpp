@@ -1,6 +1,9 @@
 #include "InspectorTestSupport.h"
+#include "../stage/StageTestSupport.h"
 
 #include "app/MainComponent.h"
+
+#include <limits>
 
 using namespace inspector_tests;
 
@@ -126,4 +129,133 @@ TEST_F (InspectorInMainWindow, ASelectionNotOnTheStageShowsAndWritesNoGeometry)
             << "at its own size on the stage centre, not over Wall B";
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+namespace
+{
+/** The whole main window on the display, with keys and clicks sent through its peer. */
+struct InspectorFocusInMainWindow : stage_tests::MainWindowTest
+{
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE (testing_support::takeDisplayFocus (*main));
+    }
+
+    bool key (const juce::KeyPress& k)
+    {
+        const auto used = main->getPeer()->handleKeyPress (k);
+        testing_support::pumpFor (20);   // Return arrives as a message
+        return used;
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (juce::KeyPress ((int) c, 0, c));
+    }
+
+    void click (juce::Component& c) { pointer->click (main->getLocalPoint (&c, c.getLocalBounds().getCentre())); }
+
+    /** Where a slice's centre stands, relative to the stage centre as the position panel shows it. */
+    float sliceCentreX (juce::int64 uid) const
+    {
+        for (auto* screen : controller->screens)
+            for (auto* slice : screen->slices)
+                if (slice->uid == uid)
+                {
+                    auto placed = slice->shape;
+                    placed.applyTransform (slice->transform.affine);
+                    return placed.getBounds().getCentreX() - (float) (controller->compositionWidth / 2);
+                }
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+    struct Field
+    {
+        const char* name;
+        juce::Array<juce::int64> selected;
+        std::function<NumberEditor&()> editor;
+        std::function<float()> stored;
+        const char* committed;
+        const char* typedAfter;
+    };
+
+    std::vector<Field> fields()
+    {
+        return {
+            { "content width", {}, [this]() -> NumberEditor& { return main->inspector.lookPanel.contentSizeRow.firstField.editor; },
+              [this] { return (float) controller->currentLook->x; }, "1280", "640" },
+            { "centre x", { 2001 }, [this]() -> NumberEditor& { return main->inspector.positionPanel.centreRow.firstField.editor; },
+              [this] { return sliceCentreX (2001); }, "-100", "-50" },
+        };
+    }
+
+    const juce::ModifierKeys command { juce::ModifierKeys::commandModifier };
+};
+}
+
+// The field's own undo held the text from before its value was committed: the undo key
+// brought that text back over the document's value, and leaving the field recorded it as
+// a new step.
+TEST_F (InspectorFocusInMainWindow, UndoKeyAfterACommitUndoesTheDocumentsStep)
+{
+    for (auto& field : fields())
+    {
+        controller->select (field.selected, true, true);
+        const auto original = field.stored();
+        const auto steps = undoSteps();
+        click (field.editor());
+        ASSERT_TRUE (field.editor().hasKeyboardFocus (false)) << field.name;
+        type (field.committed);
+        key (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_EQ (field.stored(), juce::String (field.committed).getFloatValue()) << field.name;
+        ASSERT_EQ (undoSteps(), steps + 1) << field.name;
+
+        EXPECT_TRUE (key (juce::KeyPress ('z', command, 0))) << field.name;
+        EXPECT_EQ (field.stored(), original) << field.name;
+        EXPECT_EQ (undoSteps(), steps) << field.name;
+        // The step takes the selection back to the one stored with it: a hidden panel shows no value.
+        EXPECT_EQ (field.editor().getText(), field.editor().isShowing() ? NumberEditor::displayForm (original) : juce::String())
+            << field.name << ": the document's value";
+
+        click (*itemFor (2003));   // elsewhere
+        EXPECT_EQ (field.stored(), original) << field.name;
+        EXPECT_EQ (undoSteps(), steps) << field.name << ": no step the user did not make";
+        EXPECT_TRUE (controller->undoManager->canRedo()) << field.name;
+
+        key (juce::KeyPress ('y', command, 0));
+        EXPECT_EQ (field.stored(), juce::String (field.committed).getFloatValue()) << field.name << ": redone";
+    }
+}
+
+// Typing that is not committed yet is the field's own: the undo key takes it back first,
+// and only then reaches the document's steps.
+TEST_F (InspectorFocusInMainWindow, UndoKeyTakesBackUncommittedTypingFirst)
+{
+    for (auto& field : fields())
+    {
+        controller->select (field.selected, true, true);
+        const auto original = field.stored();
+        const auto steps = undoSteps();
+        click (field.editor());
+        type (field.committed);
+        key (juce::KeyPress (juce::KeyPress::returnKey));
+        key (juce::KeyPress ('a', command, 0));
+        type (field.typedAfter);
+        const auto committed = field.stored();
+
+        EXPECT_TRUE (key (juce::KeyPress ('z', command, 0))) << field.name;
+        EXPECT_EQ (field.editor().getText(), field.committed) << field.name << ": the typing taken back";
+        EXPECT_EQ (field.stored(), committed) << field.name;
+        EXPECT_EQ (undoSteps(), steps + 1) << field.name;
+
+        EXPECT_TRUE (key (juce::KeyPress ('z', command, 0))) << field.name;
+        EXPECT_EQ (field.stored(), original) << field.name << ": then the document's step";
+        EXPECT_EQ (undoSteps(), steps) << field.name;
+
+        click (*itemFor (2003));
+        EXPECT_EQ (field.stored(), original) << field.name;
+        EXPECT_EQ (undoSteps(), steps) << field.name << ": no step the user did not make";
+    }
 }

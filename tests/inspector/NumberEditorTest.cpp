@@ -386,3 +386,49 @@ TEST (NumberEditorFocus, PassingThroughWithoutTypingChangesNothing)
     }
     EXPECT_EQ (counted.changes, 0);
 }
+
+// The field's own undo holds only typing that is not committed yet. After a commit it
+// brought back the text from before it, which leaving the field committed as a change.
+TEST (NumberEditorFocus, OwnUndoHoldsOnlyUncommittedTyping)
+{
+    Panel panel;
+    auto& editor = panel.editor (2);
+    Counted counted (editor);
+    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+    const struct
+    {
+        const char* name;
+        std::function<void()> undo, redo;
+    } ways[] = {
+        { "keys", [&] { editor.keyPressed (juce::KeyPress ('z', command, 0)); },
+          [&] { editor.keyPressed (juce::KeyPress ('z', command.withFlags (juce::ModifierKeys::shiftModifier), 0)); } },
+        { "menu", [&] { editor.performPopupMenuAction (juce::StandardApplicationCommandIDs::undo); },
+          [&] { editor.performPopupMenuAction (juce::StandardApplicationCommandIDs::redo); } },
+    };
+
+    for (auto& way : ways)
+    {
+        editor.setValue (1920.0f);
+        counted.changes = 0;
+        panel.focus (editor);
+        type (editor, "1280");
+        press (editor, juce::KeyPress::returnKey);
+        ASSERT_EQ (counted.changes, 1) << way.name;
+
+        way.undo();
+        EXPECT_EQ (editor.getText(), "1280") << way.name << ": nothing typed since the commit";
+
+        type (editor, "5");
+        way.undo();
+        EXPECT_EQ (editor.getText(), "1280") << way.name;
+        EXPECT_FALSE (editor.edited) << way.name << ": back to the value";
+        way.redo();
+        EXPECT_EQ (editor.getText(), "12805") << way.name;
+        EXPECT_TRUE (editor.edited) << way.name;
+        way.undo();
+
+        panel.focus (panel.elsewhere);
+        EXPECT_EQ (editor.value, 1280.0f) << way.name;
+        EXPECT_EQ (counted.changes, 1) << way.name;
+    }
+}

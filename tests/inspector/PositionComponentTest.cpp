@@ -145,6 +145,62 @@ TEST_F (PositionPanel, UnusableFactorsAreRefusedAndTheOldValuesShown)
     EXPECT_TRUE (std::isfinite (line.getTransform().mat00));
 }
 
+// A value that can't lie on the stage is refused, as the look's content size is: far off
+// it, float steps of thousands of units lost the item and misplaced the next value.
+TEST_F (PositionPanel, ValuesOffTheStageAreRefusedAndTheNextOneAppliedExactly)
+{
+    const struct
+    {
+        const char* name;
+        PointComponent PositionComponent::* row;
+        bool first;
+        const char* refused;
+        const char* taken;
+        juce::Rectangle<float> placed;   // relative to the stage centre
+        float left = -400.0f;            // where the item starts
+    } cases[] = {
+        { "centre x far off", &PositionComponent::centreRow, true, "99999999999", "-100", { -250, -300, 300, 200 } },
+        { "centre y past the edge", &PositionComponent::centreRow, false, "-46341", "46340", { -400, 46240, 300, 200 } },
+        { "top-left x past the edge", &PositionComponent::topLeftRow, true, "46340.5", "-46340", { -46340, -300, 300, 200 } },
+        { "size w far off", &PositionComponent::sizeRow, true, "99999999999", "600", { -550, -400, 600, 400 } },
+        { "size h past the side", &PositionComponent::sizeRow, false, "92681", "100", { -325, -250, 150, 100 } },
+        { "size h whose linked w is past the side", &PositionComponent::sizeRow, false, "92680", "400", { -550, -400, 600, 400 } },
+        { "size w on the side", &PositionComponent::sizeRow, true, "92681", "92680", { -46590, -31093.334f, 92680, 61786.668f } },
+        { "scale w far off", &PositionComponent::scaleRow, true, "99999999999", "50", { -325, -250, 150, 100 } },
+        // Dragged off the stage, it still moves along the other axis.
+        { "top-left y of an item off the stage", &PositionComponent::topLeftRow, false, "-46341", "10", { 46500, 10, 300, 200 }, 46500 },
+    };
+
+    for (auto& c : cases)
+    {
+        auto& item = addItem ({ 0, 0, 300, 200 }, centre + c.left, centre - 300.0f);
+        selectItems ({ &item });
+        auto& row = panel().*(c.row);
+        auto& field = c.first ? row.firstField : row.secondField;
+        const auto shown = row.getValues();
+        const auto placement = item.getTransform();
+        const auto ends = transformEnds;
+
+        typeInto (field, c.refused);
+        EXPECT_EQ (item.getTransform(), placement) << c.name;
+        EXPECT_EQ (row.getValues(), shown) << c.name << ": the values shown before";
+        EXPECT_EQ (transformEnds, ends) << c.name << ": no step";
+
+        typeInto (field, c.taken);
+        const auto placed = placedBounds (item) - juce::Point<float> (centre, centre);
+        EXPECT_NEAR (placed.getX(), c.placed.getX(), 0.01f) << c.name;
+        EXPECT_NEAR (placed.getY(), c.placed.getY(), 0.01f) << c.name;
+        EXPECT_NEAR (placed.getWidth(), c.placed.getWidth(), 0.01f) << c.name;
+        EXPECT_NEAR (placed.getHeight(), c.placed.getHeight(), 0.01f) << c.name;
+        expectValues (panel().topLeftRow, c.placed.getX(), c.placed.getY(), c.name);
+        expectValues (panel().sizeRow, c.placed.getWidth(), c.placed.getHeight(), c.name);
+        EXPECT_EQ (transformEnds, ends + 1) << c.name;
+
+        manager.clearSelection();
+        item.setVisible (false);   // out of the next case's snap targets and frame
+    }
+}
+
 TEST_F (PositionPanel, RotationIsAbsoluteForOneItemAndAddsForSeveral)
 {
     auto& turned = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f, 30.0f);
