@@ -4,9 +4,8 @@
 // a write that changes nothing makes no undo step. The selection is derived
 // rather than edited and never goes through the undo manager; the mapping data
 // is kept apart from the tree, look by look, and only its file is written.
-// Reading never writes through the undo manager (except the first reading of
-// the output setup and the look a document without looks receives), so a
-// rebuild after undo keeps the redo history.
+// Reading never writes through the undo manager, so a rebuild after undo keeps
+// the redo history.
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
@@ -123,7 +122,7 @@ void TavrelController::storeBackgroundGuide()
     auto stored = document.getChildWithName (DocumentIds::bgImage);
 
     if (stored.isValid())
-        document.removeChild (stored, undoManager.get());
+        document.removeChild (stored, recorder());
 }
 
 // Each look's node is made again only when what it is made from changed; when
@@ -236,9 +235,14 @@ void TavrelController::resetFromDocument()
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
 
-    // Its notifications name only the rebuilt model.
+    // Its notifications name only the rebuilt model. The show starts with it: no undo
+    // takes it away, so none at the start finds an empty show and records a look again.
     if (looks.isEmpty())
-        addNewLook();
+    {
+        const juce::ScopedValueSetter<bool> startOfTheShow (keepOutOfHistory, true);
+        LookController::addNewLook();
+        updateState();
+    }
 
     // verts.dat always belongs to the open document.
     if (recordDerivedState())

@@ -60,7 +60,7 @@ const char* storedDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 } // namespace
 
-TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep)
+TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndStartsWithOneLookAndNoStep)
 {
     const auto setup = installResolumeSetup();
     TavrelController controller;
@@ -69,7 +69,7 @@ TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep
     EXPECT_EQ (controller.looks[0]->name, "Look 1");
     EXPECT_EQ (controller.currentLook, controller.looks[0]);
 
-    EXPECT_EQ (controller.undoManager->getUndoDescriptions(), juce::StringArray ("Added New Look"));
+    EXPECT_FALSE (controller.undoManager->canUndo());
 
     ASSERT_EQ (controller.screens.size(), 1);
     EXPECT_EQ (controller.screens[0]->uid, 1001);
@@ -82,8 +82,8 @@ TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep
     EXPECT_EQ ((int) assFile["y"], 1080);
     EXPECT_EQ (controller.document.getChildWithName ("arenaScreens").getNumChildren(), 1);
 
-    // Undoing the new look keeps the stage: its first reading was no step.
-    EXPECT_TRUE (undoAndRebuild (controller));
+    // Neither the first reading of the stage nor the first look is a step to undo.
+    EXPECT_FALSE (undoAndRebuild (controller));
     EXPECT_EQ (controller.screens.size(), 1);
     EXPECT_EQ (controller.looks.size(), 1);
 }
@@ -136,7 +136,7 @@ TEST (TavrelControllerStart, DocumentWithoutLooksKeepsItsItemStates)
     TavrelController controller;
 
     ASSERT_EQ (controller.looks.size(), 1);
-    EXPECT_EQ (controller.undoManager->getUndoDescription(), "Added New Look");
+    EXPECT_FALSE (controller.undoManager->canUndo());
     EXPECT_EQ (controller.folded, (juce::Array<juce::int64> { 5, 6 }));
     EXPECT_EQ (controller.hidden, (juce::Array<juce::int64> { 7 }));
     EXPECT_EQ (controller.locked, (juce::Array<juce::int64> { 8 }));
