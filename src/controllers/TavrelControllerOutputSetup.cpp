@@ -94,6 +94,14 @@ bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce:
 
 int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
 {
+    followedSetup = FollowedSetup { parsed, { compositionWidth, compositionHeight }, assFilePath };
+    const auto continued = mergeSetup (parsed, sizeDelta);
+    reloadInputSlices();
+    return continued;
+}
+
+int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
+{
     std::vector<ArenaSlice> oldSlices;
 
     for (auto* screen : screens)
@@ -102,7 +110,6 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
     buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
     forgetGoneItems();
-    reloadInputSlices();
 
     if (screens.isEmpty())
         return 0;
@@ -172,5 +179,11 @@ void TavrelController::handleOutputSetupChange()
     // The mapping data stored next is computed from the coverage, which the new slices change.
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
-    storeStage();
+
+    // No undo step, and none joined: undo and redo act on the user's edits and merge the
+    // setup again into what they restore, and a redo waiting stays.
+    writeStage (nullptr);
+    recordDerivedState();
+    markUnsaved();
+    updatePreview();
 }

@@ -105,10 +105,37 @@ void TavrelController::updateState()
 
 void TavrelController::storeStage()
 {
-    setSubtree (screensToValueTree());
-    setSubtree (assFileToValueTree());
+    writeStage (recorder());
     updateState();
     updatePreview();
+}
+
+// The stage's nodes are replaced whole, never changed in place: an undo step that holds
+// them holds the stage as it was then, whatever reloads wrote (unrecorded) since, and the
+// setup that the undo merges next finds each slice with its own place.
+void TavrelController::writeStage (juce::UndoManager* undo)
+{
+    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree() };
+    const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
+    {
+        return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
+    });
+
+    if (! changed)
+        return;
+
+    for (auto& node : nodes)
+    {
+        if (! node.isValid())
+            continue;
+
+        const auto index = document.indexOf (document.getChildWithName (node.getType()));
+
+        if (index >= 0)
+            document.removeChild (index, undo);
+
+        document.addChild (node, index, undo);
+    }
 }
 
 void TavrelController::storeBackgroundGuide()
@@ -219,6 +246,11 @@ void TavrelController::resetFromDocument()
 {
     endStageGesture();
 
+    // A history that is empty again (a new or loaded document) holds no stage older than
+    // the document's own.
+    if (undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo()))
+        followedSetup.reset();
+
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
     // else reaches them before it.
@@ -274,19 +306,20 @@ void TavrelController::readStage()
         const auto size = readCompositionSize (setupFile);
         compositionWidth = size.x;
         compositionHeight = size.y;
-        buildScreens (parseScreens (setupFile));
+        const auto parsed = parseScreens (setupFile);
+        buildScreens (parsed);
 
         // Without a setup there is nothing to record, and clearing the history on
         // every rebuild would take undo and redo away on machines without Resolume.
         if (! setupFile.existsAsFile())
             return;
 
-        setSubtree (screensToValueTree());
-        setSubtree (assFileToValueTree());
+        writeStage (nullptr);
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
 
+        followedSetup = FollowedSetup { parsed, size, assFilePath };
         return;
     }
 
@@ -294,6 +327,22 @@ void TavrelController::readStage()
 
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         screens.add (ArenaScreen::fromValueTree (screen));
+
+    if (followedSetup.has_value())
+        followSetup();
+}
+
+// An undo or redo restored the stage of another time, perhaps of an older setup: the
+// setup as it stands now goes in with the places restored, as a reload would merge it.
+void TavrelController::followSetup()
+{
+    const juce::Point<int> restoredSize (compositionWidth, compositionHeight);
+    compositionWidth = followedSetup->size.x;
+    compositionHeight = followedSetup->size.y;
+    assFilePath = followedSetup->file;
+
+    mergeSetup (followedSetup->screens, followedSetup->size - restoredSize);
+    writeStage (nullptr);
 }
 
 void TavrelController::readLooks()
