@@ -140,6 +140,10 @@ public:
 
     // Resolume's output setup changed on disk.
     void handleOutputSetupChange();
+    /** Rebuilds the screens from the parsed setup, each slice in the place of the slice it
+        continues or of the departed one it is, and makes it the setup the stage follows.
+        Slices that go leave their places in departedSlices. Returns how many slices of the
+        stage were continued. */
     int mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
 
     // Companion plug-ins, run once from the constructor.

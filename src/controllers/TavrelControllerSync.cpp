@@ -115,7 +115,12 @@ void TavrelController::storeStage()
 // setup that the undo merges next finds each slice with its own place.
 void TavrelController::writeStage (juce::UndoManager* undo)
 {
-    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree() };
+    // The departed slices' node lives beside the screens, where the readers of the screens
+    // never look; a document that never lost a slice gets none.
+    const auto departed = departedSlices.isEmpty() && ! document.getChildWithName (DocumentIds::departedSlices).isValid()
+                              ? juce::ValueTree()
+                              : departedToValueTree();
+    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree(), departed };
     const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
     {
         return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
@@ -308,6 +313,7 @@ void TavrelController::readStage()
         compositionHeight = size.y;
         const auto parsed = parseScreens (setupFile);
         buildScreens (parsed);
+        departedSlices.clear();
 
         // Without a setup there is nothing to record, and clearing the history on
         // every rebuild would take undo and redo away on machines without Resolume.
@@ -327,6 +333,12 @@ void TavrelController::readStage()
 
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         screens.add (ArenaScreen::fromValueTree (screen));
+
+    departedSlices.clear();
+
+    for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
+        if (auto* departed = ArenaSlice::fromValueTree (slice))
+            departedSlices.add (departed);
 
     if (followedSetup.has_value())
         followSetup();

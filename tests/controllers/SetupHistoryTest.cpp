@@ -5,6 +5,8 @@
 #include "model/ArenaScreen.h"
 #include "model/DocumentIds.h"
 
+#include <map>
+#include <set>
 
 using namespace controller_tests;
 using namespace testing_support;
@@ -260,5 +262,253 @@ TEST (SetupHistory, UndoAndRedoActOnTheEditWhileTheStageKeepsTheFile)
             EXPECT_FALSE (c->undoManager->canRedo());
             EXPECT_EQ (undoStepCount (*c), 1);
         }
+    }
+}
+
+// A slice that leaves the setup (alone or with its screen) or shrinks to nothing, and comes
+// back with its id, stands where the user had put it: the focal over it covers it again and
+// maps it. A restart while it is away changes nothing of that.
+TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
+{
+    const juce::Point<float> drag { 150.0f, 80.0f };
+
+    struct Departure
+    {
+        const char* name;
+        std::function<void (Show&)> apply;
+    };
+
+    const Departure departures[] = {
+        { "screen Front goes", [] (Show& s) { s.screens.erase (s.screens.begin()); } },
+        { "Alpha goes", [] (Show& s) { removeSlice (s, 2001); } },
+        { "Alpha shrinks to no width", [] (Show& s) { sliceOf (s, 2001)->input.setWidth (0); } },
+    };
+
+    for (auto& departure : departures)
+    {
+        for (const bool restartMeanwhile : { false, true })
+        {
+            SCOPED_TRACE (std::string (departure.name) + (restartMeanwhile ? ", with a restart" : ""));
+            auto c = startNewShow();
+            moveSlice (*c, 2001, drag);
+            const auto dragged = stagePlace (*c, *findSlice (*c, 2001));
+
+            // A focal over Alpha where it was dragged.
+            auto* focal = addPlainFocal (*c->looks[0], "Over Alpha");
+            focal->shape.clear();
+            focal->shape.addRectangle (0.0f, 0.0f, 300.0f, 200.0f);
+            focal->transform.affine = juce::AffineTransform::translation (dragged);
+            const auto focalUid = focal->uid;
+            c->updateCoverage();
+            c->undoManager->beginNewTransaction ("Add Focal");
+            c->updateState();
+            ASSERT_TRUE (focal->covered.contains (2001));
+
+            auto away = usualShow();
+            departure.apply (away);
+            rewrite (*c, away);
+
+            if (restartMeanwhile)
+                restart (c);
+
+            rewrite (*c, usualShow());
+
+            auto* alpha = findSlice (*c, 2001);
+            ASSERT_NE (alpha, nullptr);
+            EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (dragged), 0.01f);
+
+            ASSERT_EQ (c->looks[0]->focals.size(), 1);
+            focal = c->looks[0]->focals[0];
+            EXPECT_EQ (focal->uid, focalUid);
+            EXPECT_TRUE (focal->covered.contains (2001));
+
+            int vertices = 0;
+            for (auto child : c->mappingData.toValueTree().getChild (0))
+                vertices += child.hasType ("vertex") ? 1 : 0;
+            EXPECT_GT (vertices, 0) << "the look maps Alpha";
+
+            // The companion plug-in reads screens and slices only where it looks for them.
+            for (auto screen : c->document.getChildWithName (DocumentIds::arenaScreens))
+            {
+                EXPECT_TRUE (screen.hasType ("screen"));
+                for (auto slice : screen)
+                    EXPECT_TRUE (slice.hasType ("slice"));
+            }
+        }
+    }
+}
+
+namespace setup_history
+{
+/** What the user did, step by step, and where each slice stands by it: the stage places
+    (stage units, so that a changed composition size leaves them) and the hidden slices. */
+struct Expectation
+{
+    struct Step
+    {
+        juce::int64 uid;
+        juce::Point<float> by;   // a drag; none: the eye
+    };
+
+    std::map<juce::int64, juce::Point<float>> place;
+    std::set<juce::int64> hidden;
+    std::vector<Step> steps;
+    size_t done = 0;
+
+    void apply (const Step& step, float sign)
+    {
+        if (step.by.isOrigin())
+        {
+            if (! hidden.erase (step.uid))
+                hidden.insert (step.uid);
+        }
+        else
+        {
+            place[step.uid] += step.by * sign;
+        }
+    }
+
+    void record (Step step)
+    {
+        steps.resize (done);
+        steps.push_back (step);
+        apply (step, 1.0f);
+        ++done;
+    }
+};
+
+/** A setup the media server might write: each slice there or not, renamed, its input
+    area moved or shrunk to nothing, and the composition larger or not. */
+Show someSetup (juce::Random& random)
+{
+    auto show = usualShow();
+
+    if (random.nextInt (6) == 0)
+        show.screens.erase (show.screens.begin() + random.nextInt (2));
+
+    for (auto& screen : show.screens)
+    {
+        std::vector<ShowSlice> kept;
+
+        for (auto slice : screen.slices)
+        {
+            const auto fate = random.nextInt (10);
+
+            if (fate == 0)
+                continue;
+            if (fate == 1)
+                slice.name << " renamed";
+            if (fate == 2)
+                slice.input.translate (-100, 0);
+            if (fate == 3)
+                slice.input.setWidth (0);
+
+            kept.push_back (slice);
+        }
+
+        screen.slices = kept;
+    }
+
+    if (random.nextInt (4) == 0)
+        show.size = { 2120, 1280 };
+
+    return show;
+}
+} // namespace setup_history
+
+// A long run of edits, setup rewrites, undos, redos and restarts: the stage always shows the
+// setup on disk, every slice stands where the user's edits (undone or not) put it, and the
+// document holds what the model shows.
+TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
+{
+    juce::Random random (20251214);
+    auto show = usualShow();
+    auto c = startNewShow (show);
+    Expectation expected;
+
+    for (auto* screen : c->screens)
+        for (auto* slice : screen->slices)
+            expected.place[slice->uid] = stagePlace (*c, *slice);
+
+    const auto presentUids = [&] (bool withArea)
+    {
+        std::vector<juce::int64> uids;
+        for (auto* screen : c->screens)
+            for (auto* slice : screen->slices)
+                if (! withArea || hasArea (*slice))
+                    uids.push_back (slice->uid);
+        return uids;
+    };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::String what;
+        const auto action = random.nextInt (100);
+
+        if (action < 25)
+        {
+            const auto uids = presentUids (true);
+            if (uids.empty())
+                continue;
+            const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
+            const juce::Point<float> by ((float) (random.nextInt (81) - 40), (float) (1 + random.nextInt (40)));
+            moveSlice (*c, uid, by);
+            expected.record ({ uid, by });
+            what << "drag " << uid;
+        }
+        else if (action < 35)
+        {
+            const auto uids = presentUids (false);
+            if (uids.empty())
+                continue;
+            const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
+            c->setHidden ({ uid }, ! c->hidden.contains (uid));
+            expected.record ({ uid, {} });
+            what << "eye of " << uid;
+        }
+        else if (action < 55)
+        {
+            show = someSetup (random);
+            rewrite (*c, show);
+            what << "rewrite";
+        }
+        else if (action < 75)
+        {
+            EXPECT_EQ (undoAndRebuild (*c), expected.done > 0) << i;
+            if (expected.done > 0)
+                expected.apply (expected.steps[--expected.done], -1.0f);
+            what << "undo";
+        }
+        else if (action < 95)
+        {
+            EXPECT_EQ (undoAndRebuild (*c, true), expected.done < expected.steps.size()) << i;
+            if (expected.done < expected.steps.size())
+                expected.apply (expected.steps[expected.done++], 1.0f);
+            what << "redo";
+        }
+        else
+        {
+            restart (c);
+            expected.steps.clear();
+            expected.done = 0;
+            what << "restart";
+        }
+
+        const auto when = juce::String (i) + ": " + what;
+        expectStageFollows (*c, show, when);
+        EXPECT_EQ (c->undoManager->canUndo(), expected.done > 0) << when;
+        EXPECT_EQ (c->undoManager->canRedo(), expected.done < expected.steps.size()) << when;
+
+        for (auto* screen : c->screens)
+            for (auto* slice : screen->slices)
+                if (hasArea (*slice))
+                    EXPECT_LT (stagePlace (*c, *slice).getDistanceFrom (expected.place[slice->uid]), 0.01f)
+                        << when << ", slice " << slice->uid;
+
+        for (auto& [uid, place] : expected.place)
+            EXPECT_EQ (c->hidden.contains (uid), expected.hidden.count (uid) > 0) << when << ", slice " << uid;
+
+        if (::testing::Test::HasFailure())
+            break;
     }
 }
