@@ -188,6 +188,10 @@ private:
     // updater so that it goes first.
     DelayedAction startupUpdateCheck;
 
+    /** A setup rewritten during a drag on the stage is merged once the drag is released. */
+    DelayedAction setupChangeAfterDrag;
+    bool stageDragUnderWay() const;
+
     /** Counts every change of the document, whoever makes it. */
     struct DocumentChanges : juce::ValueTree::Listener
     {

@@ -231,6 +231,14 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
 
 void TavrelController::handleOutputSetupChange()
 {
+    // The merge rebuilds every stage item, those a drag holds too: the drag goes on to its
+    // release and is recorded whole, and the setup follows it.
+    if (stageDragUnderWay())
+    {
+        setupChangeAfterDrag.start (100, [this] { handleOutputSetupChange(); });
+        return;
+    }
+
     auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
                                         .getProperty ("name").toString());
     auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
@@ -248,9 +256,6 @@ void TavrelController::handleOutputSetupChange()
         updatePreview();
         return;
     }
-
-    // Before the composition size changes: the slices' placements are kept relative to it.
-    endStageGesture();
 
     juce::Point<int> oldSize (compositionWidth, compositionHeight);
     auto newSize = readCompositionSize (setupFile);

@@ -247,6 +247,12 @@ void TavrelController::endStageGesture()
         endOpacityDrag();
 }
 
+bool TavrelController::stageDragUnderWay() const
+{
+    return transformerManager != nullptr && transformerManager->widget.gestureInProgress()
+           && juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+}
+
 void TavrelController::resetFromDocument()
 {
     endStageGesture();
