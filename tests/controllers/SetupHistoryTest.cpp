@@ -266,8 +266,8 @@ TEST (SetupHistory, UndoAndRedoActOnTheEditWhileTheStageKeepsTheFile)
 }
 
 // A slice that leaves the setup (alone or with its screen) or shrinks to nothing, and comes
-// back with its id, stands where the user had put it: the focal over it covers it again and
-// maps it. A restart while it is away changes nothing of that.
+// back with its id or its unique name, stands where the user had put it: the focal over it
+// covers it again and maps it. A restart while it is away changes nothing of that.
 TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
 {
     const juce::Point<float> drag { 150.0f, 80.0f };
@@ -276,12 +276,14 @@ TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
     {
         const char* name;
         std::function<void (Show&)> apply;
+        juce::int64 returningUid;
     };
 
     const Departure departures[] = {
-        { "screen Front goes", [] (Show& s) { s.screens.erase (s.screens.begin()); } },
-        { "Alpha goes", [] (Show& s) { removeSlice (s, 2001); } },
-        { "Alpha shrinks to no width", [] (Show& s) { sliceOf (s, 2001)->input.setWidth (0); } },
+        { "screen Front goes", [] (Show& s) { s.screens.erase (s.screens.begin()); }, 2001 },
+        { "Alpha goes", [] (Show& s) { removeSlice (s, 2001); }, 2001 },
+        { "Alpha goes and comes back with another id", [] (Show& s) { removeSlice (s, 2001); }, 2999 },
+        { "Alpha shrinks to no width", [] (Show& s) { sliceOf (s, 2001)->input.setWidth (0); }, 2001 },
     };
 
     for (auto& departure : departures)
@@ -311,16 +313,18 @@ TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
             if (restartMeanwhile)
                 restart (c);
 
-            rewrite (*c, usualShow());
+            auto back = usualShow();
+            sliceOf (back, 2001)->uid = departure.returningUid;
+            rewrite (*c, back);
 
-            auto* alpha = findSlice (*c, 2001);
+            auto* alpha = findSlice (*c, departure.returningUid);
             ASSERT_NE (alpha, nullptr);
             EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (dragged), 0.01f);
 
             ASSERT_EQ (c->looks[0]->focals.size(), 1);
             focal = c->looks[0]->focals[0];
             EXPECT_EQ (focal->uid, focalUid);
-            EXPECT_TRUE (focal->covered.contains (2001));
+            EXPECT_TRUE (focal->covered.contains (departure.returningUid));
 
             int vertices = 0;
             for (auto child : c->mappingData.toValueTree().getChild (0))
