@@ -240,3 +240,30 @@ TEST (TavrelControllerStart, ListenersRemovedOrAddedDuringANotificationAreHandle
     controller.updatePreview();
     EXPECT_EQ (eventsOf (log, "preview"), juce::StringArray ("1:preview", "late:preview"));
 }
+
+// The view a document opens with (its first look current, the others folded) is stored at
+// once, as the start of the document's history: a setup rewritten next writes it with
+// the document, and no undo unfolds the looks.
+TEST (TavrelControllerStart, TheViewADocumentOpensWithIsStoredAndIsNoStep)
+{
+    installResolumeSetup();
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <looks>
+    <Look name="One" uid="11" x="1920" y="1080"/>
+    <Look name="Two" uid="12" x="1920" y="1080"/>
+    <Look name="Three" uid="13" x="1920" y="1080"/>
+  </looks>
+  <state><folded/><hidden/><locked/><selected/></state>
+</Quillmere>)");
+
+    TavrelController controller;
+    controller.resetLookSelection();   // as the main window does once it is built
+
+    juce::Array<juce::int64> stored;
+    for (auto item : controller.document.getChildWithName ("state").getChildWithName ("folded"))
+        stored.add ((juce::int64) item["id"]);
+    stored.sort();
+
+    EXPECT_EQ (stored, (juce::Array<juce::int64> { 12, 13 }));
+    EXPECT_FALSE (controller.undoManager->canUndo());
+}
