@@ -100,3 +100,13 @@ juce::ValueTree StageController::assFileToValueTree() const
     node.setProperty ("y", compositionHeight, nullptr);
     return node;
 }
+
+juce::ValueTree StageController::departedToValueTree() const
+{
+    juce::ValueTree node (DocumentIds::departedSlices);
+
+    for (auto* slice : departedSlices)
+        node.appendChild (slice->toValueTree(), nullptr);
+
+    return node;
+}

@@ -33,11 +33,17 @@ public:
     /** The "assFile" document node, or an invalid tree while the setup file doesn't exist. */
     juce::ValueTree assFileToValueTree() const;
 
+    /** The "departedSlices" document node: a "slice" node for each departed slice. */
+    juce::ValueTree departedToValueTree() const;
+
     /** The stage's selection frame; set by the stage view each time it rebuilds. Not owned. */
     TransformerManager* transformerManager = nullptr;
     std::function<void()> zoomChanged;
     std::function<void()> zoomToFitRequested;
     juce::OwnedArray<ArenaScreen> screens;
+    /** Slices that left the setup, or shrank to nothing, each with the last place it had on
+        the stage: one that comes back takes it again. */
+    juce::OwnedArray<ArenaSlice> departedSlices;
     int compositionWidth = 0;
     int compositionHeight = 0;
     float zoom = 1.0f;

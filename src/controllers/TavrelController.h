@@ -12,6 +12,8 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
+#include <optional>
+
 /** The one controller-and-model object of the program.
 
     It owns the model (through its bases), the document tree and its undo
@@ -140,6 +142,10 @@ public:
 
     // Resolume's output setup changed on disk.
     void handleOutputSetupChange();
+    /** Rebuilds the screens from the parsed setup, each slice in the place of the slice it
+        continues or of the departed one it is, and makes it the setup the stage follows.
+        Slices that go leave their places in departedSlices. Returns how many slices of the
+        stage were continued. */
     int mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
 
     // Companion plug-ins, run once from the constructor.
@@ -183,6 +189,10 @@ private:
     // The start-up update check waits for the message loop; declared after the
     // updater so that it goes first.
     DelayedAction startupUpdateCheck;
+
+    /** A setup rewritten during a drag on the stage is merged once the drag is released. */
+    DelayedAction setupChangeAfterDrag;
+    bool stageDragUnderWay() const;
 
     /** Counts every change of the document, whoever makes it. */
     struct DocumentChanges : juce::ValueTree::Listener
@@ -243,6 +253,26 @@ private:
 
     struct CoverageCache;
     std::shared_ptr<CoverageCache> coverageCache;
+
+    /** The output setup as last read into the stage. The undo history holds the stage as
+        the user left it at each step, and every undo and redo merges this into the stage
+        it restores: the screens and slices stay the file's, the places the user's. Unset
+        while the history holds nothing older than the document's own stage. */
+    struct FollowedSetup
+    {
+        juce::Array<AdvancedOutputScreen> screens;
+        juce::Point<int> size;
+        juce::String file;
+    };
+
+    std::optional<FollowedSetup> followedSetup;
+
+    /** Puts the stage's document nodes in, each replaced whole and all together when one
+        of them changed, through the given undo manager (none: no step, and none joined). */
+    void writeStage (juce::UndoManager* undo);
+    /** Merges the followed setup into the stage just read from the document. */
+    void followSetup();
+    int mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
 
     void readStage();
     void readLooks();

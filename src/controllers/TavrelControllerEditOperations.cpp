@@ -257,8 +257,17 @@ void TavrelController::forgetGoneItems()
         anchor = -1;
 }
 
+// The view a document opens with is stored at once, and where its history starts: left
+// for the next write, it joined the user's first step, or was never written when that
+// was a reload, which records nothing.
 void TavrelController::resetLookSelection()
 {
+    const bool opening = undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo());
+    const juce::ScopedValueSetter<bool> startOfTheHistory (keepOutOfHistory, keepOutOfHistory || opening);
+
+    for (int i = 0; i < looks.size(); ++i)
+        setItemState (folded, looks[i]->uid, i != 0);
+
     if (! looks.isEmpty())
     {
         currentLook = looks.getFirst();
@@ -266,9 +275,6 @@ void TavrelController::resetLookSelection()
         if (currentLookChanged)
             currentLookChanged (false);
     }
-
-    for (int i = 0; i < looks.size(); ++i)
-        setItemState (folded, looks[i]->uid, i != 0);
 
     listeners.call ([] (Listener& l) { l.onReset(); });
 }

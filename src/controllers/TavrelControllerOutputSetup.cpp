@@ -8,34 +8,56 @@
 
 namespace
 {
-// The slice a new slice continues: uid first, then a unique name, input area or
-// output area. Each criterion takes the last old slice that meets it.
-const ArenaSlice* findPredecessor (const ArenaSlice& slice, const std::vector<ArenaSlice>& oldSlices,
-                                   const juce::StringArray& repeatedNames,
-                                   const juce::Array<juce::Path>& repeatedInputs,
-                                   const juce::Array<juce::Path>& repeatedOutputs)
-{
-    using Criterion = std::function<bool (const ArenaSlice&)>;
+using Criterion = std::function<bool (const ArenaSlice&)>;
 
-    const Criterion criteria[] = {
-        [&] (const ArenaSlice& old) { return slice.uid != 0 && old.uid == slice.uid; },
-        [&] (const ArenaSlice& old) { return old.name == slice.name && ! repeatedNames.contains (slice.name); },
-        [&] (const ArenaSlice& old) { return old.inputPath == slice.inputPath && ! repeatedInputs.contains (slice.inputPath); },
-        [&] (const ArenaSlice& old) { return old.outputPath == slice.outputPath && ! repeatedOutputs.contains (slice.outputPath); },
+template <typename Slices>
+const ArenaSlice* lastMeeting (const Slices& slices, const Criterion& meets)
+{
+    const ArenaSlice* found = nullptr;
+
+    for (auto& slice : slices)
+        if (meets (slice))
+            found = &slice;
+
+    return found;
+}
+
+// The slices a new slice may continue, best first: the old slice with its uid, the
+// departed one with it, then an old slice with its unique name, a departed one with it,
+// an old slice with its unique input area, output area. Each takes the last that meets it.
+struct Predecessor
+{
+    const ArenaSlice* slice;
+    bool departed;
+};
+
+std::vector<Predecessor> findPredecessors (const ArenaSlice& slice, const std::vector<ArenaSlice>& oldSlices,
+                                           const std::vector<ArenaSlice>& departed,
+                                           const juce::StringArray& repeatedNames,
+                                           const juce::Array<juce::Path>& repeatedInputs,
+                                           const juce::Array<juce::Path>& repeatedOutputs)
+{
+    const Criterion sameUid = [&] (const ArenaSlice& old) { return slice.uid != 0 && old.uid == slice.uid; };
+    const Criterion sameName = [&] (const ArenaSlice& old) { return old.name == slice.name && ! repeatedNames.contains (slice.name); };
+    const Criterion sameInput = [&] (const ArenaSlice& old) { return old.inputPath == slice.inputPath && ! repeatedInputs.contains (slice.inputPath); };
+    const Criterion sameOutput = [&] (const ArenaSlice& old) { return old.outputPath == slice.outputPath && ! repeatedOutputs.contains (slice.outputPath); };
+
+    const Predecessor candidates[] = {
+        { lastMeeting (oldSlices, sameUid), false },
+        { lastMeeting (departed, sameUid), true },
+        { lastMeeting (oldSlices, sameName), false },
+        { lastMeeting (departed, sameName), true },
+        { lastMeeting (oldSlices, sameInput), false },
+        { lastMeeting (oldSlices, sameOutput), false },
     };
 
-    for (auto& meets : criteria)
-    {
-        const ArenaSlice* found = nullptr;
+    std::vector<Predecessor> found;
 
-        for (auto& old : oldSlices)
-            if (meets (old))
-                found = &old;
+    for (auto& candidate : candidates)
+        if (candidate.slice != nullptr)
+            found.push_back (candidate);
 
-        if (found != nullptr)
-            return found;
-    }
-    return nullptr;
+    return found;
 }
 
 template <typename Value>
@@ -53,15 +75,21 @@ bool hasArea (juce::Rectangle<float> bounds)
 }
 
 // Puts the new slice where the old one stood, with its rotation, stretched to the old
-// size, and moved by half the change of the composition size. False when either shape
-// has no area to scale by; the slice then keeps its default place.
-bool takePlace (ArenaSlice& slice, const ArenaSlice& old, juce::Point<int> sizeDelta)
+// size. False when either shape has no area to scale by.
+bool takePlace (ArenaSlice& slice, const ArenaSlice& old)
 {
     auto oldBounds = old.shape.getBounds();
     auto newBounds = slice.shape.getBounds();
 
     if (! hasArea (oldBounds) || ! hasArea (newBounds))
         return false;
+
+    // Exactly, for a shape of the same size: every undo merges again, and nothing may drift.
+    if (oldBounds == newBounds)
+    {
+        slice.transform = old.transform;
+        return true;
+    }
 
     auto& placement = old.transform.affine;
     auto turn = old.transform.rotation;
@@ -74,8 +102,7 @@ bool takePlace (ArenaSlice& slice, const ArenaSlice& old, juce::Point<int> sizeD
         .followedBy (juce::AffineTransform::scale (oldBounds.getWidth() / newBounds.getWidth(),
                                                    oldBounds.getHeight() / newBounds.getHeight(),
                                                    unturnedBounds.getX(), unturnedBounds.getY()))
-        .followedBy (juce::AffineTransform::rotation (turn, unturnedCentre.x, unturnedCentre.y))
-        .translated ((float) (sizeDelta.x / 2), (float) (sizeDelta.y / 2));
+        .followedBy (juce::AffineTransform::rotation (turn, unturnedCentre.x, unturnedCentre.y));
     slice.transform.rotation = turn;
     return true;
 }
@@ -95,18 +122,33 @@ bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce:
 
 int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
 {
-    std::vector<ArenaSlice> oldSlices;
+    followedSetup = FollowedSetup { parsed, { compositionWidth, compositionHeight }, assFilePath };
+    const auto continued = mergeSetup (parsed, sizeDelta);
+    reloadInputSlices();
+    return continued;
+}
+
+int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
+{
+    // Places are kept on the composition, which is centred on the stage: a new size moves
+    // each old place, and each departed one, by half the change.
+    const auto keepOnStage = [shift = juce::Point<float> ((float) (sizeDelta.x / 2), (float) (sizeDelta.y / 2))] (ArenaSlice slice)
+    {
+        slice.transform.affine = slice.transform.affine.translated (shift);
+        return slice;
+    };
+
+    std::vector<ArenaSlice> oldSlices, departed;
 
     for (auto* screen : screens)
         for (auto* slice : screen->slices)
-            oldSlices.push_back (*slice);
+            oldSlices.push_back (keepOnStage (*slice));
+
+    for (auto* slice : departedSlices)
+        departed.push_back (keepOnStage (*slice));
 
     buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
     forgetGoneItems();
-    reloadInputSlices();
-
-    if (screens.isEmpty())
-        return 0;
 
     juce::StringArray names, repeatedNames;
     juce::Array<juce::Path> inputs, repeatedInputs, outputs, repeatedOutputs;
@@ -126,18 +168,78 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
     }
 
     int continued = 0;
+    std::vector<bool> oldContinued (oldSlices.size()), departedReturned (departed.size());
 
     for (auto* screen : screens)
+    {
         for (auto* slice : screen->slices)
-            if (auto* old = findPredecessor (*slice, oldSlices, repeatedNames, repeatedInputs, repeatedOutputs))
-                if (takePlace (*slice, *old, sizeDelta))
+        {
+            // A predecessor without an area to take its place from gives way to the next.
+            for (auto [predecessor, wasDeparted] : findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs))
+            {
+                if (! takePlace (*slice, *predecessor))
+                    continue;
+
+                // A departed slice's return is no slice of the stage continued: not counted.
+                if (wasDeparted)
+                {
+                    departedReturned[(size_t) (predecessor - departed.data())] = true;
+                }
+                else
+                {
+                    oldContinued[(size_t) (predecessor - oldSlices.data())] = true;
                     ++continued;
+                }
+
+                break;
+            }
+        }
+    }
+
+    // A slice that left, or shrank to nothing, leaves its place behind for its return; one
+    // that stands on the stage again with an area needs none.
+    departedSlices.clear();
+
+    const auto onStageWithArea = [this] (juce::int64 uid)
+    {
+        for (auto* screen : screens)
+            for (auto* slice : screen->slices)
+                if (uid != 0 && slice->uid == uid && hasArea (slice->shape.getBounds()))
+                    return true;
+        return false;
+    };
+
+    for (size_t i = 0; i < departed.size(); ++i)
+        if (! departedReturned[i] && ! onStageWithArea (departed[i].uid))
+            departedSlices.add (new ArenaSlice (departed[i]));
+
+    for (size_t i = 0; i < oldSlices.size(); ++i)
+    {
+        const auto& old = oldSlices[i];
+
+        if (oldContinued[i] || ! hasArea (old.shape.getBounds()))
+            continue;
+
+        for (int j = departedSlices.size(); --j >= 0;)
+            if (old.uid != 0 && departedSlices[j]->uid == old.uid)
+                departedSlices.remove (j);
+
+        departedSlices.add (new ArenaSlice (old));
+    }
 
     return continued;
 }
 
 void TavrelController::handleOutputSetupChange()
 {
+    // The merge rebuilds every stage item, those a drag holds too: the drag goes on to its
+    // release and is recorded whole, and the setup follows it.
+    if (stageDragUnderWay())
+    {
+        setupChangeAfterDrag.start (100, [this] { handleOutputSetupChange(); });
+        return;
+    }
+
     auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
                                         .getProperty ("name").toString());
     auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
@@ -156,9 +258,6 @@ void TavrelController::handleOutputSetupChange()
         return;
     }
 
-    // Before the composition size changes: the slices' placements are kept relative to it.
-    endStageGesture();
-
     juce::Point<int> oldSize (compositionWidth, compositionHeight);
     auto newSize = readCompositionSize (setupFile);
     compositionWidth = newSize.x;
@@ -173,5 +272,11 @@ void TavrelController::handleOutputSetupChange()
     // The mapping data stored next is computed from the coverage, which the new slices change.
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
-    storeStage();
+
+    // No undo step, and none joined: undo and redo act on the user's edits and merge the
+    // setup again into what they restore, and a redo waiting stays.
+    writeStage (nullptr);
+    recordDerivedState();
+    markUnsaved();
+    updatePreview();
 }

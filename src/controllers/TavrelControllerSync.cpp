@@ -4,9 +4,8 @@
 // a write that changes nothing makes no undo step. The selection is derived
 // rather than edited and never goes through the undo manager; the mapping data
 // is kept apart from the tree, look by look, and only its file is written.
-// Reading never writes through the undo manager (except the first reading of
-// the output setup and the look a document without looks receives), so a
-// rebuild after undo keeps the redo history.
+// Reading never writes through the undo manager, so a rebuild after undo keeps
+// the redo history.
 
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
@@ -107,10 +106,42 @@ void TavrelController::updateState()
 
 void TavrelController::storeStage()
 {
-    setSubtree (screensToValueTree());
-    setSubtree (assFileToValueTree());
+    writeStage (recorder());
     updateState();
     updatePreview();
+}
+
+// The stage's nodes are replaced whole, never changed in place: an undo step that holds
+// them holds the stage as it was then, whatever reloads wrote (unrecorded) since, and the
+// setup that the undo merges next finds each slice with its own place.
+void TavrelController::writeStage (juce::UndoManager* undo)
+{
+    // The departed slices' node lives beside the screens, where the readers of the screens
+    // never look; a document that never lost a slice gets none.
+    const auto departed = departedSlices.isEmpty() && ! document.getChildWithName (DocumentIds::departedSlices).isValid()
+                              ? juce::ValueTree()
+                              : departedToValueTree();
+    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree(), departed };
+    const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
+    {
+        return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
+    });
+
+    if (! changed)
+        return;
+
+    for (auto& node : nodes)
+    {
+        if (! node.isValid())
+            continue;
+
+        const auto index = document.indexOf (document.getChildWithName (node.getType()));
+
+        if (index >= 0)
+            document.removeChild (index, undo);
+
+        document.addChild (node, index, undo);
+    }
 }
 
 void TavrelController::storeBackgroundGuide()
@@ -124,7 +155,7 @@ void TavrelController::storeBackgroundGuide()
     auto stored = document.getChildWithName (DocumentIds::bgImage);
 
     if (stored.isValid())
-        document.removeChild (stored, undoManager.get());
+        document.removeChild (stored, recorder());
 }
 
 // Each look's node is made again only when what it is made from changed; when
@@ -217,9 +248,20 @@ void TavrelController::endStageGesture()
         endOpacityDrag();
 }
 
+bool TavrelController::stageDragUnderWay() const
+{
+    return transformerManager != nullptr && transformerManager->widget.gestureInProgress()
+           && juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+}
+
 void TavrelController::resetFromDocument()
 {
     endStageGesture();
+
+    // A history that is empty again (a new or loaded document) holds no stage older than
+    // the document's own.
+    if (undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo()))
+        followedSetup.reset();
 
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
@@ -237,9 +279,14 @@ void TavrelController::resetFromDocument()
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
 
-    // Its notifications name only the rebuilt model.
+    // Its notifications name only the rebuilt model. The show starts with it: no undo
+    // takes it away, so none at the start finds an empty show and records a look again.
     if (looks.isEmpty())
-        addNewLook();
+    {
+        const juce::ScopedValueSetter<bool> startOfTheShow (keepOutOfHistory, true);
+        LookController::addNewLook();
+        updateState();
+    }
 
     // verts.dat always belongs to the open document.
     if (recordDerivedState())
@@ -271,19 +318,21 @@ void TavrelController::readStage()
         const auto size = readCompositionSize (setupFile);
         compositionWidth = size.x;
         compositionHeight = size.y;
-        buildScreens (parseScreens (setupFile));
+        const auto parsed = parseScreens (setupFile);
+        buildScreens (parsed);
+        departedSlices.clear();
 
         // Without a setup there is nothing to record, and clearing the history on
         // every rebuild would take undo and redo away on machines without Resolume.
         if (! setupFile.existsAsFile())
             return;
 
-        setSubtree (screensToValueTree());
-        setSubtree (assFileToValueTree());
+        writeStage (nullptr);
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
 
+        followedSetup = FollowedSetup { parsed, size, assFilePath };
         return;
     }
 
@@ -329,6 +378,28 @@ void TavrelController::readStage()
             if (child.hasType ("slice") || child.hasType ("inputSlice"))
                 keep (child, screens[i]->slices[n++]->uid);
     }
+
+    departedSlices.clear();
+
+    for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
+        if (auto* departed = ArenaSlice::fromValueTree (slice))
+            departedSlices.add (departed);
+
+    if (followedSetup.has_value())
+        followSetup();
+}
+
+// An undo or redo restored the stage of another time, perhaps of an older setup: the
+// setup as it stands now goes in with the places restored, as a reload would merge it.
+void TavrelController::followSetup()
+{
+    const juce::Point<int> restoredSize (compositionWidth, compositionHeight);
+    compositionWidth = followedSetup->size.x;
+    compositionHeight = followedSetup->size.y;
+    assFilePath = followedSetup->file;
+
+    mergeSetup (followedSetup->screens, followedSetup->size - restoredSize);
+    writeStage (nullptr);
 }
 
 void TavrelController::readLooks()

@@ -829,9 +829,9 @@ void FileLess::setSubtree (const juce::ValueTree& tree)
     auto existing = document.getChildWithName (tree.getType());
 
     if (existing.isValid())
-        updateTree (existing, tree, undoManager.get());
+        updateTree (existing, tree, recorder());
     else
-        document.appendChild (tree.getParent().isValid() ? tree.createCopy() : tree, undoManager.get());
+        document.appendChild (tree.getParent().isValid() ? tree.createCopy() : tree, recorder());
 }
 
 juce::ValueTree FileLess::getSubtree (const juce::Identifier& type)
@@ -841,7 +841,7 @@ juce::ValueTree FileLess::getSubtree (const juce::Identifier& type)
     if (! child.isValid())
     {
         child = juce::ValueTree (type);
-        document.appendChild (child, undoManager.get());
+        document.appendChild (child, recorder());
     }
 
     return child;

@@ -113,6 +113,13 @@ public:
         only what differs from the stored subtree is written. */
     void setSubtree (const juce::ValueTree& tree);
 
+    /** The undo manager that document writes go through: none while they are kept out
+        of the history. */
+    juce::UndoManager* recorder() const { return keepOutOfHistory ? nullptr : undoManager.get(); }
+
+    /** While set, document writes make no undo step and join none. */
+    bool keepOutOfHistory = false;
+
     /** The document's child of that type, created (undoably) when missing. */
     juce::ValueTree getSubtree (const juce::Identifier& type);
 

@@ -11,4 +11,5 @@ inline const juce::Identifier looks { "looks" };
 inline const juce::Identifier state { "state" };
 inline const juce::Identifier bgImage { "bgImage" };
 inline const juce::Identifier assFile { "assFile" };
+inline const juce::Identifier departedSlices { "departedSlices" };
 }

@@ -64,7 +64,7 @@ const char* storedDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 } // namespace
 
-TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep)
+TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndStartsWithOneLookAndNoStep)
 {
     const auto setup = installResolumeSetup();
     TavrelController controller;
@@ -73,7 +73,7 @@ TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep
     EXPECT_EQ (controller.looks[0]->name, "Look 1");
     EXPECT_EQ (controller.currentLook, controller.looks[0]);
 
-    EXPECT_EQ (controller.undoManager->getUndoDescriptions(), juce::StringArray ("Added New Look"));
+    EXPECT_FALSE (controller.undoManager->canUndo());
 
     ASSERT_EQ (controller.screens.size(), 1);
     EXPECT_EQ (controller.screens[0]->uid, 1001);
@@ -86,8 +86,8 @@ TEST (TavrelControllerStart, NewDocumentReadsTheSetupAndGetsOneLookAsItsOnlyStep
     EXPECT_EQ ((int) assFile["y"], 1080);
     EXPECT_EQ (controller.document.getChildWithName ("arenaScreens").getNumChildren(), 1);
 
-    // Undoing the new look keeps the stage: its first reading was no step.
-    EXPECT_TRUE (undoAndRebuild (controller));
+    // Neither the first reading of the stage nor the first look is a step to undo.
+    EXPECT_FALSE (undoAndRebuild (controller));
     EXPECT_EQ (controller.screens.size(), 1);
     EXPECT_EQ (controller.looks.size(), 1);
 }
@@ -140,7 +140,7 @@ TEST (TavrelControllerStart, DocumentWithoutLooksKeepsItsItemStates)
     TavrelController controller;
 
     ASSERT_EQ (controller.looks.size(), 1);
-    EXPECT_EQ (controller.undoManager->getUndoDescription(), "Added New Look");
+    EXPECT_FALSE (controller.undoManager->canUndo());
     EXPECT_EQ (controller.folded, (juce::Array<juce::int64> { 5, 6 }));
     EXPECT_EQ (controller.hidden, (juce::Array<juce::int64> { 7 }));
     EXPECT_EQ (controller.locked, (juce::Array<juce::int64> { 8 }));
@@ -339,4 +339,31 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
     TavrelController reopened;
     EXPECT_EQ (idsByName (reopened), first);
     EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
+}
+
+// The view a document opens with (its first look current, the others folded) is stored at
+// once, as the start of the document's history: a setup rewritten next writes it with
+// the document, and no undo unfolds the looks.
+TEST (TavrelControllerStart, TheViewADocumentOpensWithIsStoredAndIsNoStep)
+{
+    installResolumeSetup();
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <looks>
+    <Look name="One" uid="11" x="1920" y="1080"/>
+    <Look name="Two" uid="12" x="1920" y="1080"/>
+    <Look name="Three" uid="13" x="1920" y="1080"/>
+  </looks>
+  <state><folded/><hidden/><locked/><selected/></state>
+</Quillmere>)");
+
+    TavrelController controller;
+    controller.resetLookSelection();   // as the main window does once it is built
+
+    juce::Array<juce::int64> stored;
+    for (auto item : controller.document.getChildWithName ("state").getChildWithName ("folded"))
+        stored.add ((juce::int64) item["id"]);
+    stored.sort();
+
+    EXPECT_EQ (stored, (juce::Array<juce::int64> { 12, 13 }));
+    EXPECT_FALSE (controller.undoManager->canUndo());
 }

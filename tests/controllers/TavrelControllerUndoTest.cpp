@@ -334,3 +334,62 @@ TEST (TavrelControllerUndo, AGuideWhoseImageIsMissingReturnsWithTheFile)
     ASSERT_NE (c->guide, nullptr);
     EXPECT_EQ (c->guide->uid, uid);
 }
+
+// Holding Command+Z back to the start of a new show: the undo that finds nothing before the
+// first edit changes nothing, the show keeps its first look, and every edit can be redone.
+TEST (TavrelControllerUndo, UndoAtTheStartOfANewShowKeepsTheShowAndTheRedo)
+{
+    struct Start
+    {
+        const char* name;
+        std::function<void (TavrelController&)> begin;
+    };
+
+    const Start starts[] = {
+        { "first start", [] (TavrelController&) {} },
+        { "New in the file menu", [] (TavrelController& c)
+          {
+              // What the file menu's New does once the document is written.
+              c.newFile ([&c]
+              {
+                  c.selected.clear();
+                  c.hidden.clear();
+                  c.folded.clear();
+                  c.locked.clear();
+                  c.resetFromDocument();
+                  c.resetLookSelection();
+              });
+          } },
+    };
+
+    for (auto& start : starts)
+    {
+        SCOPED_TRACE (start.name);
+        documentsFolder().getChildFile ("Quillmere").deleteRecursively();
+        installResolumeSetup();
+        TavrelController c;
+        start.begin (c);
+
+        ASSERT_EQ (c.looks.size(), 1);
+        const auto look = c.looks[0]->uid;
+        const auto storedLooks = c.document.getChildWithName ("looks").createCopy();
+
+        const juce::int64 eyes[] = { 2002, 2001, 1001 };
+        for (auto uid : eyes)
+            c.setHidden ({ uid }, true);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE (undoAndRebuild (c)) << i;
+        EXPECT_TRUE (c.hidden.isEmpty());
+
+        EXPECT_FALSE (undoAndRebuild (c)) << "nothing before the first edit";
+        ASSERT_EQ (c.looks.size(), 1);
+        EXPECT_EQ (c.looks[0]->uid, look);
+        EXPECT_TRUE (c.document.getChildWithName ("looks").isEquivalentTo (storedLooks));
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE (undoAndRebuild (c, true)) << i;
+        EXPECT_EQ (c.hidden, (juce::Array<juce::int64> { 2002, 2001, 1001 }));
+        EXPECT_EQ (c.looks[0]->uid, look);
+    }
+}

@@ -107,10 +107,10 @@ TEST_F (GuidePanelTest, OneOpacityDragIsOneUndoStep)
     EXPECT_FLOAT_EQ ((float) panel().opacitySlider.getValue(), 0.15f);
 }
 
-// An undo or a reloaded setup during an opacity drag ends the drag as it ends one on the
-// stage: the rest of it records nothing, the guide keeps the opacity the document holds,
-// and an undone step can still be redone.
-TEST_F (GuidePanelTest, ARebuildDuringAnOpacityDragEndsIt)
+// An undo during an opacity drag ends the drag as it ends one on the stage: the rest of it
+// records nothing, the guide keeps the opacity the document holds, and the undone step can
+// still be redone. A reloaded setup leaves the guide alone: the drag goes on and is recorded.
+TEST_F (GuidePanelTest, AnUndoDuringAnOpacityDragEndsItAReloadDoesNot)
 {
     loadGuide (writeImage ("plan.png"));
     mouse().click (tab ("Guide"));
@@ -146,17 +146,23 @@ TEST_F (GuidePanelTest, ARebuildDuringAnOpacityDragEndsIt)
 
         const auto steps = undoSteps();
         const auto canRedo = controller->undoManager->canRedo();
-        const auto expected = c.undo ? 0.15f : opacityBefore;
         ASSERT_EQ (canRedo, c.undo);
 
         m.dragTo (slider, { slider.getWidth() * 3 / 4 + 20, y });
         m.release (slider, { slider.getWidth() * 3 / 4 + 20, y });
 
-        EXPECT_EQ (undoSteps(), steps);
+        const auto expected = c.undo ? 0.15f : (float) slider.getValue();
+        EXPECT_EQ (undoSteps(), c.undo ? steps : steps + 1);
         EXPECT_EQ (controller->undoManager->canRedo(), canRedo);
         EXPECT_FLOAT_EQ (controller->guide->opacity, expected);
         EXPECT_FLOAT_EQ (storedOpacity(), expected);
         EXPECT_FLOAT_EQ ((float) slider.getValue(), expected);
+
+        if (! c.undo)
+        {
+            EXPECT_EQ (lastStep(), "Background Guide Opacity Changed");
+            EXPECT_GT (expected, 0.7f);
+        }
     }
 }
 

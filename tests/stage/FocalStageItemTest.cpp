@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-enum class Rebuild { undoAnotherMove, undoItsOwnMove, setupReload };
+enum class Rebuild { undoAnotherMove, undoItsOwnMove };
 
 struct RebuildCase
 {
@@ -367,7 +367,7 @@ struct RebuildCase
     bool focalSelectedAtPress;
 };
 
-struct RebuildDuringADrag : FocalTest, ::testing::WithParamInterface<RebuildCase>
+struct DragTest : FocalTest
 {
     juce::AffineTransform placementOf (juce::int64 uid)
     {
@@ -388,11 +388,13 @@ struct RebuildDuringADrag : FocalTest, ::testing::WithParamInterface<RebuildCase
         return {};
     }
 };
+
+struct RebuildDuringADrag : DragTest, ::testing::WithParamInterface<RebuildCase> {};
 }
 
-// An undo or a reloaded setup rebuilds the stage under a drag, deleting what it moved:
-// the drag is undone as if it never happened, nothing of it is stored, and the stage
-// answers the next press as ever.
+// An undo rebuilds the stage under a drag, deleting what it moved: the drag is undone as
+// if it never happened, nothing of it is stored, and the stage answers the next press as
+// ever.
 TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
 {
     const auto [rebuild, focalSelectedAtPress] = GetParam();
@@ -411,7 +413,7 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
     const auto undone = rebuild == Rebuild::undoItsOwnMove;
     const auto expectedPlacement = undone ? placedAtFirst : placementOf (focalUid);
     const auto expectedStored = undone ? storedAtFirst : storedPlacementOf (focalUid);
-    const auto steps = undoSteps() - (rebuild == Rebuild::setupReload ? 0 : 1);
+    const auto steps = undoSteps() - 1;
 
     controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
     const auto start = atComposition (120, 80);             // the focal's bare part, moved or not
@@ -421,10 +423,7 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
     pointer->move (start + juce::Point<int> (20, 0));
     ASSERT_NE (placementOf (focalUid), placedAtPress) << "the drag moved the focal";
 
-    if (rebuild == Rebuild::setupReload)
-        controller->handleOutputSetupChange();
-    else
-        ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
+    ASSERT_TRUE (main->getPeer()->handleKeyPress (juce::KeyPress ('z', command, 0)));
 
     const auto canRedo = controller->undoManager->canRedo();
 
@@ -448,17 +447,60 @@ TEST_P (RebuildDuringADrag, EndsTheGestureWithoutAWrite)
 
 static std::string rebuildCaseName (const ::testing::TestParamInfo<RebuildCase>& info)
 {
-    static const char* const names[] = { "UndoOfAnotherMove", "UndoOfItsOwnMove", "SetupReload" };
+    static const char* const names[] = { "UndoOfAnotherMove", "UndoOfItsOwnMove" };
     return std::string (names[(int) info.param.rebuild])
            + (info.param.focalSelectedAtPress ? "OnTheSelectedFocal" : "SelectingTheFocal");
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    UndoOrReload, RebuildDuringADrag,
+    Undo, RebuildDuringADrag,
     ::testing::Values (RebuildCase { Rebuild::undoAnotherMove, true }, RebuildCase { Rebuild::undoAnotherMove, false },
-                       RebuildCase { Rebuild::undoItsOwnMove, true }, RebuildCase { Rebuild::undoItsOwnMove, false },
-                       RebuildCase { Rebuild::setupReload, true }, RebuildCase { Rebuild::setupReload, false }),
+                       RebuildCase { Rebuild::undoItsOwnMove, true }, RebuildCase { Rebuild::undoItsOwnMove, false }),
     rebuildCaseName);
+
+// The media server rewrites its setup during a drag on the stage: the drag goes on to its
+// release and is recorded whole, and the stage takes the new setup after it.
+TEST_F (DragTest, ASetupRewrittenDuringADragWaitsForTheRelease)
+{
+    const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
+    const auto setupFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                               .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
+    const auto original = setupFile.loadFileAsString();
+
+    for (const bool focalSelectedAtPress : { true, false })
+    {
+        SCOPED_TRACE (focalSelectedAtPress ? "on the selected focal" : "selecting the focal");
+        controller->select (focalSelectedAtPress ? juce::Array<juce::int64> { focalUid } : juce::Array<juce::int64>(), true, true);
+        controller->updateState();
+        const auto steps = undoSteps();
+        const auto storedAtPress = storedPlacementOf (focalUid);
+        const auto placedAtPress = placementOf (focalUid).getTranslationX();
+
+        const auto start = atComposition (550, 80);              // the focal's bare part
+        pointer->press (start);
+        pointer->move (start + juce::Point<int> (10, 0));
+        pointer->move (start + juce::Point<int> (20, 0));
+        const auto draggedBefore = placementOf (focalUid).getTranslationX() - placedAtPress;
+        ASSERT_GT (draggedBefore, 0.0f) << "the drag moved the focal";
+
+        const juce::String renamed (focalSelectedAtPress ? "Right 2" : "Right 3");
+        writeFixture (setupFile, original.replace ("\"Right\"", "\"" + renamed + "\""));
+        controller->handleOutputSetupChange();
+
+        pointer->move (start + juce::Point<int> (30, 0));
+        pointer->move (start + juce::Point<int> (40, 0));
+        pointer->release (start + juce::Point<int> (40, 0));
+        EXPECT_TRUE (pumpUntil ([&] { return slice (2003) != nullptr && slice (2003)->name == renamed; }, 3000))
+            << "the stage takes the new setup after the release";
+
+        EXPECT_FLOAT_EQ (placementOf (focalUid).getTranslationX() - placedAtPress, 2.0f * draggedBefore);
+        EXPECT_EQ (undoSteps(), steps + 1);
+        EXPECT_EQ (undoName(), "Move Stage Items");
+        EXPECT_NE (storedPlacementOf (focalUid), storedAtPress);
+        EXPECT_EQ (storedPlacementOf (focalUid), transformToValueTree (look().focals[0]->transform)["t"].toString());
+        EXPECT_EQ (itemOf (look().focals[0])->getTransform(), placementOf (focalUid));
+    }
+}
 
 namespace
 {

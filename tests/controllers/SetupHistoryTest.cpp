@@ -1,0 +1,518 @@
+// The setup file that the media server rewrites and the undo history: undo and redo act
+// on the user's edits, the stage shows what the file says, and a slice keeps its place.
+
+#include "ControllerTestSupport.h"
+#include "model/ArenaScreen.h"
+#include "model/DocumentIds.h"
+
+#include <map>
+#include <set>
+
+using namespace controller_tests;
+using namespace testing_support;
+
+namespace setup_history
+{
+struct ShowSlice
+{
+    juce::int64 uid;
+    juce::String name;
+    juce::Rectangle<int> input;
+    juce::Rectangle<int> output;
+};
+
+struct ShowScreen
+{
+    juce::int64 uid;
+    juce::String name;
+    std::vector<ShowSlice> slices;
+};
+
+struct Show
+{
+    std::vector<ShowScreen> screens;
+    juce::Point<int> size { 1920, 1080 };
+};
+
+ShowSlice showSlice (juce::int64 uid, const char* name, juce::Rectangle<int> area)
+{
+    return { uid, name, area, area };
+}
+
+// Front: Alpha, Bravo, Charlie; Back: Delta, Echo, Foxtrot.
+Show usualShow()
+{
+    return { { { 1001, "Front", { showSlice (2001, "Alpha", { 560, 240, 300, 200 }),
+                                  showSlice (2002, "Bravo", { 1060, 240, 300, 200 }),
+                                  showSlice (2003, "Charlie", { 560, 640, 300, 200 }) } },
+               { 1101, "Back", { showSlice (2101, "Delta", { 1060, 640, 300, 200 }),
+                                 showSlice (2102, "Echo", { 160, 440, 200, 200 }),
+                                 showSlice (2103, "Foxtrot", { 1560, 440, 200, 200 }) } } } };
+}
+
+ShowSlice* sliceOf (Show& show, juce::int64 uid)
+{
+    for (auto& screen : show.screens)
+        for (auto& slice : screen.slices)
+            if (slice.uid == uid)
+                return &slice;
+    return nullptr;
+}
+
+void removeSlice (Show& show, juce::int64 uid)
+{
+    for (auto& screen : show.screens)
+        screen.slices.erase (std::remove_if (screen.slices.begin(), screen.slices.end(),
+                                             [uid] (const ShowSlice& s) { return s.uid == uid; }),
+                             screen.slices.end());
+}
+
+juce::String polygonXml (const char* tag, juce::Rectangle<int> r)
+{
+    juce::String xml;
+    xml << "<" << tag << " orientation=\"0\">";
+    for (auto p : { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() })
+        xml << "<v x=\"" << p.x << "\" y=\"" << p.y << "\"/>";
+    return xml + "</" + tag + ">";
+}
+
+void writeSetup (const Show& show)
+{
+    juce::String screens;
+    for (auto& screen : show.screens)
+    {
+        screens << "<Screen name=\"" << screen.name << "\" uniqueId=\"" << screen.uid << "\"><layers>";
+        for (auto& s : screen.slices)
+            screens << "<Slice uniqueId=\"" << s.uid << "\"><Params name=\"Common\"><Param name=\"Name\" value=\""
+                    << s.name << "\"/></Params>" << polygonXml ("InputRect", s.input)
+                    << polygonXml ("OutputRect", s.output) << "</Slice>";
+        screens << "</layers></Screen>";
+    }
+
+    writeFixture (resolumeSetupFile(),
+                  "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\"><CurrentCompositionTextureSize width=\""
+                      + juce::String (show.size.x) + "\" height=\"" + juce::String (show.size.y) + "\"/><screens>"
+                      + screens + "</screens></ScreenSetup></XmlState>");
+}
+
+/** The media server rewrote its setup, and the watcher saw it. */
+void rewrite (TavrelController& controller, const Show& show)
+{
+    writeSetup (show);
+    controller.handleOutputSetupChange();
+}
+
+/** A new show on the setup, as at the first start: no document yet. */
+std::unique_ptr<TavrelController> startNewShow (const Show& show = usualShow())
+{
+    documentsFolder().getChildFile ("Quillmere").deleteRecursively();
+    writeSetup (show);
+    return std::make_unique<TavrelController>();
+}
+
+/** Quits and starts again on the same document. */
+void restart (std::unique_ptr<TavrelController>& controller)
+{
+    controller->savePendingChanges();
+    controller.reset();
+    controller = std::make_unique<TavrelController>();
+}
+
+ArenaSlice* findSlice (const TavrelController& c, juce::int64 uid)
+{
+    for (auto* screen : c.screens)
+        for (auto* slice : screen->slices)
+            if (slice->uid == uid)
+                return slice;
+    return nullptr;
+}
+
+/** Where the slice's shape starts on the stage, whatever the composition size. */
+juce::Point<float> stagePlace (const TavrelController& c, const ArenaSlice& slice)
+{
+    const juce::Point<float> offset ((float) (StageController::stageCentre - c.compositionWidth / 2),
+                                     (float) (StageController::stageCentre - c.compositionHeight / 2));
+    return slice.shape.getBounds().getTopLeft().transformedBy (slice.transform.affine) + offset;
+}
+
+bool hasArea (const ArenaSlice& slice)
+{
+    return ! slice.shape.getBounds().isEmpty();
+}
+
+/** A drag of one slice on the stage, as its release records it. */
+void moveSlice (TavrelController& c, juce::int64 uid, juce::Point<float> by)
+{
+    auto* slice = findSlice (c, uid);
+    ASSERT_NE (slice, nullptr) << uid;
+    slice->transform.affine = slice->transform.affine.translated (by);
+    c.updateCoverage();
+    c.undoManager->beginNewTransaction ("Move Stage Items");
+    c.storeStage();
+}
+
+/** The screens and slices are the file's (ids, names, areas, which exist), in the model
+    and in the document, and the document holds the stage the model shows. */
+void expectStageFollows (const TavrelController& c, const Show& show, const juce::String& when)
+{
+    SCOPED_TRACE (when.toStdString());
+    ASSERT_EQ ((size_t) c.screens.size(), show.screens.size());
+    EXPECT_EQ (c.compositionWidth, show.size.x);
+    EXPECT_EQ (c.compositionHeight, show.size.y);
+
+    for (auto& expected : show.screens)
+    {
+        const auto* screen = [&]() -> const ArenaScreen*
+        {
+            for (auto* s : c.screens)
+                if (s->uid == expected.uid)
+                    return s;
+            return nullptr;
+        }();
+
+        ASSERT_NE (screen, nullptr) << expected.name;
+        ASSERT_EQ ((size_t) screen->slices.size(), expected.slices.size()) << expected.name;
+
+        for (auto& wanted : expected.slices)
+        {
+            auto* slice = findSlice (c, wanted.uid);
+            ASSERT_NE (slice, nullptr) << wanted.name;
+            EXPECT_TRUE (screen->slices.contains (slice)) << wanted.name;
+            EXPECT_EQ (slice->name, wanted.name);
+            EXPECT_EQ (slice->inputPath.getBounds().toNearestInt(), wanted.input) << wanted.name;
+            EXPECT_EQ (slice->outputPath.getBounds().toNearestInt(), wanted.output) << wanted.name;
+        }
+    }
+
+    const auto& document = c.document;
+    EXPECT_TRUE (document.getChildWithName (DocumentIds::arenaScreens).isEquivalentTo (c.screensToValueTree()));
+    EXPECT_EQ ((int) document.getChildWithName (DocumentIds::assFile)["x"], show.size.x);
+    EXPECT_EQ ((int) document.getChildWithName (DocumentIds::assFile)["y"], show.size.y);
+}
+} // namespace setup_history
+
+using namespace setup_history;
+
+// The media server rewrites its setup around an edit, its undo and its redo: each undo and
+// redo acts on the edit alone, the stage keeps what the file says, and a rewrite keeps the
+// redo history.
+TEST (SetupHistory, UndoAndRedoActOnTheEditWhileTheStageKeepsTheFile)
+{
+    auto rewritten = usualShow();
+    sliceOf (rewritten, 2102)->name = "Echo2";
+    sliceOf (rewritten, 2102)->input.setX (60);
+    sliceOf (rewritten, 2002)->name = "Bravo2";
+    removeSlice (rewritten, 2003);
+
+    const juce::Point<float> drag { 70.0f, 30.0f };
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void (TavrelController&)> make;
+        std::function<bool (const TavrelController&)> done;   // the edit shows
+    };
+
+    const Edit edits[] = {
+        { "hide Delta", [] (TavrelController& c) { c.setHidden ({ 2101 }, true); },
+          [] (const TavrelController& c) { return c.hidden.contains (2101); } },
+        { "drag Alpha", [&] (TavrelController& c) { moveSlice (c, 2001, drag); },
+          [] (const TavrelController& c)
+          {
+              const auto place = stagePlace (c, *findSlice (c, 2001));
+              return place.getDistanceFrom ({ 46340.0f - 960.0f + 560.0f + 70.0f, 46340.0f - 540.0f + 240.0f + 30.0f }) < 0.01f;
+          } },
+    };
+
+    for (auto& edit : edits)
+    {
+        for (const bool rewriteAfterUndo : { false, true })
+        {
+            const auto label = juce::String (edit.name) + (rewriteAfterUndo ? ", undo, rewrite" : ", rewrite, undo");
+            SCOPED_TRACE (label.toStdString());
+            auto c = startNewShow();
+            edit.make (*c);
+            ASSERT_TRUE (edit.done (*c));
+
+            if (rewriteAfterUndo)
+            {
+                ASSERT_TRUE (undoAndRebuild (*c));
+                rewrite (*c, rewritten);
+                EXPECT_FALSE (edit.done (*c));
+                expectStageFollows (*c, rewritten, label + ", rewritten");
+
+                EXPECT_TRUE (undoAndRebuild (*c, true));
+                EXPECT_TRUE (edit.done (*c));
+                expectStageFollows (*c, rewritten, label + ", redone");
+            }
+            else
+            {
+                rewrite (*c, rewritten);
+                EXPECT_TRUE (edit.done (*c));
+
+                ASSERT_TRUE (undoAndRebuild (*c));
+                EXPECT_FALSE (edit.done (*c));
+                expectStageFollows (*c, rewritten, label + ", undone");
+
+                EXPECT_TRUE (undoAndRebuild (*c, true));
+                EXPECT_TRUE (edit.done (*c));
+                expectStageFollows (*c, rewritten, label + ", redone");
+            }
+
+            EXPECT_FALSE (c->undoManager->canRedo());
+            EXPECT_EQ (undoStepCount (*c), 1);
+        }
+    }
+}
+
+// A slice that leaves the setup (alone or with its screen) or shrinks to nothing, and comes
+// back with its id or its unique name, stands where the user had put it: the focal over it
+// covers it again and maps it. A restart while it is away changes nothing of that.
+TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
+{
+    const juce::Point<float> drag { 150.0f, 80.0f };
+
+    struct Departure
+    {
+        const char* name;
+        std::function<void (Show&)> apply;
+        juce::int64 returningUid;
+    };
+
+    const Departure departures[] = {
+        { "screen Front goes", [] (Show& s) { s.screens.erase (s.screens.begin()); }, 2001 },
+        { "Alpha goes", [] (Show& s) { removeSlice (s, 2001); }, 2001 },
+        { "Alpha goes and comes back with another id", [] (Show& s) { removeSlice (s, 2001); }, 2999 },
+        { "Alpha shrinks to no width", [] (Show& s) { sliceOf (s, 2001)->input.setWidth (0); }, 2001 },
+    };
+
+    for (auto& departure : departures)
+    {
+        for (const bool restartMeanwhile : { false, true })
+        {
+            SCOPED_TRACE (std::string (departure.name) + (restartMeanwhile ? ", with a restart" : ""));
+            auto c = startNewShow();
+            moveSlice (*c, 2001, drag);
+            const auto dragged = stagePlace (*c, *findSlice (*c, 2001));
+
+            // A focal over Alpha where it was dragged.
+            auto* focal = addPlainFocal (*c->looks[0], "Over Alpha");
+            focal->shape.clear();
+            focal->shape.addRectangle (0.0f, 0.0f, 300.0f, 200.0f);
+            focal->transform.affine = juce::AffineTransform::translation (dragged);
+            const auto focalUid = focal->uid;
+            c->updateCoverage();
+            c->undoManager->beginNewTransaction ("Add Focal");
+            c->updateState();
+            ASSERT_TRUE (focal->covered.contains (2001));
+
+            auto away = usualShow();
+            departure.apply (away);
+            rewrite (*c, away);
+
+            if (restartMeanwhile)
+                restart (c);
+
+            auto back = usualShow();
+            sliceOf (back, 2001)->uid = departure.returningUid;
+            rewrite (*c, back);
+
+            auto* alpha = findSlice (*c, departure.returningUid);
+            ASSERT_NE (alpha, nullptr);
+            EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (dragged), 0.01f);
+
+            ASSERT_EQ (c->looks[0]->focals.size(), 1);
+            focal = c->looks[0]->focals[0];
+            EXPECT_EQ (focal->uid, focalUid);
+            EXPECT_TRUE (focal->covered.contains (departure.returningUid));
+
+            int vertices = 0;
+            for (auto child : c->mappingData.toValueTree().getChild (0))
+                vertices += child.hasType ("vertex") ? 1 : 0;
+            EXPECT_GT (vertices, 0) << "the look maps Alpha";
+
+            // The companion plug-in reads screens and slices only where it looks for them.
+            for (auto screen : c->document.getChildWithName (DocumentIds::arenaScreens))
+            {
+                EXPECT_TRUE (screen.hasType ("screen"));
+                for (auto slice : screen)
+                    EXPECT_TRUE (slice.hasType ("slice"));
+            }
+        }
+    }
+}
+
+namespace setup_history
+{
+/** What the user did, step by step, and where each slice stands by it: the stage places
+    (stage units, so that a changed composition size leaves them) and the hidden slices. */
+struct Expectation
+{
+    struct Step
+    {
+        juce::int64 uid;
+        juce::Point<float> by;   // a drag; none: the eye
+    };
+
+    std::map<juce::int64, juce::Point<float>> place;
+    std::set<juce::int64> hidden;
+    std::vector<Step> steps;
+    size_t done = 0;
+
+    void apply (const Step& step, float sign)
+    {
+        if (step.by.isOrigin())
+        {
+            if (! hidden.erase (step.uid))
+                hidden.insert (step.uid);
+        }
+        else
+        {
+            place[step.uid] += step.by * sign;
+        }
+    }
+
+    void record (Step step)
+    {
+        steps.resize (done);
+        steps.push_back (step);
+        apply (step, 1.0f);
+        ++done;
+    }
+};
+
+/** A setup the media server might write: each slice there or not, renamed, its input
+    area moved or shrunk to nothing, and the composition larger or not. */
+Show someSetup (juce::Random& random)
+{
+    auto show = usualShow();
+
+    if (random.nextInt (6) == 0)
+        show.screens.erase (show.screens.begin() + random.nextInt (2));
+
+    for (auto& screen : show.screens)
+    {
+        std::vector<ShowSlice> kept;
+
+        for (auto slice : screen.slices)
+        {
+            const auto fate = random.nextInt (10);
+
+            if (fate == 0)
+                continue;
+            if (fate == 1)
+                slice.name << " renamed";
+            if (fate == 2)
+                slice.input.translate (-100, 0);
+            if (fate == 3)
+                slice.input.setWidth (0);
+
+            kept.push_back (slice);
+        }
+
+        screen.slices = kept;
+    }
+
+    if (random.nextInt (4) == 0)
+        show.size = { 2120, 1280 };
+
+    return show;
+}
+} // namespace setup_history
+
+// A long run of edits, setup rewrites, undos, redos and restarts: the stage always shows the
+// setup on disk, every slice stands where the user's edits (undone or not) put it, and the
+// document holds what the model shows.
+TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
+{
+    juce::Random random (20251214);
+    auto show = usualShow();
+    auto c = startNewShow (show);
+    Expectation expected;
+
+    for (auto* screen : c->screens)
+        for (auto* slice : screen->slices)
+            expected.place[slice->uid] = stagePlace (*c, *slice);
+
+    const auto presentUids = [&] (bool withArea)
+    {
+        std::vector<juce::int64> uids;
+        for (auto* screen : c->screens)
+            for (auto* slice : screen->slices)
+                if (! withArea || hasArea (*slice))
+                    uids.push_back (slice->uid);
+        return uids;
+    };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        juce::String what;
+        const auto action = random.nextInt (100);
+
+        if (action < 25)
+        {
+            const auto uids = presentUids (true);
+            if (uids.empty())
+                continue;
+            const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
+            const juce::Point<float> by ((float) (random.nextInt (81) - 40), (float) (1 + random.nextInt (40)));
+            moveSlice (*c, uid, by);
+            expected.record ({ uid, by });
+            what << "drag " << uid;
+        }
+        else if (action < 35)
+        {
+            const auto uids = presentUids (false);
+            if (uids.empty())
+                continue;
+            const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
+            c->setHidden ({ uid }, ! c->hidden.contains (uid));
+            expected.record ({ uid, {} });
+            what << "eye of " << uid;
+        }
+        else if (action < 55)
+        {
+            show = someSetup (random);
+            rewrite (*c, show);
+            what << "rewrite";
+        }
+        else if (action < 75)
+        {
+            EXPECT_EQ (undoAndRebuild (*c), expected.done > 0) << i;
+            if (expected.done > 0)
+                expected.apply (expected.steps[--expected.done], -1.0f);
+            what << "undo";
+        }
+        else if (action < 95)
+        {
+            EXPECT_EQ (undoAndRebuild (*c, true), expected.done < expected.steps.size()) << i;
+            if (expected.done < expected.steps.size())
+                expected.apply (expected.steps[expected.done++], 1.0f);
+            what << "redo";
+        }
+        else
+        {
+            restart (c);
+            expected.steps.clear();
+            expected.done = 0;
+            what << "restart";
+        }
+
+        const auto when = juce::String (i) + ": " + what;
+        expectStageFollows (*c, show, when);
+        EXPECT_EQ (c->undoManager->canUndo(), expected.done > 0) << when;
+        EXPECT_EQ (c->undoManager->canRedo(), expected.done < expected.steps.size()) << when;
+
+        for (auto* screen : c->screens)
+            for (auto* slice : screen->slices)
+                if (hasArea (*slice))
+                    EXPECT_LT (stagePlace (*c, *slice).getDistanceFrom (expected.place[slice->uid]), 0.01f)
+                        << when << ", slice " << slice->uid;
+
+        for (auto& [uid, place] : expected.place)
+            EXPECT_EQ (c->hidden.contains (uid), expected.hidden.count (uid) > 0) << when << ", slice " << uid;
+
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
