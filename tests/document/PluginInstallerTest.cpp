@@ -206,6 +206,35 @@ TEST (PluginInstaller, PresenceCheckPutsRightABundleThatIsNotWhole)
     }
 }
 
+// Signing a bundle (as a user does so that an Apple silicon Mac loads it) rewrites its
+// executable with the signature appended and adds the signature's folder: the bundle is
+// whole, and a start that threw it in the trash and put the unsigned one back, at every
+// start, left the user with a plug-in that no longer loads.
+TEST (PluginInstaller, PresenceCheckKeepsABundleTheUserSigned)
+{
+    Installation s;
+    s.setPreferences ("<preferences><plugins version=\"1.3.0\"/></preferences>");
+    ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
+
+    for (auto& name : PluginInstaller::bundleNames)
+    {
+        const auto contents = s.bundle (name).getChildFile ("Contents");
+        const auto executable = contents.getChildFile ("MacOS/" + name.upToLastOccurrenceOf (".bundle", false, false));
+        ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+        juce::FileOutputStream signature (executable);   // appends
+        ASSERT_TRUE (signature.openedOk());
+        signature.writeRepeatedByte (0x5a, 4096);
+        writeFixture (contents.getChildFile ("_CodeSignature/CodeResources"), "<plist/>");
+    }
+
+    s.installer.start();
+
+    EXPECT_TRUE (s.result);
+    EXPECT_TRUE (s.trash.attempts.isEmpty()) << "the signed bundles went to the trash";
+    for (auto& name : PluginInstaller::bundleNames)
+        EXPECT_TRUE (s.bundle (name).getChildFile ("Contents/_CodeSignature/CodeResources").existsAsFile()) << name;
+}
+
 TEST (PluginInstaller, AnInterruptedInstallsMacV7IsGoneOnceInstalled)
 {
     struct Case { const char* name; const char* preferences; bool installedBefore; };
