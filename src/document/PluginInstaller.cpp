@@ -184,7 +184,9 @@ bool PluginInstaller::isInstalled (const juce::File& effectsFolder)
 
         auto installed = installFolder.getChildFile (path);
 
-        if (! installed.existsAsFile() || installed.getSize() != file.size)
+        // An interrupted install leaves a file short; signing a bundle, as users do so
+        // that their Mac loads it, makes its executable longer and adds files.
+        if (! installed.existsAsFile() || installed.getSize() < file.size)
             return false;
     }
     return true;

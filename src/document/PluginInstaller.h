@@ -43,7 +43,7 @@ public:
     juce::File getEffectsFolder() const { return resolumeFolder.getChildFile ("Extra Effects"); }
 
     /** Both bundles are whole in "Quillmere" inside effectsFolder: every file the
-        archive holds for them is there, at its size. */
+        archive holds for them is there, at least at its size. */
     static bool isInstalled (const juce::File& effectsFolder);
 
     /** Runs the installation for this user with the desktop trash; an installation
