@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#if JUCE_MAC
+ #include <sys/acl.h>
+#endif
 #include <vector>
 
 namespace
@@ -92,10 +96,11 @@ void setAttribute (int fd, const char* name, const void* value, size_t size)
    #endif
 }
 
-// Gives the new file the old one's extended attributes, its ACL (system.posix_acl_access)
-// among them: without it, a user the ACL lets in is shut out and the group bits, which are
-// the ACL's mask, would grant the owning group what the ACL withheld. Best effort like the
-// owner: a filesystem without them, or a name the saver may not set, is passed over.
+// Gives the new file the old one's extended attributes, on Linux its ACL
+// (system.posix_acl_access) among them: without it, a user the ACL lets in is shut out and
+// the group bits, which are the ACL's mask, would grant the owning group what the ACL
+// withheld. Best effort like the owner: a filesystem without them, or a name the saver
+// may not set, is passed over.
 void keepAttributes (int fd, const juce::File& old)
 {
     const auto* path = pathOf (old);
@@ -111,6 +116,20 @@ void keepAttributes (int fd, const juce::File& old)
         if (size >= 0 && (size_t) size <= value.size())
             setAttribute (fd, name, value.data(), (size_t) size);
     }
+}
+
+// macOS keeps a file's ACL apart from its extended attributes: it is copied on its own.
+void keepAccessList (int fd, const juce::File& old)
+{
+   #if JUCE_MAC
+    if (auto list = ::acl_get_file (pathOf (old), ACL_TYPE_EXTENDED))
+    {
+        ::acl_set_fd_np (fd, list, ACL_TYPE_EXTENDED);
+        ::acl_free (list);
+    }
+   #else
+    juce::ignoreUnused (fd, old);
+   #endif
 }
 
 // Creates the temporary file; a private file's copy is private before it holds anything.
@@ -135,6 +154,7 @@ int createTemporary (const juce::File& temporary, const juce::File& destination,
     }
 
     keepAttributes (fd, destination);
+    keepAccessList (fd, destination);
     return fd;
 }
 
