@@ -432,3 +432,39 @@ TEST (NumberEditorFocus, OwnUndoHoldsOnlyUncommittedTyping)
         EXPECT_EQ (counted.changes, 1) << way.name;
     }
 }
+
+// The value changes while the user types (the item moved by a rewritten setup, an undo from
+// the menu): the typing stays, and taking it all back shows the value as it is now, not the
+// one the field showed before the typing, also once the field is left.
+TEST (NumberEditorFocus, TypingTakenBackShowsTheValueAsItIsNow)
+{
+    Panel panel;
+    auto& editor = panel.editor (1);
+    Counted counted (editor);
+    const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+    const struct
+    {
+        const char* name;
+        std::function<void()> undo;
+    } ways[] = {
+        { "key", [&] { editor.keyPressed (juce::KeyPress ('z', command, 0)); } },
+        { "menu", [&] { editor.performPopupMenuAction (juce::StandardApplicationCommandIDs::undo); } },
+    };
+
+    for (auto& way : ways)
+    {
+        editor.setValue (1920.0f);
+        counted.changes = 0;
+        panel.focus (editor);
+        type (editor, "5");
+        editor.setValue (1000.25f);
+        ASSERT_EQ (editor.getText(), "5") << way.name << ": the typing stays";
+
+        way.undo();
+        EXPECT_EQ (editor.getText(), NumberEditor::unroundedForm (1000.25f)) << way.name;
+        panel.focus (panel.elsewhere);
+        EXPECT_EQ (editor.getText(), NumberEditor::displayForm (1000.25f)) << way.name << ": left";
+        EXPECT_EQ (editor.value, 1000.25f) << way.name;
+        EXPECT_EQ (counted.changes, 0) << way.name;
+    }
+}
