@@ -165,8 +165,24 @@ bool NumberEditor::undoTyping (const juce::KeyPress& key)
     if (! (undoKey ? undo() : redo()))
         return false;
 
-    edited = getText() != shownText;
+    noteTypingUndone();
     return true;
+}
+
+void NumberEditor::noteTypingUndone()
+{
+    edited = getText() != shownText;
+
+    if (edited)
+        return;
+
+    // Back at the text shown before the typing: the value may have changed meanwhile.
+    const auto now = ! showsValue ? juce::String()
+                   : hasKeyboardFocus (false) ? unroundedForm (value)
+                                              : displayForm (value);
+
+    if (now != shownText)
+        showText (now);
 }
 
 void NumberEditor::insertTextAtCaret (const juce::String& textToInsert)
@@ -183,7 +199,7 @@ void NumberEditor::performPopupMenuAction (int menuItemID)
     if (getText() != before)
     {
         typed = true;
-        edited = getText() != shownText;
+        noteTypingUndone();
     }
 }
 

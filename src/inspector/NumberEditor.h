@@ -75,5 +75,9 @@ private:
         main window's. */
     bool undoTyping (const juce::KeyPress& key);
 
+    /** After the typing changed by an undo or redo: unedited once back at the shown
+        text, which then shows the value as it is now. */
+    void noteTypingUndone();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NumberEditor)
 };
