@@ -268,13 +268,21 @@ private:
     std::optional<FollowedSetup> followedSetup;
 
     /** Puts the stage's document nodes in, each replaced whole and all together when one
-        of them changed, through the given undo manager (none: no step, and none joined). */
-    void writeStage (juce::UndoManager* undo);
-    /** Merges the followed setup into the stage just read from the document. */
-    void followSetup();
+        of them changed, through the given undo manager (none: no step, and none joined).
+        Returns whether it wrote them. */
+    bool writeStage (juce::UndoManager* undo);
+    /** Merges the followed setup into the stage just read from the document; returns
+        whether that wrote the stage. */
+    bool followSetup();
     int mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
+    /** Reads the setup in use and merges it into the stage when it belongs there: it is the
+        file the document records, or it shares a screen with the stored stage. An empty or
+        unreadable setup, or another stage's, changes nothing. Returns whether it merged. */
+    bool mergeSetupOnDisk();
 
-    void readStage();
+    /** Rebuilds the stage from the document; a document just opened also takes in the setup
+        as it stands. Returns whether the stage's nodes were written anew. */
+    bool readStage (bool opening);
     void readLooks();
     void readItemStates();
     void readBackgroundGuide();

@@ -230,6 +230,30 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
     return continued;
 }
 
+bool TavrelController::mergeSetupOnDisk()
+{
+    auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
+                                        .getProperty ("name").toString());
+    auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
+    auto parsed = parseScreens (setupFile);
+
+    if (parsed.isEmpty())
+        return false;
+
+    if (! setupFile.getFullPathName().equalsIgnoreCase (recordedFile.getFullPathName())
+        && ! sharesAScreen (parsed, document.getChildWithName (DocumentIds::arenaScreens)))
+        return false;
+
+    juce::Point<int> oldSize (compositionWidth, compositionHeight);
+    auto newSize = readCompositionSize (setupFile);
+    compositionWidth = newSize.x;
+    compositionHeight = newSize.y;
+    assFilePath = setupFile.getFullPathName();
+
+    mergeOutputSetup (parsed, newSize - oldSize);
+    return true;
+}
+
 void TavrelController::handleOutputSetupChange()
 {
     // The merge rebuilds every stage item, those a drag holds too: the drag goes on to its
@@ -240,34 +264,15 @@ void TavrelController::handleOutputSetupChange()
         return;
     }
 
-    auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
-                                        .getProperty ("name").toString());
-    auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
-    auto parsed = parseScreens (setupFile);
-
-    if (parsed.isEmpty())
-    {
-        updatePreview();
-        return;
-    }
-
-    if (! setupFile.getFullPathName().equalsIgnoreCase (recordedFile.getFullPathName())
-        && ! sharesAScreen (parsed, document.getChildWithName (DocumentIds::arenaScreens)))
-    {
-        updatePreview();
-        return;
-    }
-
-    juce::Point<int> oldSize (compositionWidth, compositionHeight);
-    auto newSize = readCompositionSize (setupFile);
-    compositionWidth = newSize.x;
-    compositionHeight = newSize.y;
-    assFilePath = setupFile.getFullPathName();
-
     // The old slices are deleted here: the listeners rebuild from the new ones before
     // anything else reaches them.
-    mergeOutputSetup (parsed, newSize - oldSize);
-    outputSetupWatcher.watch (setupFile);
+    if (! mergeSetupOnDisk())
+    {
+        updatePreview();
+        return;
+    }
+
+    outputSetupWatcher.watch (juce::File (assFilePath));
 
     // The mapping data stored next is computed from the coverage, which the new slices change.
     recomputeCoverage();

@@ -114,7 +114,7 @@ void TavrelController::storeStage()
 // The stage's nodes are replaced whole, never changed in place: an undo step that holds
 // them holds the stage as it was then, whatever reloads wrote (unrecorded) since, and the
 // setup that the undo merges next finds each slice with its own place.
-void TavrelController::writeStage (juce::UndoManager* undo)
+bool TavrelController::writeStage (juce::UndoManager* undo)
 {
     // The departed slices' node lives beside the screens, where the readers of the screens
     // never look; a document that never lost a slice gets none.
@@ -128,7 +128,7 @@ void TavrelController::writeStage (juce::UndoManager* undo)
     });
 
     if (! changed)
-        return;
+        return false;
 
     for (auto& node : nodes)
     {
@@ -142,6 +142,8 @@ void TavrelController::writeStage (juce::UndoManager* undo)
 
         document.addChild (node, index, undo);
     }
+
+    return true;
 }
 
 void TavrelController::storeBackgroundGuide()
@@ -260,13 +262,15 @@ void TavrelController::resetFromDocument()
 
     // A history that is empty again (a new or loaded document) holds no stage older than
     // the document's own.
-    if (undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo()))
+    const bool opening = undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo());
+
+    if (opening)
         followedSetup.reset();
 
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
     // else reaches them before it.
-    readStage();
+    const bool stageWritten = readStage (opening);
     reloadInputSlices();
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
@@ -289,14 +293,14 @@ void TavrelController::resetFromDocument()
     }
 
     // verts.dat always belongs to the open document.
-    if (recordDerivedState())
+    if (recordDerivedState() || stageWritten)
         markUnsaved();
 
     updatePreview();
     outputSetupWatcher.watch (juce::File (assFilePath));
 }
 
-void TavrelController::readStage()
+bool TavrelController::readStage (bool opening)
 {
     const auto assFile = document.getChildWithName (DocumentIds::assFile);
     assFilePath = fileFromDocument (assFile["name"]).getFullPathName();
@@ -325,15 +329,15 @@ void TavrelController::readStage()
         // Without a setup there is nothing to record, and clearing the history on
         // every rebuild would take undo and redo away on machines without Resolume.
         if (! setupFile.existsAsFile())
-            return;
+            return false;
 
-        writeStage (nullptr);
+        const bool written = writeStage (nullptr);
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
 
         followedSetup = FollowedSetup { parsed, size, assFilePath };
-        return;
+        return written;
     }
 
     screens.clear (true);
@@ -386,12 +390,16 @@ void TavrelController::readStage()
             departedSlices.add (departed);
 
     if (followedSetup.has_value())
-        followSetup();
+        return followSetup();
+
+    // The setup may have changed while the document was closed: it goes in as a reload
+    // would merge it, with no undo step, and a document it leaves as it was is not written.
+    return opening && mergeSetupOnDisk() && writeStage (nullptr);
 }
 
 // An undo or redo restored the stage of another time, perhaps of an older setup: the
 // setup as it stands now goes in with the places restored, as a reload would merge it.
-void TavrelController::followSetup()
+bool TavrelController::followSetup()
 {
     const juce::Point<int> restoredSize (compositionWidth, compositionHeight);
     compositionWidth = followedSetup->size.x;
@@ -399,7 +407,7 @@ void TavrelController::followSetup()
     assFilePath = followedSetup->file;
 
     mergeSetup (followedSetup->screens, followedSetup->size - restoredSize);
-    writeStage (nullptr);
+    return writeStage (nullptr);
 }
 
 void TavrelController::readLooks()

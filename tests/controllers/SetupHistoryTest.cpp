@@ -6,6 +6,7 @@
 #include "model/DocumentIds.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace controller_tests;
@@ -76,7 +77,7 @@ juce::String polygonXml (const char* tag, juce::Rectangle<int> r)
     return xml + "</" + tag + ">";
 }
 
-void writeSetup (const Show& show)
+void writeSetup (const Show& show, const juce::File& file = resolumeSetupFile())
 {
     juce::String screens;
     for (auto& screen : show.screens)
@@ -89,7 +90,7 @@ void writeSetup (const Show& show)
         screens << "</layers></Screen>";
     }
 
-    writeFixture (resolumeSetupFile(),
+    writeFixture (file,
                   "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\"><CurrentCompositionTextureSize width=\""
                       + juce::String (show.size.x) + "\" height=\"" + juce::String (show.size.y) + "\"/><screens>"
                       + screens + "</screens></ScreenSetup></XmlState>");
@@ -514,5 +515,121 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
 
         if (::testing::Test::HasFailure())
             break;
+    }
+}
+
+// The media server's setup changed while the program was closed. The next start merges it
+// into the stored stage as a reload would have merged it while the program ran, and saves
+// it, with no undo step; a setup that is empty, unreadable or another stage's changes
+// nothing, and a start that changes nothing does not write the document again.
+TEST (SetupHistory, ASetupChangedWhileClosedIsMergedAtTheNextStartAsAReloadMergesIt)
+{
+    // The show as the user left it: Alpha dragged, Delta hidden, a focal over Bravo.
+    auto c = startNewShow();
+    moveSlice (*c, 2001, { 150.0f, 80.0f });
+    c->setHidden ({ 2101 }, true);
+    auto* focal = addPlainFocal (*c->looks[0], "Over Bravo");
+    focal->shape.clear();
+    focal->shape.addRectangle (0.0f, 0.0f, 300.0f, 200.0f);
+    focal->transform.affine = juce::AffineTransform::translation (stagePlace (*c, *findSlice (*c, 2002)));
+    c->updateCoverage();
+    c->undoManager->beginNewTransaction ("Add Focal");
+    c->updateState();
+    c->savePendingChanges();
+    const auto documentFile = c->currentFile;
+    const auto left = documentFile.loadFileAsString();
+    c.reset();
+
+    const auto presets = resolumeSetupFile().getParentDirectory().getSiblingFile ("Presets");
+    const auto usePreset = [presets] (const Show& show)
+    {
+        writeSetup (show, presets.getChildFile ("Advanced Output/Wall.xml"));
+        writeFixture (resolumeSetupFile(), "<XmlState name=\"AdvancedOutput\" presetFile=\"Wall\"/>");
+    };
+    const auto changed = [] (std::function<void (Show&)> edit)
+    {
+        auto show = usualShow();
+        edit (show);
+        return show;
+    };
+
+    struct Change
+    {
+        const char* name;
+        std::optional<Show> follows;    // the show the stage then follows; none: it stays as stored
+        std::function<void()> write;    // what the media server wrote, when not that show in its main file
+        bool documentChanges = true;
+    };
+
+    const auto otherStage = changed ([] (Show& s) { s.screens = { { 3001, "Wall", { showSlice (4001, "Bricks", { 0, 0, 400, 300 }) } } }; });
+    const auto renamedInPreset = changed ([] (Show& s) { sliceOf (s, 2001)->name = "Alpha in the preset"; });
+
+    const Change changes[] = {
+        { "Alpha renamed", changed ([] (Show& s) { sliceOf (s, 2001)->name = "Alpha renamed"; }), {} },
+        { "Bravo's input area moved", changed ([] (Show& s) { sliceOf (s, 2002)->input.translate (-200, 0); }), {} },
+        { "Bravo's input area twice as wide", changed ([] (Show& s) { sliceOf (s, 2002)->input.setWidth (600); }), {} },
+        { "Charlie deleted", changed ([] (Show& s) { removeSlice (s, 2003); }), {} },
+        { "Golf added", changed ([] (Show& s) { s.screens[0].slices.push_back (showSlice (2004, "Golf", { 60, 40, 200, 100 })); }), {} },
+        { "the composition larger", changed ([] (Show& s) { s.size = { 2120, 1280 }; }), {} },
+        { "a preset of this stage in use", renamedInPreset, [&] { usePreset (renamedInPreset); } },
+        { "nothing changed", usualShow(), {}, false },
+        { "the setup emptied", std::nullopt, [] { writeFixture (resolumeSetupFile(), "<XmlState name=\"AdvancedOutput\"/>"); }, false },
+        { "the setup unreadable", std::nullopt, [] { writeFixture (resolumeSetupFile(), "<XmlState name=\"Advanced"); }, false },
+        { "another stage's preset in use", std::nullopt, [&] { usePreset (otherStage); }, false },
+    };
+
+    const auto writeChange = [] (const Change& change)
+    {
+        if (change.write)
+            change.write();
+        else
+            writeSetup (*change.follows);
+    };
+
+    // Where each run starts: the document as the user left it, and the setup it was left with.
+    const auto setTheScene = [&]
+    {
+        presets.deleteRecursively();
+        writeSetup (usualShow());
+        documentFile.replaceWithText (left, false, false, nullptr);   // byte for byte, as the program wrote it
+        FileLess::getMappingFile().deleteFile();
+    };
+
+    for (auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+
+        // Changed while the program runs: the reload merges it.
+        setTheScene();
+        auto running = std::make_unique<TavrelController>();
+        writeChange (change);
+        running->handleOutputSetupChange();
+        running->savePendingChanges();
+        running.reset();
+        const auto reloaded = documentFile.loadFileAsString();
+        juce::MemoryBlock reloadedMapping;
+        FileLess::getMappingFile().loadFileAsData (reloadedMapping);
+
+        // Changed while it was closed: the next start merges it.
+        setTheScene();
+        writeChange (change);
+        const juce::Time longAgo ((juce::Time::currentTimeMillis() / 1000 - 86400) * 1000);
+        ASSERT_TRUE (documentFile.setLastModificationTime (longAgo));
+        auto started = std::make_unique<TavrelController>();
+
+        if (change.follows.has_value())
+            expectStageFollows (*started, *change.follows, "started");
+
+        EXPECT_FALSE (started->undoManager->canUndo());
+        started->savePendingChanges();
+        EXPECT_EQ (documentFile.loadFileAsString(), reloaded);
+        juce::MemoryBlock mapping;
+        FileLess::getMappingFile().loadFileAsData (mapping);
+        EXPECT_TRUE (mapping == reloadedMapping) << "the mapping file";
+
+        EXPECT_EQ (reloaded != left, change.documentChanges);
+
+        if (! change.documentChanges)
+            EXPECT_EQ (documentFile.getLastModificationTime(), longAgo) << "the document was written again";
     }
 }

@@ -227,6 +227,37 @@ TEST_F (FileMenuTest, LoadingTheOpenFileKeepsAnEditNotWrittenYet)
     EXPECT_EQ (storedFirstLookName (file), "Renamed");
 }
 
+// A document stored while the media server's setup said otherwise: loaded, its stage
+// follows the setup as it stands, and is written so, with no undo step.
+TEST_F (FileMenuTest, ALoadedDocumentTakesInTheSetupAsItStands)
+{
+    const auto storedName = [] (const juce::XmlElement& document)
+    {
+        for (auto* screen : document.getChildByName ("arenaScreens")->getChildIterator())
+            if (auto* slice = screen->getChildByAttribute ("uid", "2001"))
+                return slice->getStringAttribute ("name");
+        return juce::String();
+    };
+
+    auto stale = controller->createDocumentXml();
+    for (auto* screen : stale->getChildByName ("arenaScreens")->getChildIterator())
+        if (auto* slice = screen->getChildByAttribute ("uid", "2001"))
+            slice->setAttribute ("name", "L1 before");
+    ASSERT_EQ (storedName (*stale), "L1 before");
+    nextAnswer = testHome().getChildFile ("Stale.xml");
+    ASSERT_TRUE (stale->writeTo (nextAnswer));
+
+    choose ("Load");
+    ASSERT_EQ (controller->currentFile, nextAnswer);
+    EXPECT_EQ (controller->getNameForUid (2001), "L1");
+    EXPECT_EQ (undoSteps(), 0);
+
+    controller->savePendingChanges();
+    const auto written = juce::parseXML (nextAnswer);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (storedName (*written), "L1");
+}
+
 TEST_F (FileMenuTest, NewAndLoadAskFirstWhenTheChangesCannotBeWritten)
 {
     const auto loadable = writeFixture (testHome().getChildFile ("Loaded.xml"),
