@@ -185,17 +185,19 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
 namespace
 {
 /** A second top-level window of this process, as a dialog or popup of the program's
-    would be, on a connection of its own that hears its buttons and keys. */
+    would be (or, not marked as this process's, one of another program), on a connection
+    of its own that hears its buttons and keys. */
 struct SecondWindow
 {
-    SecondWindow (juce::Rectangle<int> area, bool behind)
+    SecondWindow (juce::Rectangle<int> area, bool behind, bool ofThisProgram = true)
         : display (XOpenDisplay (nullptr)),
           window (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
                                        (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
     {
         const unsigned long pid = (unsigned long) ::getpid();
-        XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (&pid), 1);
+        if (ofThisProgram)
+            XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&pid), 1);
         XStoreName (display, window, "Dialog");
         XSelectInput (display, window, ButtonPressMask | KeyPressMask);
         XMapRaised (display, window);
@@ -297,6 +299,52 @@ TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOr
         EXPECT_EQ (perform (c.line), Delivery::delivered);
         EXPECT_EQ (front.heard (ButtonPressMask | KeyPressMask), c.hears == frontDialog);
         EXPECT_EQ (behind.heard (ButtonPressMask | KeyPressMask), c.hears == behindDialog);
+    }
+}
+
+// The framework's menus never take the keyboard: the program's window that holds it hands
+// the keys to the open menu. A menu's keys count while the program holds the keyboard, and
+// go out then; they are not sent to a window of another program that took it.
+TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; bool anotherProgramHasTheKeyboard; Delivery delivery; };
+    const Case cases[] = {
+        { "the window under the menu holds the keyboard", false, Delivery::delivered },
+        { "a window of another program took the keyboard", true, Delivery::lost },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        std::optional<int> chosen;
+        juce::PopupMenu menu;
+        menu.addItem (1, "One");
+        menu.addItem (2, "Two");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
+                            [&] (int result) { chosen = result; });
+        ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+        const auto keys = window.keys;
+
+        if (c.anotherProgramHasTheKeyboard)
+        {
+            SecondWindow other ({ area.getX() + 500, area.getY() + 300, 100, 100 }, false, false);
+            other.takeKeyboard();
+            // With the message loop standing still the menu can't notice the keyboard
+            // going and close, which would leave the line not sent instead.
+            EXPECT_EQ (user.perform ("dialog key Escape"), c.delivery);
+            EXPECT_FALSE (other.heard (KeyPressMask)) << "a key reached the other program";
+        }
+        else
+        {
+            EXPECT_EQ (perform ("dialog key Escape"), c.delivery);
+            EXPECT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 2000)) << "the Escape did not close the menu";
+            EXPECT_EQ (chosen.value_or (-1), 0);
+        }
+        EXPECT_EQ (window.keys, keys) << "the menu's key went to the window under it";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value() && user.dialog().first == 0; }));
     }
 }
 

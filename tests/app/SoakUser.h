@@ -5,6 +5,7 @@
 #include "ProgramDriver.h"
 #include "SoakActions.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -26,11 +27,12 @@ public:
     Window mainWindow() { return sizedMainWindow (x, pid); }
 
     /** The open dialog, menu or file chooser, if any, with its title: of several (a question
-        over a file chooser), the one the keys go to, or else the one in front. */
+        over a file chooser, a menu over a dialog), the front one of those the keys go to,
+        or else the one in front. */
     std::pair<Window, juce::String> dialog()
     {
         const auto main = mainWindow();
-        std::pair<Window, juce::String> found { 0, {} };
+        std::pair<Window, juce::String> front { 0, {} }, withKeys { 0, {} };
         // The windows come bottom first, as they are stacked.
         for (auto& [w, title] : x.windowsOf (pid))
         {
@@ -38,11 +40,24 @@ public:
             if (w == main || title == "Preview" || area.getWidth() <= 10 || area.getHeight() <= 10)
                 continue;
             // A question can end up behind the file chooser it asks about, and still have the keys.
-            if (x.keysReach (w))
-                return { w, title };
-            found = { w, title };
+            if (keysReach (w))
+                withKeys = { w, title };
+            front = { w, title };
         }
-        return found;
+        return withKeys.first != 0 ? withKeys : front;
+    }
+
+    /** Whether keys typed now reach the window: it has the keyboard, or it is a menu, which
+        never takes the keyboard, and a window of the program holds it and hands it the keys. */
+    bool keysReach (Window w)
+    {
+        if (x.keysReach (w))
+            return true;
+        if (! x.isMenu (w))
+            return false;
+        const auto holder = x.keyboardWindow();
+        const auto windows = x.windowsOf (pid);
+        return holder != None && std::any_of (windows.begin(), windows.end(), [&] (auto& shown) { return shown.first == holder; });
     }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
@@ -75,12 +90,13 @@ public:
             if (words[0] == "keydown" || words[0] == "mousedown")
                 pressed.add ((words[0] == "keydown" ? "keyup " : "mouseup ") + words[1]);
 
-            // Keys are sent only while the target has the keyboard, and buttons only where
-            // it is under the pointer: never to another program, nor to another window of
-            // this one (a dialog that took the keyboard, a popup over the spot).
+            // Keys are sent only while the target has the keyboard (a menu, while the program
+            // holds it), and buttons only where it is under the pointer: never to another
+            // program, nor to another window of this one (a dialog that took the keyboard, a
+            // popup over the spot).
             const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
             const bool button = words[0] == "click" || words[0] == "mousedown";
-            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (target) : x.pointerReaches (target))))
+            if ((key || button) && (! run (pending) || ! (key ? keysReach (target) : x.pointerReaches (target))))
             {
                 delivered = false;
                 break;
