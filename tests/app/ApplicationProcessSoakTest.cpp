@@ -85,7 +85,8 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                tally.count (line, user.perform (line));
+                const auto delivery = user.perform (line);
+                tally.count (line, delivery, user.lastLineWasForAMenu());
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }

@@ -77,6 +77,7 @@ public:
         {
             target = mainWindow();
         }
+        lastForAMenu = target != 0 && x.isMenu (target);
         if (target == 0)
             return Delivery::notSent;
 
@@ -131,6 +132,9 @@ public:
         return delivered ? Delivery::delivered : Delivery::lost;
     }
 
+    /** Whether the last line performed was for a menu. */
+    bool lastLineWasForAMenu() const { return lastForAMenu; }
+
 private:
     /** Runs what is pending, as one xdotool chain, and empties it. */
     static bool run (juce::StringArray&& arguments) { return run (arguments); }
@@ -145,6 +149,7 @@ private:
     XDisplay& x;
     pid_t pid;
     juce::TemporaryFile typed;
+    bool lastForAMenu = false;
 };
 /** Counts the soak's lines as they are delivered, lost or not sent, by kind of action,
     and says whether enough of them reached the program. */
@@ -158,28 +163,32 @@ public:
     static constexpr int enoughToJudgeAKind = 3;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
-        "key", with "dialog " before it for a line acting on a dialog. */
-    static juce::String kindOf (const juce::String& line)
+        "key", a click or wheel turn with a key held down " with a modifier" after it, and
+        "dialog " before it for a line acting on a dialog, or "menu " on a menu. */
+    static juce::String kindOf (const juce::String& line, bool forAMenu = false)
     {
         if (line.startsWith ("dialog "))
-            return "dialog " + kindOf (line.fromFirstOccurrenceOf ("dialog ", false, false));
+            return (forAMenu ? "menu " : "dialog ") + kindOf (line.fromFirstOccurrenceOf ("dialog ", false, false));
         if (line.contains ("type "))
             return "typing";
         if (line.contains ("mousedown"))
             return "drag";
         // The button is the click's last word: a modifier's keyup may follow it on the line.
+        bool modifier = false;
         for (auto& segment : juce::StringArray::fromTokens (line, ";", ""))
         {
             const auto words = juce::StringArray::fromTokens (segment.trim(), " ", "");
+            modifier = modifier || words[0] == "keydown";
             if (words[0] == "click")
-                return words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click";
+                return (words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click")
+                       + juce::String (modifier ? " with a modifier" : "");
         }
         return "key";
     }
 
-    void count (const juce::String& line, Delivery delivery)
+    void count (const juce::String& line, Delivery delivery, bool forAMenu = false)
     {
-        auto& kind = kinds[kindOf (line)];
+        auto& kind = kinds[kindOf (line, forAMenu)];
         kind.notSent += delivery == Delivery::notSent ? 1 : 0;
         kind.sent += delivery == Delivery::notSent ? 0 : 1;
         kind.delivered += delivery == Delivery::delivered ? 1 : 0;
