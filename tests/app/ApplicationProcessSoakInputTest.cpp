@@ -190,19 +190,26 @@ namespace
 struct SecondWindow
 {
     SecondWindow (juce::Rectangle<int> area, bool behind, bool ofThisProgram = true)
-        : display (XOpenDisplay (nullptr)),
-          window (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+        : SecondWindow (None, area)
     {
         const unsigned long pid = (unsigned long) ::getpid();
         if (ofThisProgram)
             XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                              reinterpret_cast<const unsigned char*> (&pid), 1);
         XStoreName (display, window, "Dialog");
-        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
-        XMapRaised (display, window);
         if (behind)
             XLowerWindow (display, window);
+        XSync (display, False);
+    }
+
+    /** A window inside another, as the stage's OpenGL view is inside the main window. */
+    SecondWindow (::Window parent, juce::Rectangle<int> area)
+        : display (XOpenDisplay (nullptr)),
+          window (XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+    {
+        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
+        XMapRaised (display, window);
         XSync (display, False);
     }
 
@@ -270,6 +277,39 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
         // Input that counts reached the window it was for; input that doesn't reached neither.
         EXPECT_EQ (dialog, c.delivered && forDialog);
         EXPECT_EQ (main, c.delivered && ! forDialog);
+        EXPECT_FALSE (buttonHeld());
+    }
+}
+
+// Input counts where it reaches a window inside the line's own, as the stage's OpenGL view
+// is inside the main window: one under the pointer, or one holding the keyboard.
+TEST_F (ApplicationProcessSoakInput, InputCountsWhereItReachesAWindowInsideItsOwn)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; const char* line; bool childHasTheKeyboard; };
+    const Case cases[] = {
+        { "a click", "move 30 40 ; click 1", false },
+        { "a wheel turn", "move 30 40 ; click --repeat 3 --delay 20 5", false },
+        { "a drag", "move 30 40 ; mousedown 1 ; move 60 80 ; mouseup 1", false },
+        { "a modified click", "move 30 40 ; keydown shift ; click 1 ; keyup shift", true },
+        { "a key", "key a", true },
+        { "a click on a dialog", "dialog move 30 40 ; click 1", false },
+        { "a key for a dialog", "dialog key Escape", true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        const bool forDialog = juce::String (c.line).startsWith ("dialog ");
+        std::optional<SecondWindow> dialog;
+        if (forDialog)
+            dialog.emplace (juce::Rectangle<int> (area.getX() + 400, area.getY() + 100, 300, 300), false);
+        SecondWindow child (forDialog ? dialog->window : (::Window) window.getPeer()->getNativeHandle(), { 0, 0, 200, 200 });
+        if (c.childHasTheKeyboard)
+            child.takeKeyboard();
+
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_TRUE (child.heard (ButtonPressMask | KeyPressMask));
         EXPECT_FALSE (buttonHeld());
     }
 }
