@@ -343,15 +343,17 @@ TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOr
 }
 
 // The framework's menus never take the keyboard: the program's window that holds it hands
-// the keys to the open menu. A menu's keys count while the program holds the keyboard, and
-// go out then; they are not sent to a window of another program that took it.
+// the keys to the open menu. While a menu is open, keys count for the menu and go out while
+// the program holds the keyboard; they are not sent to a window of another program that
+// took it, nor for the window under the menu, which would hand them on.
 TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
 {
     const auto area = window.getScreenBounds();
-    struct Case { const char* what; bool anotherProgramHasTheKeyboard; Delivery delivery; };
+    struct Case { const char* what; const char* line; bool anotherProgramHasTheKeyboard; Delivery delivery; };
     const Case cases[] = {
-        { "the window under the menu holds the keyboard", false, Delivery::delivered },
-        { "a window of another program took the keyboard", true, Delivery::lost },
+        { "a key for the menu, the window under it holding the keyboard", "dialog key Escape", false, Delivery::delivered },
+        { "a key for the window under the menu", "key Escape", false, Delivery::lost },
+        { "a key for the menu, a window of another program holding the keyboard", "dialog key Escape", true, Delivery::lost },
     };
     for (auto& c : cases)
     {
@@ -372,16 +374,17 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
             other.takeKeyboard();
             // With the message loop standing still the menu can't notice the keyboard
             // going and close, which would leave the line not sent instead.
-            EXPECT_EQ (user.perform ("dialog key Escape"), c.delivery);
+            EXPECT_EQ (user.perform (c.line), c.delivery);
             EXPECT_FALSE (other.heard (KeyPressMask)) << "a key reached the other program";
         }
         else
         {
-            EXPECT_EQ (perform ("dialog key Escape"), c.delivery);
-            EXPECT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 2000)) << "the Escape did not close the menu";
-            EXPECT_EQ (chosen.value_or (-1), 0);
+            EXPECT_EQ (perform (c.line), c.delivery);
+            // Escape closes the menu once it gets there.
+            EXPECT_EQ (pumpUntil ([&] { return chosen.has_value(); }, 1000), c.delivery == Delivery::delivered);
+            EXPECT_EQ (chosen.value_or (0), 0);
         }
-        EXPECT_EQ (window.keys, keys) << "the menu's key went to the window under it";
+        EXPECT_EQ (window.keys, keys) << "a key went past the menu to the window under it";
 
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value() && user.dialog().first == 0; }));

@@ -47,17 +47,28 @@ public:
         return withKeys.first != 0 ? withKeys : front;
     }
 
-    /** Whether keys typed now reach the window: it has the keyboard, or it is a menu, which
-        never takes the keyboard, and a window of the program holds it and hands it the keys. */
+    /** Whether keys typed now reach the window. A menu never takes the keyboard: while one
+        is open, the program's window that holds it hands it the keys, so they reach the menu
+        and not that window. */
     bool keysReach (Window w)
     {
-        if (x.keysReach (w))
-            return true;
-        if (! x.isMenu (w))
-            return false;
-        const auto holder = x.keyboardWindow();
         const auto windows = x.windowsOf (pid);
-        return holder != None && std::any_of (windows.begin(), windows.end(), [&] (auto& shown) { return shown.first == holder; });
+        const auto shown = [&] (Window other)
+        {
+            return std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return window.first == other; });
+        };
+        const auto menu = std::find_if (windows.begin(), windows.end(), [&] (auto& window) { return isMenu (window.first); });
+        if (menu == windows.end())
+            return x.keysReach (w);
+        return isMenu (w) && (x.keysReach (w) || shown (x.keyboardWindow()));
+    }
+
+    /** Whether the window is a menu; not a sliver of one's shadow, nor the framework's
+        hidden helper. */
+    bool isMenu (Window w)
+    {
+        const auto area = x.geometry (w);
+        return x.isMenu (w) && area.getWidth() > 10 && area.getHeight() > 10;
     }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
@@ -77,7 +88,7 @@ public:
         {
             target = mainWindow();
         }
-        lastForAMenu = target != 0 && x.isMenu (target);
+        lastForAMenu = target != 0 && isMenu (target);
         if (target == 0)
             return Delivery::notSent;
 
