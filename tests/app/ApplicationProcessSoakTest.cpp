@@ -70,8 +70,9 @@ public:
             juce::StringArray lines;
             if (! replay.isEmpty())
                 lines.add (replay[event]);
-            else if (auto open = user.dialog(); open.first != 0 && actions.attendTo (dialogOpenFor++))
-                lines.addLines (actions.forDialog (open.second, x.geometry (open.first)));
+            else if (auto open = user.dialog(); open.first != 0)
+                lines.addLines (actions.attendTo (dialogOpenFor++) ? actions.forDialog (open.second, x.geometry (open.first))
+                                                                   : actions.clickPast());
             else
                 lines.addLines (actions.next());
             if (user.dialog().first == 0)

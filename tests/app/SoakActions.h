@@ -74,6 +74,10 @@ public:
         soon does, rather than click past it. */
     bool attendTo (int openFor) { return between (0, 9) < 5 + openFor; }
 
+    /** A click on the main window past the open dialog or menu, as a user who leaves it
+        does: a key now would go to the dialog or menu instead. */
+    juce::String clickPast() { return click (between (0, 1) ? anywhere() : control(), "1"); }
+
     /** An action for the dialog, menu or file chooser of that title and size that is open. */
     juce::String forDialog (const juce::String& title, juce::Rectangle<int> area)
     {
