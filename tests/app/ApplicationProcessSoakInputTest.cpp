@@ -473,6 +473,42 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
     }
 }
 
+// A replay shows its fault stays away only when its lines reached the program: one whose
+// line did not arrive is played again, and fails when its lines never all arrive in a few
+// plays or when the fault comes back.
+TEST (SoakReplay, PlaysAgainUntilItsLinesArriveOrTheFaultComesBack)
+{
+    enum Play { arrived, aLineLost, aLineNotSent, fault };
+    struct Case { std::vector<Play> plays; const char* failure; size_t played; };
+    const Case cases[] = {
+        { { arrived }, "", 1 },
+        { { aLineLost, arrived }, "", 2 },
+        { { aLineNotSent, aLineLost, arrived }, "", 3 },
+        { { aLineLost, aLineNotSent, aLineLost, arrived }, "did not all arrive in 3 plays", 3 },
+        { { fault, arrived }, "came back", 1 },
+        { { aLineLost, fault }, "came back", 2 },
+    };
+    for (auto& c : cases)
+    {
+        size_t played = 0;
+        const auto verdict = replayVerdict (3, [&]
+        {
+            ReplayPlay result;
+            const auto outcome = c.plays[played++];
+            result.faultCameBack = outcome == fault;
+            result.tally.count ("move 1 2 ; click 1", Delivery::delivered);
+            result.tally.count ("dialog key Escape", outcome == aLineLost ? Delivery::lost
+                                                     : outcome == aLineNotSent ? Delivery::notSent : Delivery::delivered);
+            return result;
+        });
+        if (*c.failure == 0)
+            EXPECT_EQ (verdict, juce::String()) << c.plays.size() << " plays";
+        else
+            EXPECT_TRUE (verdict.contains (c.failure)) << verdict;
+        EXPECT_EQ (played, c.played) << verdict;
+    }
+}
+
 // Whatever size the main window has when the soak begins, every action can be made for it.
 TEST (SoakActions, ActionsForAMainWindowOfAnySize)
 {

@@ -94,7 +94,12 @@ public:
         }
 
         std::cout << "soak: actions delivered of those sent, by kind: " << tally.summary() << std::endl;
-        EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
+        // A run's shares tell over its hundreds of lines, not over a replay's few: a replay
+        // is rather played again when its lines did not all arrive.
+        if (replay.isEmpty())
+            EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
+        else if (! tally.allDelivered())
+            std::cout << "soak: not every action of the replay was delivered, so it may not have shown its fault" << std::endl;
 
         // The quit writes what the autosave has not yet.
         closeDialogs (user);
@@ -109,6 +114,11 @@ public:
 
 private:
     // With QUILLMERE_SOAK_SHOTS=N, the main window is kept as a picture every N events.
+public:
+    /** What became of the lines played. */
+    const SoakTally& lines() const { return tally; }
+
+private:
     void screenshot (SoakUser& user, int event)
     {
         if (const auto w = user.mainWindow())
@@ -233,11 +243,19 @@ TEST (ApplicationProcessSoak, TheFaultsSoaksFoundStayMended)
 {
     OneProgramAtATime oneProgramAtATime;
     ASSERT_EQ (oneProgramAtATime.failure(), "");
+    const auto failures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
     for (const auto& entry : juce::RangedDirectoryIterator (dataFile ("soak"), false, "*.actions"))
     {
         SCOPED_TRACE (entry.getFile().getFileName());
         auto [size, settings] = replayOf (entry.getFile());
-        Soak (size, settings).run();
+        const auto verdict = replayVerdict (3, [&, size = size, settings = settings]
+        {
+            const auto before = failures();
+            Soak soak (size, settings);
+            soak.run();
+            return ReplayPlay { failures() != before, soak.lines() };
+        });
+        EXPECT_EQ (verdict, juce::String());
     }
 }
 

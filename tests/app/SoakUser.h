@@ -6,6 +6,7 @@
 #include "SoakActions.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -215,6 +216,13 @@ public:
         return parts.joinIntoString (", ");
     }
 
+    /** Whether every line counted was delivered. */
+    bool allDelivered() const
+    {
+        return std::all_of (kinds.begin(), kinds.end(), [] (auto& kind) { return kind.second.delivered == kind.second.sent
+                                                                                  && kind.second.notSent == 0; });
+    }
+
     /** Why the input did not reach the program; empty when it did. */
     juce::String failure() const
     {
@@ -249,4 +257,30 @@ private:
 
     std::map<juce::String, Kind> kinds;
 };
+
+/** One play of a replay: whether the fault it was made for came back, and what became of
+    its lines. */
+struct ReplayPlay
+{
+    bool faultCameBack = false;
+    SoakTally tally;
+};
+
+/** Plays a replay of a fault a soak found until all its lines arrived, at most `tries`
+    times: a replay shows its fault stays away only when its input reached the program.
+    Empty when a play had every line arrive and no fault; else why not. */
+inline juce::String replayVerdict (int tries, const std::function<ReplayPlay()>& play)
+{
+    juce::StringArray plays;
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        const auto played = play();
+        if (played.faultCameBack)
+            return "the fault came back";
+        if (played.tally.allDelivered())
+            return {};
+        plays.add (played.tally.summary());
+    }
+    return "its actions did not all arrive in " + juce::String (tries) + " plays: " + plays.joinIntoString ("; ");
+}
 }
