@@ -417,37 +417,46 @@ TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIs
     }
 }
 
-// The soak fails when too few of the lines it sent reached the program, when too many
-// could not be sent, and when a kind never arrived though sent often enough that it is
-// no chance.
-TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
+// The soak fails when too many of the lines it sent were lost, when a kind lost most of
+// its lines though the others arrived, and when too many could not be sent.
+TEST (SoakTally, FailsWhenTooManyAreLostOrAKindLosesMostOfItsLines)
 {
-    struct Lines { const char* line; int delivered, lost, notSent = 0; };
+    struct Lines { const char* line; int delivered, lost, notSent = 0; bool forAMenu = false; };
     struct Case { std::vector<Lines> lines; const char* failure; };
     const Case cases[] = {
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
-        { { { "move 1 2 ; click 1", 80, 11 }, { "key ctrl+z", 9, 0 } }, "89 of 100" },
-        { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "no wheel was" },
-        // A wheel turned or a button clicked with a key held down is a kind of its own, with
-        // the modifier's keyup after the button.
-        { { { "move 1 2 ; click --repeat 3 --delay 20 5", 96, 0 },
-            { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 0, 4 } },
-          "no wheel with a modifier" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 4 } },
-          "no wheel with a modifier" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown ctrl ; keydown shift ; click 1 ; keyup ctrl ; keyup shift", 0, 4 } },
-          "no click with a modifier" },
-        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 96, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 0, 4 } },
-          "no click was" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "drag" },
-        { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
-        { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
-        { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
-        // A rare kind lost once or twice is chance: the focus moved, a popup opened.
-        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 1 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 1 } }, "" },
+        // Lost a little in every kind, too much of all.
+        { { { "move 1 2 ; click 1", 60, 8 }, { "key ctrl+z", 29, 3 } }, "89 of 100" },
+        { { { "move 1 2 ; click 1", 60, 7 }, { "key ctrl+z", 30, 3 } }, "" },
+        // Most of one kind lost, however few of all.
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 8, 9 } },
+          "most of the click with a modifier lines were lost: 8 of 17" },
+        { { { "move 1 2 ; click 1", 276, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 0, 24 } },
+          "the click with a modifier lines" },
+        { { { "move 1 2 ; click --repeat 3 --delay 20 5", 300, 0 },
+            { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 1, 2 } },
+          "the wheel with a modifier lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 3 } },
+          "the wheel with a modifier lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown ctrl ; keydown shift ; click 1 ; keyup ctrl ; keyup shift", 3, 4 } },
+          "the click with a modifier lines" },
+        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 300, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 1, 4 } },
+          "the click lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 2, 3 } }, "the wheel lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "the drag lines" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; click 1 ; type 2*3", 1, 2 } }, "the typing lines" },
+        { { { "key Delete", 300, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "the dialog click lines" },
+        { { { "key Delete", 300, 0 }, { "dialog key Escape", 0, 3 } }, "the dialog key lines" },
+        { { { "key Delete", 300, 0 }, { "dialog key Escape", 3, 0 }, { "dialog key Escape", 2, 6, 0, true } }, "the menu key lines" },
+        { { { "key Delete", 300, 0 }, { "dialog move 5 5 ; click 1", 3, 0 }, { "dialog move 5 5 ; click 1", 1, 2, 0, true } },
+          "the menu click lines" },
+        // Half of a kind is not most of it, and a kind sent once or twice is not judged on
+        // its own: the focus moved, a popup opened.
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 2, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 2, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "dialog key Escape", 0, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 2 } }, "" },
         // Lines whose window was gone before they were sent count neither way...
         { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 0, 4 } }, "" },
         { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
@@ -460,11 +469,11 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         for (auto& lines : c.lines)
         {
             for (int i = 0; i < lines.delivered; ++i)
-                tally.count (lines.line, Delivery::delivered);
+                tally.count (lines.line, Delivery::delivered, lines.forAMenu);
             for (int i = 0; i < lines.lost; ++i)
-                tally.count (lines.line, Delivery::lost);
+                tally.count (lines.line, Delivery::lost, lines.forAMenu);
             for (int i = 0; i < lines.notSent; ++i)
-                tally.count (lines.line, Delivery::notSent);
+                tally.count (lines.line, Delivery::notSent, lines.forAMenu);
         }
         if (*c.failure == 0)
             EXPECT_EQ (tally.failure(), "") << tally.summary();

@@ -168,11 +168,15 @@ private:
 class SoakTally
 {
 public:
-    /** A kind fails when this many of its lines were sent and none arrived. Lines are lost
-        now and then (a popup takes the keyboard, a dialog opens under the pointer): about
-        one in a hundred, one in thirty of the kind lost most. Three of three lost by chance
-        is then one in 30 000 or rarer, where input that can't reach its window loses all. */
+    /** A kind is judged on its own once this many of its lines were sent: it fails when
+        more than half of them were lost. Lines are lost now and then by chance (a click
+        that opens a popup over the next spot): too seldom to lose most of a kind, where
+        input that can't reach its window loses all of it (see the README). */
     static constexpr int enoughToJudgeAKind = 3;
+
+    /** The soak fails when more than this share of all lines sent, in percent, were lost:
+        by chance that is about one run in 30 000 (see the README). */
+    static constexpr int mostLostOfAll = 10;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
         "key", a click or wheel turn with a key held down " with a modifier" after it, and
@@ -234,9 +238,7 @@ public:
             all.notSent += kind.notSent;
         }
         juce::StringArray problems;
-        // Lines lost by chance stay far below a tenth (4.4 % at most in over a hundred runs);
-        // input that does not reach the program loses far more.
-        if (all.delivered * 100 < all.sent * 90)
+        if ((all.sent - all.delivered) * 100 > all.sent * mostLostOfAll)
             problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
         // A dialog that closes just before its line is rare; windows that keep going from
         // under the input are a fault of their own.
@@ -244,8 +246,9 @@ public:
             problems.add (juce::String (all.notSent) + " of " + juce::String (all.sent + all.notSent)
                           + " actions could not be sent: their window was gone");
         for (auto& [name, kind] : kinds)
-            if (kind.sent >= enoughToJudgeAKind && kind.delivered == 0)
-                problems.add ("no " + name + " was delivered (" + juce::String (kind.sent) + " sent)");
+            if (kind.sent >= enoughToJudgeAKind && (kind.sent - kind.delivered) * 2 > kind.sent)
+                problems.add ("most of the " + name + " lines were lost: " + juce::String (kind.delivered) + " of "
+                              + juce::String (kind.sent) + " delivered");
         return problems.joinIntoString ("; ");
     }
 
