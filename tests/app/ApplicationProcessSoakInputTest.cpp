@@ -339,6 +339,9 @@ TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOr
         EXPECT_EQ (perform (c.line), Delivery::delivered);
         EXPECT_EQ (front.heard (ButtonPressMask | KeyPressMask), c.hears == frontDialog);
         EXPECT_EQ (behind.heard (ButtonPressMask | KeyPressMask), c.hears == behindDialog);
+        // Clicks can't reach the one behind, where the other lies over it: it gets keys only.
+        EXPECT_TRUE (user.covered (behind.window));
+        EXPECT_FALSE (user.covered (front.window));
     }
 }
 
@@ -529,6 +532,19 @@ TEST (SoakActions, ActionsForAMainWindowOfAnySize)
                 actions.next();
             return true;
         }), "") << size.toString();
+}
+
+// A dialog that another window of the program lies over, as a question can lie behind the
+// file chooser it asks about, gets keys only: clicks would go to the window over it.
+TEST (SoakActions, ACoveredDialogGetsKeysOnly)
+{
+    SoakActions actions (3, SoakTargets ({ 0, 0, 1920, 1080 }, GeneratedShow (GeneratedShow::Size::small, 3)));
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto lines = juce::StringArray::fromLines (actions.forDialog ("File already exists", { 0, 0, 400, 200 }, true));
+        for (auto& line : lines)
+            EXPECT_TRUE (line.startsWith ("dialog key ") || line.startsWith ("dialog type ")) << line;
+    }
 }
 
 // Whatever window the program shows, however small, the actions for it stay inside it.

@@ -71,8 +71,9 @@ public:
             if (! replay.isEmpty())
                 lines.add (replay[event]);
             else if (auto open = user.dialog(); open.first != 0)
-                lines.addLines (actions.attendTo (dialogOpenFor++) ? actions.forDialog (open.second, x.geometry (open.first))
-                                                                   : actions.clickPast());
+                lines.addLines (actions.attendTo (dialogOpenFor++)
+                                    ? actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first))
+                                    : actions.clickPast());
             else
                 lines.addLines (actions.next());
             if (user.dialog().first == 0)

@@ -48,6 +48,22 @@ public:
         return withKeys.first != 0 ? withKeys : front;
     }
 
+    /** Whether another window of the program lies over part of the window. */
+    bool covered (Window w)
+    {
+        const auto area = x.geometry (w);
+        bool above = false;
+        // The windows come bottom first, as they are stacked.
+        for (auto& [other, title] : x.windowsOf (pid))
+        {
+            const auto otherArea = x.geometry (other);
+            if (above && otherArea.getWidth() > 10 && otherArea.getHeight() > 10 && otherArea.intersects (area))
+                return true;
+            above = above || other == w;
+        }
+        return false;
+    }
+
     /** Whether keys typed now reach the window. A menu never takes the keyboard: while one
         is open, the program's window that holds it hands it the keys, so they reach the menu
         and not that window. */
