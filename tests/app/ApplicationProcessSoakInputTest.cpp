@@ -185,22 +185,31 @@ TEST_F (ApplicationProcessSoakInput, KeysGoOnlyToTheProgramsWindows)
 namespace
 {
 /** A second top-level window of this process, as a dialog or popup of the program's
-    would be, on a connection of its own that hears its buttons and keys. */
+    would be (or, not marked as this process's, one of another program), on a connection
+    of its own that hears its buttons and keys. */
 struct SecondWindow
 {
-    SecondWindow (juce::Rectangle<int> area, bool behind)
-        : display (XOpenDisplay (nullptr)),
-          window (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+    SecondWindow (juce::Rectangle<int> area, bool behind, bool ofThisProgram = true)
+        : SecondWindow (None, area)
     {
         const unsigned long pid = (unsigned long) ::getpid();
-        XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (&pid), 1);
+        if (ofThisProgram)
+            XChangeProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&pid), 1);
         XStoreName (display, window, "Dialog");
-        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
-        XMapRaised (display, window);
         if (behind)
             XLowerWindow (display, window);
+        XSync (display, False);
+    }
+
+    /** A window inside another, as the stage's OpenGL view is inside the main window. */
+    SecondWindow (::Window parent, juce::Rectangle<int> area)
+        : display (XOpenDisplay (nullptr)),
+          window (XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0))
+    {
+        XSelectInput (display, window, ButtonPressMask | KeyPressMask);
+        XMapRaised (display, window);
         XSync (display, False);
     }
 
@@ -272,6 +281,39 @@ TEST_F (ApplicationProcessSoakInput, InputCountsOnlyWhereItReachesItsOwnWindow)
     }
 }
 
+// Input counts where it reaches a window inside the line's own, as the stage's OpenGL view
+// is inside the main window: one under the pointer, or one holding the keyboard.
+TEST_F (ApplicationProcessSoakInput, InputCountsWhereItReachesAWindowInsideItsOwn)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; const char* line; bool childHasTheKeyboard; };
+    const Case cases[] = {
+        { "a click", "move 30 40 ; click 1", false },
+        { "a wheel turn", "move 30 40 ; click --repeat 3 --delay 20 5", false },
+        { "a drag", "move 30 40 ; mousedown 1 ; move 60 80 ; mouseup 1", false },
+        { "a modified click", "move 30 40 ; keydown shift ; click 1 ; keyup shift", true },
+        { "a key", "key a", true },
+        { "a click on a dialog", "dialog move 30 40 ; click 1", false },
+        { "a key for a dialog", "dialog key Escape", true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        const bool forDialog = juce::String (c.line).startsWith ("dialog ");
+        std::optional<SecondWindow> dialog;
+        if (forDialog)
+            dialog.emplace (juce::Rectangle<int> (area.getX() + 400, area.getY() + 100, 300, 300), false);
+        SecondWindow child (forDialog ? dialog->window : (::Window) window.getPeer()->getNativeHandle(), { 0, 0, 200, 200 });
+        if (c.childHasTheKeyboard)
+            child.takeKeyboard();
+
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_TRUE (child.heard (ButtonPressMask | KeyPressMask));
+        EXPECT_FALSE (buttonHeld());
+    }
+}
+
 // With one dialog over another (a question over a file chooser), the lines for a dialog
 // are for the one the user's keys go to, or without one, the one in front.
 TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOrInFront)
@@ -297,6 +339,58 @@ TEST_F (ApplicationProcessSoakInput, DialogLinesAreForTheDialogWithTheKeyboardOr
         EXPECT_EQ (perform (c.line), Delivery::delivered);
         EXPECT_EQ (front.heard (ButtonPressMask | KeyPressMask), c.hears == frontDialog);
         EXPECT_EQ (behind.heard (ButtonPressMask | KeyPressMask), c.hears == behindDialog);
+        // Clicks can't reach the one behind, where the other lies over it: it gets keys only.
+        EXPECT_TRUE (user.covered (behind.window));
+        EXPECT_FALSE (user.covered (front.window));
+    }
+}
+
+// The framework's menus never take the keyboard: the program's window that holds it hands
+// the keys to the open menu. While a menu is open, keys count for the menu and go out while
+// the program holds the keyboard; they are not sent to a window of another program that
+// took it, nor for the window under the menu, which would hand them on.
+TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
+{
+    const auto area = window.getScreenBounds();
+    struct Case { const char* what; const char* line; bool anotherProgramHasTheKeyboard; Delivery delivery; };
+    const Case cases[] = {
+        { "a key for the menu, the window under it holding the keyboard", "dialog key Escape", false, Delivery::delivered },
+        { "a key for the window under the menu", "key Escape", false, Delivery::lost },
+        { "a key for the menu, a window of another program holding the keyboard", "dialog key Escape", true, Delivery::lost },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (takeDisplayFocus (window));
+        std::optional<int> chosen;
+        juce::PopupMenu menu;
+        menu.addItem (1, "One");
+        menu.addItem (2, "Two");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
+                            [&] (int result) { chosen = result; });
+        ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+        const auto keys = window.keys;
+
+        if (c.anotherProgramHasTheKeyboard)
+        {
+            SecondWindow other ({ area.getX() + 500, area.getY() + 300, 100, 100 }, false, false);
+            other.takeKeyboard();
+            // With the message loop standing still the menu can't notice the keyboard
+            // going and close, which would leave the line not sent instead.
+            EXPECT_EQ (user.perform (c.line), c.delivery);
+            EXPECT_FALSE (other.heard (KeyPressMask)) << "a key reached the other program";
+        }
+        else
+        {
+            EXPECT_EQ (perform (c.line), c.delivery);
+            // Escape closes the menu once it gets there.
+            EXPECT_EQ (pumpUntil ([&] { return chosen.has_value(); }, 1000), c.delivery == Delivery::delivered);
+            EXPECT_EQ (chosen.value_or (0), 0);
+        }
+        EXPECT_EQ (window.keys, keys) << "a key went past the menu to the window under it";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value() && user.dialog().first == 0; }));
     }
 }
 
@@ -326,32 +420,46 @@ TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIs
     }
 }
 
-// The soak fails when too few of the lines it sent reached the program, when too many
-// could not be sent, and when a kind never arrived though sent often enough that it is
-// no chance.
-TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
+// The soak fails when too many of the lines it sent were lost, when a kind lost most of
+// its lines though the others arrived, and when too many could not be sent.
+TEST (SoakTally, FailsWhenTooManyAreLostOrAKindLosesMostOfItsLines)
 {
-    struct Lines { const char* line; int delivered, lost, notSent = 0; };
+    struct Lines { const char* line; int delivered, lost, notSent = 0; bool forAMenu = false; };
     struct Case { std::vector<Lines> lines; const char* failure; };
     const Case cases[] = {
         { { { "move 1 2 ; click 1", 60, 2 }, { "key ctrl+z", 40, 1 } }, "" },
-        { { { "move 1 2 ; click 1", 80, 11 }, { "key ctrl+z", 9, 0 } }, "89 of 100" },
-        { { { "move 1 2 ; click 1", 80, 10 }, { "key ctrl+z", 10, 0 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 4 } }, "wheel" },
-        // A wheel turned with a modifier held is a wheel turn, not a click.
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 0, 4 } },
-          "no wheel" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 4 } },
-          "no wheel" },
-        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 96, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 0, 4 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "drag" },
-        { { { "key Delete", 97, 0 }, { "move 1 2 ; click 1 ; type 2*3", 0, 3 } }, "typing" },
-        { { { "key Delete", 97, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "dialog click" },
-        { { { "key Delete", 97, 0 }, { "dialog key Escape", 0, 3 } }, "dialog key" },
-        // A rare kind lost once or twice is chance: the focus moved, a popup opened.
-        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 1 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
-        { { { "move 1 2 ; click 1", 96, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 1 } }, "" },
+        // Lost a little in every kind, too much of all.
+        { { { "move 1 2 ; click 1", 60, 8 }, { "key ctrl+z", 29, 3 } }, "89 of 100" },
+        { { { "move 1 2 ; click 1", 60, 7 }, { "key ctrl+z", 30, 3 } }, "" },
+        // Most of one kind lost, however few of all.
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 8, 9 } },
+          "most of the click with a modifier lines were lost: 8 of 17" },
+        { { { "move 1 2 ; click 1", 276, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 0, 24 } },
+          "the click with a modifier lines" },
+        { { { "move 1 2 ; click --repeat 3 --delay 20 5", 300, 0 },
+            { "move 1 2 ; keydown ctrl ; click --repeat 3 --delay 20 4 ; keyup ctrl", 1, 2 } },
+          "the wheel with a modifier lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown shift ; click --repeat 1 --delay 20 5 ; keyup shift", 0, 3 } },
+          "the wheel with a modifier lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown ctrl ; keydown shift ; click 1 ; keyup ctrl ; keyup shift", 3, 4 } },
+          "the click with a modifier lines" },
+        { { { "move 1 2 ; keydown ctrl ; click 1 ; keyup ctrl", 300, 0 }, { "move 1 2 ; click --repeat 2 --delay 90 1", 1, 4 } },
+          "the click lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 2, 3 } }, "the wheel lines" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 0, 3 } }, "the drag lines" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; click 1 ; type 2*3", 1, 2 } }, "the typing lines" },
+        { { { "key Delete", 300, 0 }, { "dialog move 5 5 ; click 1", 0, 3 } }, "the dialog click lines" },
+        { { { "key Delete", 300, 0 }, { "dialog key Escape", 0, 3 } }, "the dialog key lines" },
+        { { { "key Delete", 300, 0 }, { "dialog key Escape", 3, 0 }, { "dialog key Escape", 2, 6, 0, true } }, "the menu key lines" },
+        { { { "key Delete", 300, 0 }, { "dialog move 5 5 ; click 1", 3, 0 }, { "dialog move 5 5 ; click 1", 1, 2, 0, true } },
+          "the menu click lines" },
+        // Half of a kind is not most of it, and a kind sent once or twice is not judged on
+        // its own: the focus moved, a popup opened.
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 2, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; keydown alt ; click 1 ; keyup alt", 2, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "dialog key Escape", 0, 1 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "dialog move 5 5 ; click 1", 0, 2 } }, "" },
+        { { { "move 1 2 ; click 1", 300, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 0, 2 } }, "" },
         // Lines whose window was gone before they were sent count neither way...
         { { { "move 1 2 ; click 1", 96, 0 }, { "dialog key Escape", 0, 0, 4 } }, "" },
         { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
@@ -364,16 +472,52 @@ TEST (SoakTally, FailsWhenTooFewArriveOrAKindNeverDoes)
         for (auto& lines : c.lines)
         {
             for (int i = 0; i < lines.delivered; ++i)
-                tally.count (lines.line, Delivery::delivered);
+                tally.count (lines.line, Delivery::delivered, lines.forAMenu);
             for (int i = 0; i < lines.lost; ++i)
-                tally.count (lines.line, Delivery::lost);
+                tally.count (lines.line, Delivery::lost, lines.forAMenu);
             for (int i = 0; i < lines.notSent; ++i)
-                tally.count (lines.line, Delivery::notSent);
+                tally.count (lines.line, Delivery::notSent, lines.forAMenu);
         }
         if (*c.failure == 0)
             EXPECT_EQ (tally.failure(), "") << tally.summary();
         else
             EXPECT_TRUE (tally.failure().contains (c.failure)) << tally.summary() << ": " << tally.failure();
+    }
+}
+
+// A replay shows its fault stays away only when its lines reached the program: one whose
+// line did not arrive is played again, and fails when its lines never all arrive in a few
+// plays or when the fault comes back.
+TEST (SoakReplay, PlaysAgainUntilItsLinesArriveOrTheFaultComesBack)
+{
+    enum Play { arrived, aLineLost, aLineNotSent, fault };
+    struct Case { std::vector<Play> plays; const char* failure; size_t played; };
+    const Case cases[] = {
+        { { arrived }, "", 1 },
+        { { aLineLost, arrived }, "", 2 },
+        { { aLineNotSent, aLineLost, arrived }, "", 3 },
+        { { aLineLost, aLineNotSent, aLineLost, arrived }, "did not all arrive in 3 plays", 3 },
+        { { fault, arrived }, "came back", 1 },
+        { { aLineLost, fault }, "came back", 2 },
+    };
+    for (auto& c : cases)
+    {
+        size_t played = 0;
+        const auto verdict = replayVerdict (3, [&]
+        {
+            ReplayPlay result;
+            const auto outcome = c.plays[played++];
+            result.faultCameBack = outcome == fault;
+            result.tally.count ("move 1 2 ; click 1", Delivery::delivered);
+            result.tally.count ("dialog key Escape", outcome == aLineLost ? Delivery::lost
+                                                     : outcome == aLineNotSent ? Delivery::notSent : Delivery::delivered);
+            return result;
+        });
+        if (*c.failure == 0)
+            EXPECT_EQ (verdict, juce::String()) << c.plays.size() << " plays";
+        else
+            EXPECT_TRUE (verdict.contains (c.failure)) << verdict;
+        EXPECT_EQ (played, c.played) << verdict;
     }
 }
 
@@ -388,6 +532,19 @@ TEST (SoakActions, ActionsForAMainWindowOfAnySize)
                 actions.next();
             return true;
         }), "") << size.toString();
+}
+
+// A dialog that another window of the program lies over, as a question can lie behind the
+// file chooser it asks about, gets keys only: clicks would go to the window over it.
+TEST (SoakActions, ACoveredDialogGetsKeysOnly)
+{
+    SoakActions actions (3, SoakTargets ({ 0, 0, 1920, 1080 }, GeneratedShow (GeneratedShow::Size::small, 3)));
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto lines = juce::StringArray::fromLines (actions.forDialog ("File already exists", { 0, 0, 400, 200 }, true));
+        for (auto& line : lines)
+            EXPECT_TRUE (line.startsWith ("dialog key ") || line.startsWith ("dialog type ")) << line;
+    }
 }
 
 // Whatever window the program shows, however small, the actions for it stay inside it.

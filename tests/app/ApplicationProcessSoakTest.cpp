@@ -70,8 +70,10 @@ public:
             juce::StringArray lines;
             if (! replay.isEmpty())
                 lines.add (replay[event]);
-            else if (auto open = user.dialog(); open.first != 0 && actions.attendTo (dialogOpenFor++))
-                lines.addLines (actions.forDialog (open.second, x.geometry (open.first)));
+            else if (auto open = user.dialog(); open.first != 0)
+                lines.addLines (actions.attendTo (dialogOpenFor++)
+                                    ? actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first))
+                                    : actions.clickPast());
             else
                 lines.addLines (actions.next());
             if (user.dialog().first == 0)
@@ -85,14 +87,20 @@ public:
                 if (line.startsWith ("#"))
                     continue;
                 record (line);
-                tally.count (line, user.perform (line));
+                const auto delivery = user.perform (line);
+                tally.count (line, delivery, user.lastLineWasForAMenu());
                 juce::Thread::sleep (40);
                 ASSERT_TRUE (app->isRunning()) << failure ("the program ended at event " + juce::String (event + 1));
             }
         }
 
         std::cout << "soak: actions delivered of those sent, by kind: " << tally.summary() << std::endl;
-        EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
+        // A run's shares tell over its hundreds of lines, not over a replay's few: a replay
+        // is rather played again when its lines did not all arrive.
+        if (replay.isEmpty())
+            EXPECT_EQ (tally.failure(), "") << failure (tally.failure());
+        else if (! tally.allDelivered())
+            std::cout << "soak: not every action of the replay was delivered, so it may not have shown its fault" << std::endl;
 
         // The quit writes what the autosave has not yet.
         closeDialogs (user);
@@ -107,6 +115,11 @@ public:
 
 private:
     // With QUILLMERE_SOAK_SHOTS=N, the main window is kept as a picture every N events.
+public:
+    /** What became of the lines played. */
+    const SoakTally& lines() const { return tally; }
+
+private:
     void screenshot (SoakUser& user, int event)
     {
         if (const auto w = user.mainWindow())
@@ -231,11 +244,19 @@ TEST (ApplicationProcessSoak, TheFaultsSoaksFoundStayMended)
 {
     OneProgramAtATime oneProgramAtATime;
     ASSERT_EQ (oneProgramAtATime.failure(), "");
+    const auto failures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
     for (const auto& entry : juce::RangedDirectoryIterator (dataFile ("soak"), false, "*.actions"))
     {
         SCOPED_TRACE (entry.getFile().getFileName());
         auto [size, settings] = replayOf (entry.getFile());
-        Soak (size, settings).run();
+        const auto verdict = replayVerdict (3, [&, size = size, settings = settings]
+        {
+            const auto before = failures();
+            Soak soak (size, settings);
+            soak.run();
+            return ReplayPlay { failures() != before, soak.lines() };
+        });
+        EXPECT_EQ (verdict, juce::String());
     }
 }
 

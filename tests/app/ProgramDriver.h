@@ -306,20 +306,27 @@ public:
         manager), the pointer is in it. */
     bool keysReach (Window target)
     {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus (display, &focus, &revert);
-        if (focus == PointerRoot)
-        {
-            Window root = 0;
-            int rootX, rootY, x, y;
-            unsigned int buttons;
-            XQueryPointer (display, DefaultRootWindow (display), &root, &focus, &rootX, &rootY, &x, &y, &buttons);
-        }
-        for (auto w = focus; w != None && w != PointerRoot && w != DefaultRootWindow (display); w = parentOf (w))
+        for (auto w = keyboardFocus(); w != None && w != DefaultRootWindow (display); w = parentOf (w))
             if (w == target)
                 return true;
         return false;
+    }
+
+    /** The top-level window that keys typed now reach (see keysReach), or None. */
+    Window keyboardWindow()
+    {
+        auto w = keyboardFocus();
+        for (auto parent = w; parent != None && parent != DefaultRootWindow (display); parent = parentOf (parent))
+            w = parent;
+        return w == DefaultRootWindow (display) ? None : w;
+    }
+
+    /** Whether the window manager leaves the window alone, as it does menus: such a window
+        is never given the keyboard. */
+    bool isMenu (Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.override_redirect;
     }
 
     /** Whether a button pressed now reaches the window or a child of it: it is one of
@@ -347,6 +354,23 @@ public:
     ::Display* display;
 
 private:
+    /** The window with the keyboard focus, or with the focus following the pointer, the
+        one under it; None for none. */
+    Window keyboardFocus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        if (focus == PointerRoot)
+        {
+            Window root = 0;
+            int rootX, rootY, x, y;
+            unsigned int buttons;
+            XQueryPointer (display, DefaultRootWindow (display), &root, &focus, &rootX, &rootY, &x, &y, &buttons);
+        }
+        return focus == PointerRoot ? None : focus;
+    }
+
     Window parentOf (Window w)
     {
         Window root, parent = None, *children = nullptr;

@@ -74,8 +74,13 @@ public:
         soon does, rather than click past it. */
     bool attendTo (int openFor) { return between (0, 9) < 5 + openFor; }
 
-    /** An action for the dialog, menu or file chooser of that title and size that is open. */
-    juce::String forDialog (const juce::String& title, juce::Rectangle<int> area)
+    /** A click on the main window past the open dialog or menu, as a user who leaves it
+        does: a key now would go to the dialog or menu instead. */
+    juce::String clickPast() { return click (between (0, 1) ? anywhere() : control(), "1"); }
+
+    /** An action for the dialog, menu or file chooser of that title and size that is open;
+        only keys for one that another window of the program lies over. */
+    juce::String forDialog (const juce::String& title, juce::Rectangle<int> area, bool covered = false)
     {
         // File choosers only get a plain name typed, so nothing is written outside the test's home.
         if (title.startsWith ("Load") || title.startsWith ("Save"))
@@ -83,7 +88,7 @@ public:
                                   : "dialog type " + encode (pickOf ({ "NewQuillmereDocument.xml", "Soak.xml", "Soak 2.xml", "nothing.png", "x" }))
                                         + "\n" + "dialog key Return";
         const int roll = between (0, 9);
-        if (roll < 3) return "dialog key " + pickOf ({ "Escape", "Return", "Down Return", "Tab space" });
+        if (roll < 3 || covered) return "dialog key " + pickOf ({ "Escape", "Return", "Down Return", "Tab space" });
         // Mostly the bottom quarter, where the buttons are; five pixels in from the edges,
         // or half the side of a window smaller than that.
         const auto margin = [] (int side) { return std::min (5, (side - 1) / 2); };

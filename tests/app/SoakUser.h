@@ -5,6 +5,8 @@
 #include "ProgramDriver.h"
 #include "SoakActions.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -26,11 +28,12 @@ public:
     Window mainWindow() { return sizedMainWindow (x, pid); }
 
     /** The open dialog, menu or file chooser, if any, with its title: of several (a question
-        over a file chooser), the one the keys go to, or else the one in front. */
+        over a file chooser, a menu over a dialog), the front one of those the keys go to,
+        or else the one in front. */
     std::pair<Window, juce::String> dialog()
     {
         const auto main = mainWindow();
-        std::pair<Window, juce::String> found { 0, {} };
+        std::pair<Window, juce::String> front { 0, {} }, withKeys { 0, {} };
         // The windows come bottom first, as they are stacked.
         for (auto& [w, title] : x.windowsOf (pid))
         {
@@ -38,11 +41,51 @@ public:
             if (w == main || title == "Preview" || area.getWidth() <= 10 || area.getHeight() <= 10)
                 continue;
             // A question can end up behind the file chooser it asks about, and still have the keys.
-            if (x.keysReach (w))
-                return { w, title };
-            found = { w, title };
+            if (keysReach (w))
+                withKeys = { w, title };
+            front = { w, title };
         }
-        return found;
+        return withKeys.first != 0 ? withKeys : front;
+    }
+
+    /** Whether another window of the program lies over part of the window. */
+    bool covered (Window w)
+    {
+        const auto area = x.geometry (w);
+        bool above = false;
+        // The windows come bottom first, as they are stacked.
+        for (auto& [other, title] : x.windowsOf (pid))
+        {
+            const auto otherArea = x.geometry (other);
+            if (above && otherArea.getWidth() > 10 && otherArea.getHeight() > 10 && otherArea.intersects (area))
+                return true;
+            above = above || other == w;
+        }
+        return false;
+    }
+
+    /** Whether keys typed now reach the window. A menu never takes the keyboard: while one
+        is open, the program's window that holds it hands it the keys, so they reach the menu
+        and not that window. */
+    bool keysReach (Window w)
+    {
+        const auto windows = x.windowsOf (pid);
+        const auto shown = [&] (Window other)
+        {
+            return std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return window.first == other; });
+        };
+        const auto menu = std::find_if (windows.begin(), windows.end(), [&] (auto& window) { return isMenu (window.first); });
+        if (menu == windows.end())
+            return x.keysReach (w);
+        return isMenu (w) && (x.keysReach (w) || shown (x.keyboardWindow()));
+    }
+
+    /** Whether the window is a menu; not a sliver of one's shadow, nor the framework's
+        hidden helper. */
+    bool isMenu (Window w)
+    {
+        const auto area = x.geometry (w);
+        return x.isMenu (w) && area.getWidth() > 10 && area.getHeight() > 10;
     }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
@@ -62,6 +105,7 @@ public:
         {
             target = mainWindow();
         }
+        lastForAMenu = target != 0 && isMenu (target);
         if (target == 0)
             return Delivery::notSent;
 
@@ -75,12 +119,13 @@ public:
             if (words[0] == "keydown" || words[0] == "mousedown")
                 pressed.add ((words[0] == "keydown" ? "keyup " : "mouseup ") + words[1]);
 
-            // Keys are sent only while the target has the keyboard, and buttons only where
-            // it is under the pointer: never to another program, nor to another window of
-            // this one (a dialog that took the keyboard, a popup over the spot).
+            // Keys are sent only while the target has the keyboard (a menu, while the program
+            // holds it), and buttons only where it is under the pointer: never to another
+            // program, nor to another window of this one (a dialog that took the keyboard, a
+            // popup over the spot).
             const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
             const bool button = words[0] == "click" || words[0] == "mousedown";
-            if ((key || button) && (! run (pending) || ! (key ? x.keysReach (target) : x.pointerReaches (target))))
+            if ((key || button) && (! run (pending) || ! (key ? keysReach (target) : x.pointerReaches (target))))
             {
                 delivered = false;
                 break;
@@ -115,6 +160,9 @@ public:
         return delivered ? Delivery::delivered : Delivery::lost;
     }
 
+    /** Whether the last line performed was for a menu. */
+    bool lastLineWasForAMenu() const { return lastForAMenu; }
+
 private:
     /** Runs what is pending, as one xdotool chain, and empties it. */
     static bool run (juce::StringArray&& arguments) { return run (arguments); }
@@ -129,41 +177,50 @@ private:
     XDisplay& x;
     pid_t pid;
     juce::TemporaryFile typed;
+    bool lastForAMenu = false;
 };
 /** Counts the soak's lines as they are delivered, lost or not sent, by kind of action,
     and says whether enough of them reached the program. */
 class SoakTally
 {
 public:
-    /** A kind fails when this many of its lines were sent and none arrived. Lines are lost
-        now and then (a popup takes the keyboard, a dialog opens under the pointer): about
-        one in a hundred, one in thirty of the kind lost most. Three of three lost by chance
-        is then one in 30 000 or rarer, where input that can't reach its window loses all. */
+    /** A kind is judged on its own once this many of its lines were sent: it fails when
+        more than half of them were lost. Lines are lost now and then by chance (a click
+        that opens a popup over the next spot): too seldom to lose most of a kind, where
+        input that can't reach its window loses all of it (see the README). */
     static constexpr int enoughToJudgeAKind = 3;
 
+    /** The soak fails when more than this share of all lines sent, in percent, were lost:
+        by chance one run in 100 000 or fewer (see the README). */
+    static constexpr int mostLostOfAll = 10;
+
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
-        "key", with "dialog " before it for a line acting on a dialog. */
-    static juce::String kindOf (const juce::String& line)
+        "key", a click or wheel turn with a key held down " with a modifier" after it, and
+        "dialog " before it for a line acting on a dialog, or "menu " on a menu. */
+    static juce::String kindOf (const juce::String& line, bool forAMenu = false)
     {
         if (line.startsWith ("dialog "))
-            return "dialog " + kindOf (line.fromFirstOccurrenceOf ("dialog ", false, false));
+            return (forAMenu ? "menu " : "dialog ") + kindOf (line.fromFirstOccurrenceOf ("dialog ", false, false));
         if (line.contains ("type "))
             return "typing";
         if (line.contains ("mousedown"))
             return "drag";
         // The button is the click's last word: a modifier's keyup may follow it on the line.
+        bool modifier = false;
         for (auto& segment : juce::StringArray::fromTokens (line, ";", ""))
         {
             const auto words = juce::StringArray::fromTokens (segment.trim(), " ", "");
+            modifier = modifier || words[0] == "keydown";
             if (words[0] == "click")
-                return words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click";
+                return (words[words.size() - 1] == "4" || words[words.size() - 1] == "5" ? "wheel" : "click")
+                       + juce::String (modifier ? " with a modifier" : "");
         }
         return "key";
     }
 
-    void count (const juce::String& line, Delivery delivery)
+    void count (const juce::String& line, Delivery delivery, bool forAMenu = false)
     {
-        auto& kind = kinds[kindOf (line)];
+        auto& kind = kinds[kindOf (line, forAMenu)];
         kind.notSent += delivery == Delivery::notSent ? 1 : 0;
         kind.sent += delivery == Delivery::notSent ? 0 : 1;
         kind.delivered += delivery == Delivery::delivered ? 1 : 0;
@@ -179,6 +236,13 @@ public:
         return parts.joinIntoString (", ");
     }
 
+    /** Whether every line counted was delivered. */
+    bool allDelivered() const
+    {
+        return std::all_of (kinds.begin(), kinds.end(), [] (auto& kind) { return kind.second.delivered == kind.second.sent
+                                                                                  && kind.second.notSent == 0; });
+    }
+
     /** Why the input did not reach the program; empty when it did. */
     juce::String failure() const
     {
@@ -190,9 +254,7 @@ public:
             all.notSent += kind.notSent;
         }
         juce::StringArray problems;
-        // Lines lost by chance stay far below a tenth (4.4 % at most in over a hundred runs);
-        // input that does not reach the program loses far more.
-        if (all.delivered * 100 < all.sent * 90)
+        if ((all.sent - all.delivered) * 100 > all.sent * mostLostOfAll)
             problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
         // A dialog that closes just before its line is rare; windows that keep going from
         // under the input are a fault of their own.
@@ -200,8 +262,9 @@ public:
             problems.add (juce::String (all.notSent) + " of " + juce::String (all.sent + all.notSent)
                           + " actions could not be sent: their window was gone");
         for (auto& [name, kind] : kinds)
-            if (kind.sent >= enoughToJudgeAKind && kind.delivered == 0)
-                problems.add ("no " + name + " was delivered (" + juce::String (kind.sent) + " sent)");
+            if (kind.sent >= enoughToJudgeAKind && (kind.sent - kind.delivered) * 2 > kind.sent)
+                problems.add ("most of the " + name + " lines were lost: " + juce::String (kind.delivered) + " of "
+                              + juce::String (kind.sent) + " delivered");
         return problems.joinIntoString ("; ");
     }
 
@@ -213,4 +276,30 @@ private:
 
     std::map<juce::String, Kind> kinds;
 };
+
+/** One play of a replay: whether the fault it was made for came back, and what became of
+    its lines. */
+struct ReplayPlay
+{
+    bool faultCameBack = false;
+    SoakTally tally;
+};
+
+/** Plays a replay of a fault a soak found until all its lines arrived, at most `tries`
+    times: a replay shows its fault stays away only when its input reached the program.
+    Empty when a play had every line arrive and no fault; else why not. */
+inline juce::String replayVerdict (int tries, const std::function<ReplayPlay()>& play)
+{
+    juce::StringArray plays;
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        const auto played = play();
+        if (played.faultCameBack)
+            return "the fault came back";
+        if (played.tally.allDelivered())
+            return {};
+        plays.add (played.tally.summary());
+    }
+    return "its actions did not all arrive in " + juce::String (tries) + " plays: " + plays.joinIntoString ("; ");
+}
 }
