@@ -188,10 +188,17 @@ private:
         return root;
     }
 
+    // In the framework's own text form, as the program writes it back: the start-again
+    // check compares the documents as text.
     static juce::String rectanglePath (int w, int h)
     {
-        return "m 0 0 l " + juce::String (w) + " 0 l " + juce::String (w) + " " + juce::String (h) + " l 0 "
-               + juce::String (h) + " z";
+        juce::Path path;
+        path.startNewSubPath (0.0f, 0.0f);
+        path.lineTo ((float) w, 0.0f);
+        path.lineTo ((float) w, (float) h);
+        path.lineTo (0.0f, (float) h);
+        path.closeSubPath();
+        return path.toString();
     }
 
     static void addShape (juce::XmlElement& slice, const juce::String& tag, juce::Rectangle<int> area, float rotation)
