@@ -261,6 +261,41 @@ TEST (OpenGLPreview, GuideLiesUprightOverTheSlices)
     }));
 }
 
+// A guide may be as wide as the stage, far past the largest texture a GPU takes (16384 on
+// most): it still shows, not as the black of a texture that was never made.
+TEST (OpenGLPreview, GuideWiderThanTheLargestTextureStillShows)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    host.preview.renderState->syphonOutput = true;
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 0; }, 8000));
+
+    // Past the largest texture whatever the GPU's viewport limit, which the output size also keeps to.
+    const auto width = 4 * host.preview.renderState->maxOutputSize.load();
+    juce::Image guide (juce::Image::ARGB, width, 8, true);
+    guide.clear ({ 0, 0, width, 4 }, juce::Colours::white);
+    guide.clear ({ 0, 4, width, 4 }, juce::Colours::black);
+    {
+        auto& state = *host.preview.renderState;
+        const juce::ScopedLock sl (state.lock);
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+        state.verticesChanged = true;
+    }
+
+    juce::Image seen;
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
+    {
+        return image.getWidth() == 160 && near (image.getPixelAt (40, 20), juce::Colours::white)
+            && near (image.getPixelAt (120, 60), juce::Colours::black);
+    }, &seen)) << "a guide " << width << " wide; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
+}
+
 TEST (OpenGLPreview, OutputSizeIsClampedKeepingTheAspectRatio)
 {
     EXPECT_EQ (OpenGLPreview::clampOutputSize (2080, 1240, 16384), juce::Point<int> (2080, 1240));
