@@ -282,3 +282,32 @@ TEST (ImageFiles, APictureClaimingMoreThanItsDataHoldsIsRefused)
         EXPECT_FALSE (ImageFiles::decode (in).isValid()) << c.what;
     }
 }
+
+// Each scan of a progressive JPEG passes over the whole picture, and the library only warns
+// when a scan repeats one already read: a few hundred kilobytes of repeated scans held the
+// program (the decoder runs where the user drops the guide) for minutes.
+TEST (ImageFiles, AJpegThatRepeatsItsScansIsRefused)
+{
+    const JpegLayout layout { 1024, 1024, JpegLayout::Colours::rgb, true };
+    const auto jpeg = encodeJpegSamples (layout, bands (layout, { { 128, 128, 128 } }));
+    const auto* bytes = (const juce::uint8*) jpeg.getData();
+
+    size_t lastScan = 0;
+    for (size_t at = 2; at + 1 < jpeg.getSize(); ++at)
+        if (bytes[at] == 0xff && bytes[at + 1] == 0xda)
+            lastScan = at;
+    ASSERT_GT (lastScan, 0u);
+
+    const auto end = jpeg.getSize() - 2;   // the end marker
+    juce::MemoryBlock repeated (jpeg.getData(), end);
+    for (int i = 0; i < 1000; ++i)
+        repeated.append (bytes + lastScan, end - lastScan);
+    repeated.append (bytes + end, 2);
+
+    juce::MemoryInputStream plain (jpeg, false);
+    ASSERT_TRUE (ImageFiles::decode (plain).isValid());
+
+    juce::MemoryInputStream in (repeated, false);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (ImageFiles::decode (in).isValid()) << "decoded in " << juce::Time::getMillisecondCounterHiRes() - started << " ms";
+}
