@@ -283,31 +283,65 @@ TEST (ImageFiles, APictureClaimingMoreThanItsDataHoldsIsRefused)
     }
 }
 
-// Each scan of a progressive JPEG passes over the whole picture, and the library only warns
-// when a scan repeats one already read: a few hundred kilobytes of repeated scans held the
-// program (the decoder runs where the user drops the guide) for minutes.
+// Each scan passes over the whole picture, and the library only warns when a progressive
+// scan repeats one already read, and says nothing when a scan of a component that came
+// apart comes again: a few hundred kilobytes of repeated scans held the program (the
+// decoder runs where the user drops the guide) for minutes.
 TEST (ImageFiles, AJpegThatRepeatsItsScansIsRefused)
 {
-    const JpegLayout layout { 1024, 1024, JpegLayout::Colours::rgb, true };
-    const auto jpeg = encodeJpegSamples (layout, bands (layout, { { 128, 128, 128 } }));
-    const auto* bytes = (const juce::uint8*) jpeg.getData();
+    struct Case { const char* what; JpegLayout layout; };
+    const Case cases[] = {
+        { "a progressive JPEG", { 1024, 1024, JpegLayout::Colours::rgb, true } },
+        { "a JPEG with its components apart", { 1024, 1024, JpegLayout::Colours::rgb, false, false, true } },
+    };
 
-    size_t lastScan = 0;
-    for (size_t at = 2; at + 1 < jpeg.getSize(); ++at)
-        if (bytes[at] == 0xff && bytes[at + 1] == 0xda)
-            lastScan = at;
-    ASSERT_GT (lastScan, 0u);
+    for (auto& c : cases)
+    {
+        const auto jpeg = encodeJpegSamples (c.layout, bands (c.layout, { { 128, 128, 128 } }));
+        const auto* bytes = (const juce::uint8*) jpeg.getData();
 
-    const auto end = jpeg.getSize() - 2;   // the end marker
-    juce::MemoryBlock repeated (jpeg.getData(), end);
-    for (int i = 0; i < 1000; ++i)
-        repeated.append (bytes + lastScan, end - lastScan);
-    repeated.append (bytes + end, 2);
+        size_t lastScan = 0;
+        for (size_t at = 2; at + 1 < jpeg.getSize(); ++at)
+            if (bytes[at] == 0xff && bytes[at + 1] == 0xda)
+                lastScan = at;
+        ASSERT_GT (lastScan, 0u) << c.what;
 
-    juce::MemoryInputStream plain (jpeg, false);
-    ASSERT_TRUE (ImageFiles::decode (plain).isValid());
+        const auto end = jpeg.getSize() - 2;   // the end marker
+        juce::MemoryBlock repeated (jpeg.getData(), end);
+        for (int i = 0; i < 1000; ++i)
+            repeated.append (bytes + lastScan, end - lastScan);
+        repeated.append (bytes + end, 2);
 
-    juce::MemoryInputStream in (repeated, false);
+        juce::MemoryInputStream plain (jpeg, false);
+        ASSERT_TRUE (ImageFiles::decode (plain).isValid()) << c.what;
+
+        juce::MemoryInputStream in (repeated, false);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_FALSE (ImageFiles::decode (in).isValid())
+            << c.what << ", decoded in " << juce::Time::getMillisecondCounterHiRes() - started << " ms";
+    }
+}
+
+// A progressive JPEG is read whole before its first row comes out, 128 bytes for each 8 x 8
+// block. Arithmetic-coded data may end early by design, so a few hundred bytes can claim the
+// largest picture with no damage to see: the library must not allocate and clear more than
+// a gigabyte for them. A large picture whose data is all there still decodes.
+TEST (ImageFiles, AProgressiveJpegNeedsTheDataForItsSize)
+{
+    const JpegLayout small { 64, 64, JpegLayout::Colours::rgb, true, true };
+    const std::vector<std::vector<juce::uint8>> grey { { 128, 128, 128 } };
+    const auto tiny = jpegClaimingSize (encodeJpegSamples (small, bands (small, grey)), 16384, 16384);
+    juce::MemoryInputStream tinyStream (tiny, false);
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_FALSE (ImageFiles::decode (in).isValid()) << "decoded in " << juce::Time::getMillisecondCounterHiRes() - started << " ms";
+    EXPECT_FALSE (ImageFiles::decode (tinyStream).isValid())
+        << tiny.getSize() << " bytes, decoded in " << juce::Time::getMillisecondCounterHiRes() - started << " ms";
+
+    // Flat bands, little data for their size: more than the few megabytes any file may have.
+    const JpegLayout large { 4000, 2000, JpegLayout::Colours::rgb, true };
+    const std::vector<juce::Colour> colours { juce::Colours::red, juce::Colour (30, 200, 90), juce::Colours::white };
+    std::vector<std::vector<juce::uint8>> rgb;
+    for (auto c : colours)
+        rgb.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
+    juce::MemoryInputStream largeStream (encodeJpegSamples (large, bands (large, rgb)), true);
+    expectBands (ImageFiles::decode (largeStream), large, colours, "a large progressive JPEG");
 }

@@ -146,9 +146,11 @@ juce::MemoryBlock pngClaimingSize (const juce::MemoryBlock& png, juce::uint32 wi
 juce::MemoryBlock jpegClaimingSize (const juce::MemoryBlock& jpeg, int width, int height)
 {
     auto copy = jpeg;
-    auto frame = jpegSegment (copy, 0xc0);
-    if (frame == 0)
-        frame = jpegSegment (copy, 0xc2);   // progressive
+    // Baseline, progressive, and both arithmetic-coded.
+    size_t frame = 0;
+    for (juce::uint8 marker : { 0xc0, 0xc2, 0xc9, 0xca })
+        if (frame == 0)
+            frame = jpegSegment (copy, marker);
     EXPECT_GT (frame, 0u);
     // Length (2), precision (1), then height and width, each two bytes.
     auto* bytes = (juce::uint8*) copy.getData();
@@ -242,6 +244,15 @@ juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector
 
     if (layout.progressive)
         jpeg_simple_progression (&info);
+
+    std::vector<jpeg_scan_info> scans ((size_t) components);
+    if (layout.componentsApart)
+    {
+        for (int i = 0; i < components; ++i)
+            scans[(size_t) i] = { 1, { i }, 0, 63, 0, 0 };
+        info.scan_info = scans.data();
+        info.num_scans = components;
+    }
 
     info.arith_code = layout.arithmetic ? TRUE : FALSE;
 

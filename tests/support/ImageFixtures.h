@@ -46,13 +46,14 @@ juce::MemoryBlock buildPng (const PngLayout& layout, const std::vector<std::vect
 
 /** How encodeJpegSamples writes a JPEG: the colour space of its samples (1 per pixel for
     grey, 3 for RGB, 4 for CMYK, stored inverted as print software stores them, written as
-    CMYK or converted to YCCK), and its coding. */
+    CMYK or converted to YCCK), and its coding; a sequential JPEG with its components apart
+    has a scan for each. */
 struct JpegLayout
 {
     enum class Colours { grey, rgb, cmyk, ycck };
     int width = 0, height = 0;
     Colours colours = Colours::rgb;
-    bool progressive = false, arithmetic = false;
+    bool progressive = false, arithmetic = false, componentsApart = false;
 };
 juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector<juce::uint8>& samples);
 
