@@ -171,6 +171,16 @@ TEST (ImageFiles, PrintJpegsInCmykAndYcckDecodeToTheirColours)
         const auto file = writeBytes (testHome().getChildFile ("print.jpg"), encodeJpegSamples (layout, bands (layout, stored)));
         expectBands (ImageFiles::decodeFile (file), layout, seen, what);
     }
+
+    // Without the Adobe marker the samples are the inks as they are.
+    const JpegLayout layout { 48, 16, JpegLayout::Colours::cmyk };
+    auto unmarked = encodeJpegSamples (layout, bands (layout, inks));
+    const auto adobe = jpegSegment (unmarked, 0xee);
+    ASSERT_GT (adobe, 0u);
+    const auto* data = (const juce::uint8*) unmarked.getData();
+    unmarked.removeSection (adobe - 2, 2 + (((size_t) data[adobe] << 8) | data[adobe + 1]));
+    juce::MemoryInputStream in (unmarked, false);
+    expectBands (ImageFiles::decode (in), layout, seen, "a CMYK JPEG without the Adobe marker");
 }
 
 // Valid files that few writers make: other JPEG codings, and PNGs with more around their
