@@ -43,6 +43,27 @@ void copyRow (const juce::uint8* source, int step, juce::uint8* line, int pixelS
     }
 }
 
+/** Turns a row of 8-bit CMYK samples into RGB ones, in place. A file with the Adobe marker
+    stores its inks inverted (255 is no ink); R = (255 - C)(255 - K) / 255 on the inks. */
+void cmykToRgb (juce::uint8* row, juce::uint32 width, bool inverted)
+{
+    auto mix = [inverted] (int ink, int black)
+    {
+        const int c = inverted ? ink : 255 - ink;
+        const int k = inverted ? black : 255 - black;
+        return (juce::uint8) ((c * k + 127) / 255);
+    };
+
+    // Each pixel is read before its three samples overwrite anything not yet read.
+    for (juce::uint32 x = 0; x < width; ++x)
+    {
+        const int c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+        row[3 * x] = mix (c, k);
+        row[3 * x + 1] = mix (m, k);
+        row[3 * x + 2] = mix (y, k);
+    }
+}
+
 bool fitsTheLimits (juce::uint32 width, juce::uint32 height, juce::int64 mostPixels)
 {
     return width > 0 && height > 0 && width <= maxSide && height <= maxSide
@@ -287,7 +308,9 @@ struct JpegReader
     bool created = false;
 };
 
-/** Creates the decompressor and reads the header; false on a library error. */
+/** Creates the decompressor and reads the header; false on a library error. Print
+    files (CMYK, or YCCK that the library turns into CMYK) come out as CMYK, the others
+    as RGB. */
 bool readJpegHeader (JpegReader& reader)
 {
     auto& info = reader.info;
@@ -303,7 +326,8 @@ bool readJpegHeader (JpegReader& reader)
     if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
         return false;
 
-    info.out_color_space = JCS_RGB;
+    const bool print = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = print ? JCS_CMYK : JCS_RGB;
     return true;
 }
 
@@ -316,7 +340,9 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     if (setjmp (reader.errors.jump))
         return false;
 
-    if (! jpeg_start_decompress (&info) || info.output_components != 3
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+
+    if (! jpeg_start_decompress (&info) || info.output_components != (cmyk ? 4 : 3)
         || (int) info.output_width != pixels.width || (int) info.output_height != pixels.height)
         return false;
 
@@ -324,6 +350,9 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     {
         if (jpeg_read_scanlines (&info, &row, 1) != 1)
             return false;
+
+        if (cmyk)
+            cmykToRgb (row, info.output_width, info.saw_Adobe_marker);
 
         copyRow (row, 3, pixels.getLinePointer ((int) y), pixels.pixelStride, info.output_width, withAlpha);
     }
@@ -345,7 +374,7 @@ juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int head
     if (pixels.data == nullptr)
         return {};
 
-    std::vector<JSAMPLE> row ((size_t) width * 3);
+    std::vector<JSAMPLE> row ((size_t) width * 4);
 
     if (! readJpegRows (reader, row.data(), pixels, image.hasAlphaChannel()))
         return {};

@@ -9,7 +9,7 @@
     its error handler, so a damaged file could end the program. Here each library error
     jumps back to a frame that is still there, and a damaged, cut or oversized file gives
     a null image. A good file gives the pixels that the framework's libpng and libjpeg
-    readers give. */
+    readers give; a CMYK or YCCK JPEG from print work, which they refuse, its colours. */
 namespace ImageFiles
 {
 /** The longest side decoded: the stage's, since an image stands on it at its pixel size. */
