@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -232,9 +233,28 @@ struct JpegErrors
     std::longjmp (reinterpret_cast<JpegErrors*> (info->err)->jump, 1);
 }
 
-// Warnings (data the library can get past) are passed over, as the framework does.
-void jpegWarned (j_common_ptr, int) {}
+// Most warnings (data the library can get past) are passed over, as the framework does.
+// Data that ends before the picture does is damage that it would paper over at great cost,
+// making up the rest grey.
+void jpegWarned (j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        jpegFailed (info);
+}
+
 void jpegSaid (j_common_ptr) {}
+
+/** What libjpeg may take for a whole-image buffer (a progressive or multi-scan file needs
+    one, 128 bytes for each 8 x 8 block of each component): a little, and 1024 bytes for
+    each byte of the file. Huffman-coded data spends at least a bit on every block, so a
+    whole file of that kind always fits; a file of a few hundred bytes claiming a huge
+    picture does not make the library allocate and clear a gigabyte. */
+long jpegMemoryBudget (juce::int64 fileSize)
+{
+    constexpr juce::int64 least = 16 << 20;
+    const auto budget = least + juce::jmax ((juce::int64) 0, fileSize) * 1024;
+    return (long) juce::jmin (budget, (juce::int64) std::numeric_limits<long>::max());
+}
 
 struct JpegSource
 {
@@ -311,7 +331,7 @@ struct JpegReader
 /** Creates the decompressor and reads the header; false on a library error. Print
     files (CMYK, or YCCK that the library turns into CMYK) come out as CMYK, the others
     as RGB. */
-bool readJpegHeader (JpegReader& reader)
+bool readJpegHeader (JpegReader& reader, juce::int64 fileSize)
 {
     auto& info = reader.info;
 
@@ -328,6 +348,7 @@ bool readJpegHeader (JpegReader& reader)
 
     const bool print = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = print ? JCS_CMYK : JCS_RGB;
+    info.mem->max_memory_to_use = jpegMemoryBudget (fileSize);
     return true;
 }
 
@@ -364,7 +385,11 @@ juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int head
 {
     JpegReader reader (in, head, headSize);
 
-    if (! readJpegHeader (reader) || ! fitsTheLimits (reader.info.image_width, reader.info.image_height, mostPixels))
+    const auto rest = in.getNumBytesRemaining();
+    const auto fileSize = rest < 0 ? (juce::int64) 0 : rest + headSize;
+
+    if (! readJpegHeader (reader, fileSize)
+        || ! fitsTheLimits (reader.info.image_width, reader.info.image_height, mostPixels))
         return {};
 
     const auto width = reader.info.image_width;
