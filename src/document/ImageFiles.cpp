@@ -234,15 +234,27 @@ struct JpegErrors
 }
 
 // Most warnings (data the library can get past) are passed over, as the framework does.
-// Data that ends before the picture does is damage that it would paper over at great cost,
-// making up the rest grey.
+// Two are damage it would paper over at great cost: data that ends before the picture does
+// (the rest made up grey), and a progressive scan that repeats what earlier ones gave.
 void jpegWarned (j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+    const auto code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION))
         jpegFailed (info);
 }
 
 void jpegSaid (j_common_ptr) {}
+
+// Each scan passes over the whole picture: real files have up to about twenty (libjpeg's
+// own progression for CMYK has eighteen), so a file with more is refused before it keeps
+// the program busy for minutes.
+constexpr int mostJpegScans = 32;
+
+void jpegProgressed (j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > mostJpegScans)
+        ERREXIT (info, JERR_BAD_SCAN_SCRIPT);
+}
 
 /** What libjpeg may take for a whole-image buffer (a progressive or multi-scan file needs
     one, 128 bytes for each 8 x 8 block of each component): a little, and 1024 bytes for
@@ -304,6 +316,7 @@ struct JpegReader
         errors.manager.error_exit = jpegFailed;
         errors.manager.emit_message = jpegWarned;
         errors.manager.output_message = jpegSaid;
+        progress.progress_monitor = jpegProgressed;
 
         source.in = &in;
         std::memcpy (source.buffer, head, (size_t) headSize);
@@ -324,6 +337,7 @@ struct JpegReader
 
     jpeg_decompress_struct info {};
     JpegErrors errors {};
+    jpeg_progress_mgr progress {};
     JpegSource source;
     bool created = false;
 };
@@ -342,6 +356,7 @@ bool readJpegHeader (JpegReader& reader, juce::int64 fileSize)
     reader.created = true;
     jpeg_create_decompress (&info);
     info.src = &reader.source.manager;
+    info.progress = &reader.progress;   // creating clears it
 
     if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
         return false;
