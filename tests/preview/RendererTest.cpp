@@ -296,6 +296,81 @@ TEST (OpenGLPreview, GuideWiderThanTheLargestTextureStillShows)
     }, &seen)) << "a guide " << width << " wide; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
 }
 
+namespace
+{
+/** Pixels that count how often they are read, kept in a plain image. */
+struct CountedPixels : juce::ImagePixelData
+{
+    explicit CountedPixels (const juce::Image& image)
+        : juce::ImagePixelData (image.getFormat(), image.getWidth(), image.getHeight()), pixels (image.getPixelData())
+    {
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override { return pixels->createLowLevelContext(); }
+    juce::ImagePixelData::Ptr clone() override { return pixels->clone(); }
+    std::unique_ptr<juce::ImageType> createType() const override { return pixels->createType(); }
+
+    void initialiseBitmapData (juce::Image::BitmapData& data, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        ++reads;
+        pixels->initialiseBitmapData (data, x, y, mode);
+    }
+
+    juce::ImagePixelData::Ptr pixels;
+    std::atomic<int> reads { 0 };
+};
+}
+
+// Every edit hands the geometry over again, the same guide with it: the guide's pixels,
+// as large as the stage at most, go up to the GPU only when the guide itself is another.
+TEST (OpenGLPreview, GuideGoesUpOnlyWhenItChanges)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    juce::Image plain (juce::Image::ARGB, 8, 8, true);
+    plain.clear ({ 0, 0, 8, 4 }, juce::Colours::white);
+    plain.clear ({ 0, 4, 8, 4 }, juce::Colours::black);
+    auto* counted = new CountedPixels (plain);
+    const juce::Image guide { juce::ImagePixelData::Ptr (counted) };
+
+    RendererHost host;
+    auto& state = *host.preview.renderState;
+    auto handOver = [&]
+    {
+        host.handOverFullQuad (160, 80);
+        const juce::ScopedLock sl (state.lock);
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+    };
+    auto taken = [&]
+    {
+        const juce::ScopedLock sl (state.lock);
+        return ! state.verticesChanged;
+    };
+    auto showsGuide = [] (const juce::Image& image)
+    {
+        return image.getWidth() == 160 && near (image.getPixelAt (40, 20), juce::Colours::white)
+            && near (image.getPixelAt (120, 60), juce::Colours::black);
+    };
+
+    handOver();
+    state.syphonOutput = true;
+    ASSERT_TRUE (waitForPreviewFrame (showsGuide));
+    const auto readsWhenShown = counted->reads.load();
+
+    for (int edit = 0; edit < 5; ++edit)
+    {
+        handOver();
+        ASSERT_TRUE (pumpUntil (taken, 8000)) << "edit " << edit;
+    }
+
+    EXPECT_EQ (counted->reads.load(), readsWhenShown);
+    EXPECT_TRUE (waitForPreviewFrame (showsGuide));
+}
+
 TEST (OpenGLPreview, OutputSizeIsClampedKeepingTheAspectRatio)
 {
     EXPECT_EQ (OpenGLPreview::clampOutputSize (2080, 1240, 16384), juce::Point<int> (2080, 1240));
