@@ -296,6 +296,51 @@ TEST (OpenGLPreview, GuideWiderThanTheLargestTextureStillShows)
     }, &seen)) << "a guide " << width << " wide; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
 }
 
+// A decoded guide is RGB (a JPEG, a PNG without alpha) or ARGB; either goes up in its own
+// colours, as it is or scaled down to the largest texture.
+TEST (OpenGLPreview, GuideShowsInItsColoursWhateverItsFormat)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+    const juce::Colour top (255, 140, 0), bottom (20, 60, 230);
+
+    struct Case { const char* what; juce::Image::PixelFormat format; int widthInLargestTextures; };
+    const Case cases[] = {
+        { "an RGB guide", juce::Image::RGB, 0 },
+        { "an ARGB guide", juce::Image::ARGB, 0 },
+        { "an RGB guide wider than the largest texture", juce::Image::RGB, 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        RendererHost host;
+        host.handOverFullQuad (160, 80);
+        host.preview.renderState->syphonOutput = true;
+        ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 0; }, 8000)) << c.what;
+
+        const auto width = c.widthInLargestTextures > 0 ? c.widthInLargestTextures * host.preview.renderState->maxOutputSize.load() + 2
+                                                        : 8;
+        juce::Image guide (c.format, width, 8, true, juce::SoftwareImageType());
+        guide.clear ({ 0, 0, width, 4 }, top);
+        guide.clear ({ 0, 4, width, 4 }, bottom);
+        {
+            auto& state = *host.preview.renderState;
+            const juce::ScopedLock sl (state.lock);
+            state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+            state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+            state.guideImage = guide;
+            state.guideOpacity = 1.0f;
+            state.verticesChanged = true;
+        }
+
+        juce::Image seen;
+        EXPECT_TRUE (waitForPreviewFrame ([&] (const juce::Image& image)
+        {
+            return image.getWidth() == 160 && near (image.getPixelAt (40, 20), top) && near (image.getPixelAt (120, 60), bottom);
+        }, &seen)) << c.what << "; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
+    }
+}
+
 namespace
 {
 /** Pixels that count how often they are read, kept in a plain image. */
