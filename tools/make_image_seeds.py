@@ -62,10 +62,14 @@ def segment(marker, payload):
     return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
-def jpeg(width, height, components, progressive=False):
-    """components: (id, horizontal, vertical sampling) each."""
+def jpeg(width, height, components, progressive=False, transform=None, scans=("first",)):
+    """components: (id, horizontal, vertical sampling) each. transform: the Adobe marker's
+    colour transform (0 CMYK, 2 YCCK for four components), none without it. scans: each
+    "first" or, progressive only, "refine" (the DC coefficients' next bit)."""
     one_code = bytes([1] + [0] * 15 + [0])
     out = bytearray(b"\xFF\xD8")
+    if transform is not None:
+        out += segment(0xEE, b"Adobe" + bytes([0, 100, 0, 0, 0, 0, transform]))
     out += segment(0xDB, bytes([0]) + bytes([1] * 64))
     frame = struct.pack(">BHHB", 8, height, width, len(components))
     frame += b"".join(bytes([cid, (h << 4) | v, 0]) for cid, h, v in components)
@@ -81,14 +85,19 @@ def jpeg(width, height, components, progressive=False):
         vmax = max(v for _, _, v in components)
         mcus = -(-width // (8 * hmax)) * -(-height // (8 * vmax))
         blocks = mcus * sum(h * v for _, h, v in components)
-    # Each block: the DC code, then (baseline) the end-of-block code, one bit each.
+    # Each block: the DC code, then (baseline) the end-of-block code, one bit each; a
+    # refinement gives each block one bit as it is.
     bits = blocks * (1 if progressive else 2)
-    scan = b"\x00" * (bits // 8) + (bytes([0xFF >> (bits % 8)]) if bits % 8 else b"")
+    data = b"\x00" * (bits // 8) + (bytes([0xFF >> (bits % 8)]) if bits % 8 else b"")
 
     header = bytes([len(components)]) + b"".join(bytes([cid, 0x00]) for cid, _, _ in components)
-    header += bytes([0, 0, 0]) if progressive else bytes([0, 63, 0])
-    out += segment(0xDA, header) + scan + b"\xFF\xD9"
-    return bytes(out)
+    for kind in scans:
+        if not progressive:
+            spectrum = bytes([0, 63, 0])
+        else:
+            spectrum = bytes([0, 0, 0x10 if kind == "refine" else 0])
+        out += segment(0xDA, header + spectrum) + data
+    return bytes(out + b"\xFF\xD9")
 
 
 def jpeg_claiming(data, width, height):
@@ -102,6 +111,8 @@ def seeds():
                   rows=[bytes((x * 3 + y) % 5 for x in range(9)) for y in range(7)])
     colour = jpeg(24, 16, [(1, 2, 2), (2, 1, 1), (3, 1, 1)])
     ten_rows = png(60000, 10, 8, 2, rows=[bytes(60000 * 3)] * 10)
+    progressive = jpeg(24, 16, [(1, 1, 1), (2, 1, 1), (3, 1, 1)], progressive=True)
+    print_inks = [(1, 1, 1), (2, 1, 1), (3, 1, 1), (4, 1, 1)]
     return {
         "image-rgb.png": rgb,
         "image-palette.png": palette,
@@ -114,9 +125,15 @@ def seeds():
         "image-wider-than-stage.png": png(92681, 1, 8, 0, rows=[bytes(92681)]),
         "image-grey.jpg": jpeg(20, 12, [(1, 1, 1)]),
         "image-colour.jpg": colour,
-        "image-progressive.jpg": jpeg(24, 16, [(1, 1, 1), (2, 1, 1), (3, 1, 1)], progressive=True),
+        "image-progressive.jpg": progressive,
         "image-cut.jpg": colour[:len(colour) - 6],
         "image-claims-65500-square.jpg": jpeg_claiming(colour, 65500, 65500),
+        "image-claims-more-than-its-data.jpg": jpeg_claiming(colour, 512, 512),
+        "image-progressive-claims-2048-square.jpg": jpeg_claiming(progressive, 2048, 2048),
+        "image-cmyk.jpg": jpeg(24, 16, print_inks, transform=0),
+        "image-ycck.jpg": jpeg(24, 16, print_inks, transform=2),
+        "image-repeats-its-scan.jpg": jpeg(24, 16, [(1, 1, 1)], progressive=True, scans=["first"] * 40),
+        "image-refines-past-the-last-bit.jpg": jpeg(24, 16, [(1, 1, 1)], progressive=True, scans=["first", "refine"]),
     }
 
 

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -40,6 +41,27 @@ void copyRow (const juce::uint8* source, int step, juce::uint8* line, int pixelS
         {
             reinterpret_cast<juce::PixelRGB*> (line)->setARGB (alpha, source[0], source[1], source[2]);
         }
+    }
+}
+
+/** Turns a row of 8-bit CMYK samples into RGB ones, in place. A file with the Adobe marker
+    stores its inks inverted (255 is no ink); R = (255 - C)(255 - K) / 255 on the inks. */
+void cmykToRgb (juce::uint8* row, juce::uint32 width, bool inverted)
+{
+    auto mix = [inverted] (int ink, int black)
+    {
+        const int c = inverted ? ink : 255 - ink;
+        const int k = inverted ? black : 255 - black;
+        return (juce::uint8) ((c * k + 127) / 255);
+    };
+
+    // Each pixel is read before its three samples overwrite anything not yet read.
+    for (juce::uint32 x = 0; x < width; ++x)
+    {
+        const int c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+        row[3 * x] = mix (c, k);
+        row[3 * x + 1] = mix (m, k);
+        row[3 * x + 2] = mix (y, k);
     }
 }
 
@@ -211,9 +233,40 @@ struct JpegErrors
     std::longjmp (reinterpret_cast<JpegErrors*> (info->err)->jump, 1);
 }
 
-// Warnings (data the library can get past) are passed over, as the framework does.
-void jpegWarned (j_common_ptr, int) {}
+// Most warnings (data the library can get past) are passed over, as the framework does.
+// Two are damage it would paper over at great cost: data that ends before the picture does
+// (the rest made up grey), and a progressive scan that repeats what earlier ones gave.
+void jpegWarned (j_common_ptr info, int level)
+{
+    const auto code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_BOGUS_PROGRESSION))
+        jpegFailed (info);
+}
+
 void jpegSaid (j_common_ptr) {}
+
+// Each scan passes over the whole picture: real files have up to about twenty (libjpeg's
+// own progression for CMYK has eighteen), so a file with more is refused before it keeps
+// the program busy for minutes.
+constexpr int mostJpegScans = 32;
+
+void jpegProgressed (j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > mostJpegScans)
+        ERREXIT (info, JERR_BAD_SCAN_SCRIPT);
+}
+
+/** What libjpeg may take for a whole-image buffer (a progressive or multi-scan file needs
+    one, 128 bytes for each 8 x 8 block of each component): a little, and 1024 bytes for
+    each byte of the file. Huffman-coded data spends at least a bit on every block, so a
+    whole file of that kind always fits; a file of a few hundred bytes claiming a huge
+    picture does not make the library allocate and clear a gigabyte. */
+long jpegMemoryBudget (juce::int64 fileSize)
+{
+    constexpr juce::int64 least = 16 << 20;
+    const auto budget = least + juce::jmax ((juce::int64) 0, fileSize) * 1024;
+    return (long) juce::jmin (budget, (juce::int64) std::numeric_limits<long>::max());
+}
 
 struct JpegSource
 {
@@ -263,6 +316,7 @@ struct JpegReader
         errors.manager.error_exit = jpegFailed;
         errors.manager.emit_message = jpegWarned;
         errors.manager.output_message = jpegSaid;
+        progress.progress_monitor = jpegProgressed;
 
         source.in = &in;
         std::memcpy (source.buffer, head, (size_t) headSize);
@@ -283,12 +337,15 @@ struct JpegReader
 
     jpeg_decompress_struct info {};
     JpegErrors errors {};
+    jpeg_progress_mgr progress {};
     JpegSource source;
     bool created = false;
 };
 
-/** Creates the decompressor and reads the header; false on a library error. */
-bool readJpegHeader (JpegReader& reader)
+/** Creates the decompressor and reads the header; false on a library error. Print
+    files (CMYK, or YCCK that the library turns into CMYK) come out as CMYK, the others
+    as RGB. */
+bool readJpegHeader (JpegReader& reader, juce::int64 fileSize)
 {
     auto& info = reader.info;
 
@@ -299,11 +356,14 @@ bool readJpegHeader (JpegReader& reader)
     reader.created = true;
     jpeg_create_decompress (&info);
     info.src = &reader.source.manager;
+    info.progress = &reader.progress;   // creating clears it
 
     if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
         return false;
 
-    info.out_color_space = JCS_RGB;
+    const bool print = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = print ? JCS_CMYK : JCS_RGB;
+    info.mem->max_memory_to_use = jpegMemoryBudget (fileSize);
     return true;
 }
 
@@ -316,7 +376,9 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     if (setjmp (reader.errors.jump))
         return false;
 
-    if (! jpeg_start_decompress (&info) || info.output_components != 3
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+
+    if (! jpeg_start_decompress (&info) || info.output_components != (cmyk ? 4 : 3)
         || (int) info.output_width != pixels.width || (int) info.output_height != pixels.height)
         return false;
 
@@ -324,6 +386,9 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     {
         if (jpeg_read_scanlines (&info, &row, 1) != 1)
             return false;
+
+        if (cmyk)
+            cmykToRgb (row, info.output_width, info.saw_Adobe_marker);
 
         copyRow (row, 3, pixels.getLinePointer ((int) y), pixels.pixelStride, info.output_width, withAlpha);
     }
@@ -335,7 +400,11 @@ juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int head
 {
     JpegReader reader (in, head, headSize);
 
-    if (! readJpegHeader (reader) || ! fitsTheLimits (reader.info.image_width, reader.info.image_height, mostPixels))
+    const auto rest = in.getNumBytesRemaining();
+    const auto fileSize = rest < 0 ? (juce::int64) 0 : rest + headSize;
+
+    if (! readJpegHeader (reader, fileSize)
+        || ! fitsTheLimits (reader.info.image_width, reader.info.image_height, mostPixels))
         return {};
 
     const auto width = reader.info.image_width;
@@ -345,7 +414,7 @@ juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int head
     if (pixels.data == nullptr)
         return {};
 
-    std::vector<JSAMPLE> row ((size_t) width * 3);
+    std::vector<JSAMPLE> row ((size_t) width * 4);
 
     if (! readJpegRows (reader, row.data(), pixels, image.hasAlphaChannel()))
         return {};

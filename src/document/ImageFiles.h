@@ -9,7 +9,7 @@
     its error handler, so a damaged file could end the program. Here each library error
     jumps back to a frame that is still there, and a damaged, cut or oversized file gives
     a null image. A good file gives the pixels that the framework's libpng and libjpeg
-    readers give. */
+    readers give; a CMYK or YCCK JPEG from print work, which they refuse, its colours. */
 namespace ImageFiles
 {
 /** The longest side decoded: the stage's, since an image stands on it at its pixel size. */
@@ -22,7 +22,9 @@ constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
 
 /** Decodes a PNG or JPEG stream, told apart by its first bytes; a null image when it is
     neither, damaged or cut short, has a side beyond maxSide or more than mostPixels
-    pixels, or its pixels can't be allocated. */
+    pixels, or its pixels can't be allocated. A JPEG is also refused when it has more scans
+    than real files have, or when the picture it claims needs far more memory for its
+    scans than its size can hold (the stream's length is taken as the file's size). */
 juce::Image decode (juce::InputStream& in, juce::int64 mostPixels = maxPixels);
 
 /** Decodes a file as decode does; a null image when it is missing or a folder. */

@@ -4,8 +4,9 @@
 #include "look/Palette.h"
 
 #include <cmath>
-#include <cstring>
 #include <iostream>
+#include <new>
+#include <vector>
 
 using namespace juce::gl;
 
@@ -113,27 +114,117 @@ void setQuad (PreviewMesh& mesh, std::vector<float> vertices)
     uploadBuffers (mesh);
 }
 
-/** Uploads an image into a 2D texture, rows in the given order, nearest filtering. */
-void uploadImage (GLuint texture, const juce::Image& image, bool bottomRowFirst)
+/** Whether the texture can take the image's rows as they are: 8-bit RGB or ARGB. */
+bool uploadsAsItIs (const juce::Image::BitmapData& data)
 {
-    const auto argb = image.convertedToFormat (juce::Image::ARGB);
-    const juce::Image::BitmapData data (argb, juce::Image::BitmapData::readOnly);
-    const auto width = argb.getWidth();
-    const auto height = argb.getHeight();
+    return (data.pixelFormat == juce::Image::RGB && data.pixelStride == 3)
+        || (data.pixelFormat == juce::Image::ARGB && data.pixelStride == 4);
+}
 
-    std::vector<juce::uint8> rows ((size_t) width * (size_t) height * 4);
-    for (int y = 0; y < height; ++y)
-    {
-        const int sourceRow = bottomRowFirst ? height - 1 - y : y;
-        std::memcpy (rows.data() + (size_t) y * (size_t) width * 4, data.getLinePointer (sourceRow),
-                     (size_t) width * 4);
-    }
+/** Uploads an image that uploadsAsItIs into a 2D texture, rows in the given order, nearest
+    filtering: a row at a time from its own pixels, so nothing is allocated here. False
+    when the texture could not be made. */
+bool uploadImage (GLuint texture, const juce::Image& image, bool bottomRowFirst)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    if (! uploadsAsItIs (data))
+        return false;
+
+    const auto rgbOrder = juce::PixelRGB::indexR == 0 ? (GLenum) GL_RGB : (GLenum) GL_BGR;
+    const auto format = data.pixelFormat == juce::Image::RGB ? rgbOrder : (GLenum) GL_BGRA;
 
     glBindTexture (GL_TEXTURE_2D, texture);
     glPixelStorei (GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+
+    // Errors left from before are cleared, so that the one read next is this upload's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+
+    for (int y = 0; y < data.height; ++y)
+        glTexSubImage2D (GL_TEXTURE_2D, 0, 0, y, data.width, 1, format, GL_UNSIGNED_BYTE,
+                         data.getLinePointer (bottomRowFirst ? data.height - 1 - y : y));
+
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+/** Each pixel of dest the average of the box of source pixels it covers, premultiplied. */
+template <typename Pixel>
+void averageInto (const juce::Image::BitmapData& source, const juce::Image::BitmapData& dest,
+                  std::vector<juce::uint64>& sums)
+{
+    for (int dy = 0; dy < dest.height; ++dy)
+    {
+        const auto top = (int) ((juce::int64) dy * source.height / dest.height);
+        const auto bottom = (int) ((juce::int64) (dy + 1) * source.height / dest.height);
+        std::fill (sums.begin(), sums.end(), (juce::uint64) 0);
+
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = source.getLinePointer (y);
+
+            for (int dx = 0, x = 0; dx < dest.width; ++dx)
+            {
+                const auto right = (int) ((juce::int64) (dx + 1) * source.width / dest.width);
+                auto* sum = sums.data() + 4 * (size_t) dx;
+
+                for (; x < right; ++x)
+                {
+                    const auto& pixel = *reinterpret_cast<const Pixel*> (line + (size_t) x * (size_t) source.pixelStride);
+                    sum[0] += pixel.getAlpha();
+                    sum[1] += pixel.getRed();
+                    sum[2] += pixel.getGreen();
+                    sum[3] += pixel.getBlue();
+                }
+            }
+        }
+
+        for (int dx = 0; dx < dest.width; ++dx)
+        {
+            const auto left = (juce::int64) dx * source.width / dest.width;
+            const auto right = (juce::int64) (dx + 1) * source.width / dest.width;
+            const auto count = (juce::uint64) ((right - left) * (bottom - top));
+            const auto* sum = sums.data() + 4 * (size_t) dx;
+            auto mean = [count] (juce::uint64 total) { return (juce::uint8) ((total + count / 2) / count); };
+            reinterpret_cast<juce::PixelARGB*> (dest.getPixelPointer (dx, dy))
+                ->setARGB (mean (sum[0]), mean (sum[1]), mean (sum[2]), mean (sum[3]));
+        }
+    }
+}
+
+/** The image as a texture of at most maxSide a side takes it: itself when it fits and
+    uploads as it is, else an ARGB copy scaled down to fit, keeping its aspect, each pixel
+    the average of those it covers (a plan's thin lines stay). A null image when the copy
+    can't be allocated; the sums may throw std::bad_alloc. */
+juce::Image fitForTexture (const juce::Image& image, int maxSide)
+{
+    if (! image.isValid())
+        return {};
+
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto size = OpenGLPreview::clampOutputSize (source.width, source.height, maxSide);
+
+    if (size == juce::Point<int> (source.width, source.height) && uploadsAsItIs (source))
+        return image;
+
+    juce::Image fitted (juce::Image::ARGB, size.x, size.y, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData dest (fitted, juce::Image::BitmapData::writeOnly);
+    if (dest.data == nullptr)
+        return {};
+
+    std::vector<juce::uint64> sums ((size_t) size.x * 4);
+
+    if (source.pixelFormat == juce::Image::ARGB)
+        averageInto<juce::PixelARGB> (source, dest, sums);
+    else if (source.pixelFormat == juce::Image::RGB)
+        averageInto<juce::PixelRGB> (source, dest, sums);
+    else
+        averageInto<juce::PixelAlpha> (source, dest, sums);
+
+    return fitted;
 }
 }
 
@@ -220,6 +311,7 @@ void OpenGLPreview::initialise()
     glGetIntegerv (GL_MAX_TEXTURE_SIZE, &maxTexture);
     glGetIntegerv (GL_MAX_VIEWPORT_DIMS, maxViewport);
     state.maxOutputSize = std::max (1, std::min ({ (int) maxTexture, (int) maxViewport[0], (int) maxViewport[1] }));
+    maxTextureSize = std::max (1, (int) maxTexture);
 
     state.syphonInputName = "Arena - Composition";
     lastInputLookupMs = juce::Time::getMillisecondCounterHiRes();
@@ -286,6 +378,10 @@ bool OpenGLPreview::receiveInput()
 
     state.slices.texture = currentFrameImage->textureName();
     uploadSlicesIfNeeded (currentFrameImage->textureSize());
+
+    if (guideTextureStale)
+        uploadGuideTexture();
+
     return true;
 }
 
@@ -300,7 +396,7 @@ void OpenGLPreview::uploadSlicesIfNeeded (juce::Point<int> frameSize)
     uploadBuffers (state.slices);
 
     if (state.verticesChanged && state.guideImage.isValid())
-        uploadGuide();
+        uploadBuffers (state.guide);
 
     state.verticesChanged = false;
 }
@@ -330,15 +426,53 @@ void OpenGLPreview::scaleSliceTextureCoordinates (juce::Point<int> frameSize)
     state.sliceTextureScale = frameSize;
 }
 
-void OpenGLPreview::uploadGuide()
+void OpenGLPreview::prepareGuide()
+{
+    juce::Image wanted;
+    {
+        const juce::ScopedLock sl (renderState->lock);
+        wanted = renderState->guideImage;
+    }
+
+    // A context of another GPU may take less than the last one did.
+    const bool tooLarge = std::max (guidePixels.getWidth(), guidePixels.getHeight()) > maxTextureSize;
+    if (wanted == guideSource && ! tooLarge)
+        return;
+
+    guideSource = wanted;
+    guidePixels = {};
+    guideTextureReady = false;
+    guideTextureStale = true;
+
+    try
+    {
+        guidePixels = fitForTexture (wanted, maxTextureSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Short of memory the preview goes on without its guide.
+    }
+}
+
+void OpenGLPreview::uploadGuideTexture()
 {
     auto& state = *renderState;
+    guideTextureStale = false;
+
+    // Without a guide its texture's memory goes too.
+    if (! guidePixels.isValid())
+    {
+        if (state.guide.texture != 0)
+            glDeleteTextures (1, &state.guide.texture);
+        state.guide.texture = 0;
+        return;
+    }
+
     if (state.guide.texture == 0)
         glGenTextures (1, &state.guide.texture);
 
     // v = 0 is the image's bottom edge, so the rows go up bottom first.
-    uploadImage (state.guide.texture, state.guideImage, true);
-    uploadBuffers (state.guide);
+    guideTextureReady = uploadImage (state.guide.texture, guidePixels, true);
 }
 
 void OpenGLPreview::prepareNotice()
@@ -382,6 +516,7 @@ void OpenGLPreview::render()
 {
     paceFrames();
     lookForInput();
+    prepareGuide();
 
     auto& state = *renderState;
     const juce::ScopedLock sl (state.lock);
@@ -433,7 +568,7 @@ void OpenGLPreview::drawScene (bool haveFrame)
         glUseProgram (state.textureProgram);
     }
 
-    if (state.guideImage.isValid() && state.guide.vbo != 0 && state.guide.ibo != 0)
+    if (guideTextureReady && guideSource == state.guideImage && state.guide.vbo != 0 && state.guide.ibo != 0)
     {
         glUniform1f (state.opacityLocation, state.guideOpacity);
         glBindTexture (GL_TEXTURE_2D, state.guide.texture);
@@ -478,4 +613,6 @@ void OpenGLPreview::shutdown()
 
     // Everything goes up again into the next context.
     state.verticesChanged = state.verticesChanged || ! state.slices.vertices.empty();
+    guideTextureReady = false;
+    guideTextureStale = guidePixels.isValid();
 }

@@ -52,7 +52,10 @@ private:
     void disconnectInput();
     void uploadSlicesIfNeeded (juce::Point<int> frameSize);
     void scaleSliceTextureCoordinates (juce::Point<int> frameSize);
-    void uploadGuide();
+    /** Makes the guide's texture pixels when the guide is another than last time; called
+        outside the render-state lock, since scaling a large guide down takes a while. */
+    void prepareGuide();
+    void uploadGuideTexture();
     void prepareNotice();
     void drawScene (bool haveFrame);
     void drawMesh (PreviewMesh& mesh);
@@ -66,6 +69,10 @@ private:
     PreviewOutputs outputs;
     double lastFrameStartMs = 0.0;
     bool lastFramePaced = false;
+    int maxTextureSize = 16384;
+    juce::Image guideSource;    // the guide image that guidePixels show
+    juce::Image guidePixels;    // within maxTextureSize; null when they couldn't be made
+    bool guideTextureStale = false, guideTextureReady = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLPreview)
 };

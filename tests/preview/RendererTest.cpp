@@ -261,6 +261,161 @@ TEST (OpenGLPreview, GuideLiesUprightOverTheSlices)
     }));
 }
 
+// A guide may be as wide as the stage, far past the largest texture a GPU takes (16384 on
+// most): it still shows, not as the black of a texture that was never made.
+TEST (OpenGLPreview, GuideWiderThanTheLargestTextureStillShows)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    RendererHost host;
+    host.handOverFullQuad (160, 80);
+    host.preview.renderState->syphonOutput = true;
+    ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 0; }, 8000));
+
+    // Past the largest texture whatever the GPU's viewport limit, which the output size also keeps to.
+    const auto width = 4 * host.preview.renderState->maxOutputSize.load();
+    juce::Image guide (juce::Image::ARGB, width, 8, true);
+    guide.clear ({ 0, 0, width, 4 }, juce::Colours::white);
+    guide.clear ({ 0, 4, width, 4 }, juce::Colours::black);
+    {
+        auto& state = *host.preview.renderState;
+        const juce::ScopedLock sl (state.lock);
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+        state.verticesChanged = true;
+    }
+
+    juce::Image seen;
+    EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
+    {
+        return image.getWidth() == 160 && near (image.getPixelAt (40, 20), juce::Colours::white)
+            && near (image.getPixelAt (120, 60), juce::Colours::black);
+    }, &seen)) << "a guide " << width << " wide; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
+}
+
+// A decoded guide is RGB (a JPEG, a PNG without alpha) or ARGB; either goes up in its own
+// colours, as it is or scaled down to the largest texture.
+TEST (OpenGLPreview, GuideShowsInItsColoursWhateverItsFormat)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+    const juce::Colour top (255, 140, 0), bottom (20, 60, 230);
+
+    struct Case { const char* what; juce::Image::PixelFormat format; int widthInLargestTextures; };
+    const Case cases[] = {
+        { "an RGB guide", juce::Image::RGB, 0 },
+        { "an ARGB guide", juce::Image::ARGB, 0 },
+        { "an RGB guide wider than the largest texture", juce::Image::RGB, 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        RendererHost host;
+        host.handOverFullQuad (160, 80);
+        host.preview.renderState->syphonOutput = true;
+        ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 0; }, 8000)) << c.what;
+
+        const auto width = c.widthInLargestTextures > 0 ? c.widthInLargestTextures * host.preview.renderState->maxOutputSize.load() + 2
+                                                        : 8;
+        juce::Image guide (c.format, width, 8, true, juce::SoftwareImageType());
+        guide.clear ({ 0, 0, width, 4 }, top);
+        guide.clear ({ 0, 4, width, 4 }, bottom);
+        {
+            auto& state = *host.preview.renderState;
+            const juce::ScopedLock sl (state.lock);
+            state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+            state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+            state.guideImage = guide;
+            state.guideOpacity = 1.0f;
+            state.verticesChanged = true;
+        }
+
+        juce::Image seen;
+        EXPECT_TRUE (waitForPreviewFrame ([&] (const juce::Image& image)
+        {
+            return image.getWidth() == 160 && near (image.getPixelAt (40, 20), top) && near (image.getPixelAt (120, 60), bottom);
+        }, &seen)) << c.what << "; seen at the top: " << seen.getPixelAt (40, 20).toDisplayString (true);
+    }
+}
+
+namespace
+{
+/** Pixels that count how often they are read, kept in a plain image. */
+struct CountedPixels : juce::ImagePixelData
+{
+    explicit CountedPixels (const juce::Image& image)
+        : juce::ImagePixelData (image.getFormat(), image.getWidth(), image.getHeight()), pixels (image.getPixelData())
+    {
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override { return pixels->createLowLevelContext(); }
+    juce::ImagePixelData::Ptr clone() override { return pixels->clone(); }
+    std::unique_ptr<juce::ImageType> createType() const override { return pixels->createType(); }
+
+    void initialiseBitmapData (juce::Image::BitmapData& data, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        ++reads;
+        pixels->initialiseBitmapData (data, x, y, mode);
+    }
+
+    juce::ImagePixelData::Ptr pixels;
+    std::atomic<int> reads { 0 };
+};
+}
+
+// Every edit hands the geometry over again, the same guide with it: the guide's pixels,
+// as large as the stage at most, go up to the GPU only when the guide itself is another.
+TEST (OpenGLPreview, GuideGoesUpOnlyWhenItChanges)
+{
+    auto arena = TextureShareServer::create ("Composition", "Arena");
+    arena->publishImage (quadrants (64, 32));
+
+    juce::Image plain (juce::Image::ARGB, 8, 8, true);
+    plain.clear ({ 0, 0, 8, 4 }, juce::Colours::white);
+    plain.clear ({ 0, 4, 8, 4 }, juce::Colours::black);
+    auto* counted = new CountedPixels (plain);
+    const juce::Image guide { juce::ImagePixelData::Ptr (counted) };
+
+    RendererHost host;
+    auto& state = *host.preview.renderState;
+    auto handOver = [&]
+    {
+        host.handOverFullQuad (160, 80);
+        const juce::ScopedLock sl (state.lock);
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+    };
+    auto taken = [&]
+    {
+        const juce::ScopedLock sl (state.lock);
+        return ! state.verticesChanged;
+    };
+    auto showsGuide = [] (const juce::Image& image)
+    {
+        return image.getWidth() == 160 && near (image.getPixelAt (40, 20), juce::Colours::white)
+            && near (image.getPixelAt (120, 60), juce::Colours::black);
+    };
+
+    handOver();
+    state.syphonOutput = true;
+    ASSERT_TRUE (waitForPreviewFrame (showsGuide));
+    const auto readsWhenShown = counted->reads.load();
+
+    for (int edit = 0; edit < 5; ++edit)
+    {
+        handOver();
+        ASSERT_TRUE (pumpUntil (taken, 8000)) << "edit " << edit;
+    }
+
+    EXPECT_EQ (counted->reads.load(), readsWhenShown);
+    EXPECT_TRUE (waitForPreviewFrame (showsGuide));
+}
+
 TEST (OpenGLPreview, OutputSizeIsClampedKeepingTheAspectRatio)
 {
     EXPECT_EQ (OpenGLPreview::clampOutputSize (2080, 1240, 16384), juce::Point<int> (2080, 1240));

@@ -1,7 +1,13 @@
 #include "ImageFixtures.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+extern "C"
+{
+#include <jpeglib.h>
+}
 
 namespace testing_support
 {
@@ -140,7 +146,11 @@ juce::MemoryBlock pngClaimingSize (const juce::MemoryBlock& png, juce::uint32 wi
 juce::MemoryBlock jpegClaimingSize (const juce::MemoryBlock& jpeg, int width, int height)
 {
     auto copy = jpeg;
-    const auto frame = jpegSegment (copy, 0xc0);
+    // Baseline, progressive, and both arithmetic-coded.
+    size_t frame = 0;
+    for (juce::uint8 marker : { 0xc0, 0xc2, 0xc9, 0xca })
+        if (frame == 0)
+            frame = jpegSegment (copy, marker);
     EXPECT_GT (frame, 0u);
     // Length (2), precision (1), then height and width, each two bytes.
     auto* bytes = (juce::uint8*) copy.getData();
@@ -204,6 +214,81 @@ juce::MemoryBlock buildPng (const PngLayout& layout, const std::vector<std::vect
     appendChunk (out, "IDAT", packed);
     appendChunk (out, "IEND", {});
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector<juce::uint8>& samples)
+{
+    using Colours = JpegLayout::Colours;
+    const int components = layout.colours == Colours::grey ? 1 : layout.colours == Colours::rgb ? 3 : 4;
+    EXPECT_EQ (samples.size(), (size_t) (layout.width * layout.height * components));
+
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&info);
+
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&info, &buffer, &size);
+
+    info.image_width = (JDIMENSION) layout.width;
+    info.image_height = (JDIMENSION) layout.height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults (&info);
+    jpeg_set_quality (&info, 95, TRUE);
+
+    // Both write the Adobe marker that says the samples are stored inverted.
+    if (layout.colours == Colours::ycck)
+        jpeg_set_colorspace (&info, JCS_YCCK);
+
+    if (layout.progressive)
+        jpeg_simple_progression (&info);
+
+    std::vector<jpeg_scan_info> scans ((size_t) components);
+    if (layout.componentsApart)
+    {
+        for (int i = 0; i < components; ++i)
+            scans[(size_t) i] = { 1, { i }, 0, 63, 0, 0 };
+        info.scan_info = scans.data();
+        info.num_scans = components;
+    }
+
+    info.arith_code = layout.arithmetic ? TRUE : FALSE;
+
+    jpeg_start_compress (&info, TRUE);
+
+    while (info.next_scanline < info.image_height)
+    {
+        auto* row = const_cast<JSAMPLE*> (samples.data() + (size_t) info.next_scanline * (size_t) (layout.width * components));
+        jpeg_write_scanlines (&info, &row, 1);
+    }
+
+    jpeg_finish_compress (&info);
+    jpeg_destroy_compress (&info);
+
+    juce::MemoryBlock data (buffer, size);
+    std::free (buffer);
+    return data;
+}
+
+juce::MemoryBlock withPngChunkBeforeEnd (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& data,
+                                         bool badSum)
+{
+    const auto end = pngChunkData (png, "IEND") - 8;
+    EXPECT_GT (end, 0u);
+
+    juce::MemoryOutputStream chunkOut;
+    appendChunk (chunkOut, type, data);
+    auto chunk = chunkOut.getMemoryBlock();
+
+    if (badSum)
+        chunk[chunk.getSize() - 1] = (char) (chunk[chunk.getSize() - 1] ^ 0x5a);
+
+    juce::MemoryBlock result (png.getData(), end);
+    result.append (chunk.getData(), chunk.getSize());
+    result.append (png.begin() + end, png.getSize() - end);
+    return result;
 }
 
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& data)

@@ -30,7 +30,7 @@ size_t jpegSegment (const juce::MemoryBlock& jpeg, juce::uint8 marker);
     pixel data stays as it was. */
 juce::MemoryBlock pngClaimingSize (const juce::MemoryBlock& png, juce::uint32 width, juce::uint32 height);
 
-/** The JPEG with a frame header that claims another size. */
+/** The JPEG (baseline or progressive) with a frame header that claims another size. */
 juce::MemoryBlock jpegClaimingSize (const juce::MemoryBlock& jpeg, int width, int height);
 
 /** A PNG built by hand from rows of samples in the file's own layout (bit depth 8 or 16),
@@ -43,6 +43,23 @@ struct PngLayout
 };
 juce::MemoryBlock buildPng (const PngLayout& layout, const std::vector<std::vector<juce::uint8>>& rows,
                             const std::vector<std::pair<juce::String, juce::MemoryBlock>>& extraChunks = {});
+
+/** How encodeJpegSamples writes a JPEG: the colour space of its samples (1 per pixel for
+    grey, 3 for RGB, 4 for CMYK, stored inverted as print software stores them, written as
+    CMYK or converted to YCCK), and its coding; a sequential JPEG with its components apart
+    has a scan for each. */
+struct JpegLayout
+{
+    enum class Colours { grey, rgb, cmyk, ycck };
+    int width = 0, height = 0;
+    Colours colours = Colours::rgb;
+    bool progressive = false, arithmetic = false, componentsApart = false;
+};
+juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector<juce::uint8>& samples);
+
+/** The PNG with a chunk put just before its end chunk; its check sum spoilt when asked. */
+juce::MemoryBlock withPngChunkBeforeEnd (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& data,
+                                         bool badSum = false);
 
 /** Writes the bytes into a file, replacing it; fails the test when it can't. */
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& data);
