@@ -633,3 +633,145 @@ TEST (SetupHistory, ASetupChangedWhileClosedIsMergedAtTheNextStartAsAReloadMerge
             EXPECT_EQ (documentFile.getLastModificationTime(), longAgo) << "the document was written again";
     }
 }
+
+// The media server rewrites its setup and the user undoes a step before the watcher's next
+// look: the stage still takes the file, as it does when the look comes first.
+TEST (SetupHistory, ARewriteLandingJustBeforeAnUndoIsStillFollowed)
+{
+    auto rewritten = usualShow();
+    sliceOf (rewritten, 2002)->name = "Bravo2";
+    removeSlice (rewritten, 2103);
+
+    for (const bool redoToo : { false, true })
+    {
+        SCOPED_TRACE (redoToo ? "undo and redo" : "undo");
+        auto c = startNewShow();
+        moveSlice (*c, 2001, { 40.0f, 20.0f });
+
+        writeSetup (rewritten);
+        ASSERT_TRUE (resolumeSetupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2)));
+        ASSERT_TRUE (undoAndRebuild (*c));
+        if (redoToo)
+            ASSERT_TRUE (undoAndRebuild (*c, true));
+
+        c->outputSetupWatcher.checkForChanges();   // the watcher's next look
+        expectStageFollows (*c, rewritten, "after the watcher's look");
+    }
+}
+
+namespace setup_history
+{
+/** The usual show as a setup that gives no ids, as older setups are. */
+Show showWithoutIds()
+{
+    auto show = usualShow();
+    for (auto& screen : show.screens)
+    {
+        screen.uid = 0;
+        for (auto& slice : screen.slices)
+            slice.uid = 0;
+    }
+    return show;
+}
+
+ArenaSlice* sliceNamed (const TavrelController& c, const juce::String& screenName, const juce::String& name)
+{
+    for (auto* screen : c.screens)
+        if (screen->name == screenName)
+            for (auto* slice : screen->slices)
+                if (slice->name == name)
+                    return slice;
+    return nullptr;
+}
+
+ArenaScreen* screenNamed (const TavrelController& c, const juce::String& name)
+{
+    for (auto* screen : c.screens)
+        if (screen->name == name)
+            return screen;
+    return nullptr;
+}
+} // namespace setup_history
+
+// A setup without ids: what the user gave a screen or a slice (a look bound to the screen,
+// the slice hidden, locked, excluded from a focal) stays with it while the setup is
+// rewritten, whatever the ids of the reader's own do meanwhile.
+TEST (SetupHistory, ItemsWithoutIdsOfTheSetupKeepWhatTheUserGaveThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* screenAfter;   // the name of Alpha's screen after the change
+        std::function<void (std::unique_ptr<TavrelController>&, Show&)> change;
+    };
+
+    const Case cases[] = {
+        // The stage as a build before this one stored it: the reader's ids of that time.
+        { "stored under the ids of an earlier build", "Front",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              c->savePendingChanges();
+              auto text = c->currentFile.loadFileAsString();
+              juce::int64 earlier = 7000;
+              for (auto* screen : c->screens)
+              {
+                  text = text.replace ("\"" + juce::String (screen->uid) + "\"", "\"" + juce::String (++earlier) + "\"");
+                  for (auto* slice : screen->slices)
+                      text = text.replace ("\"" + juce::String (slice->uid) + "\"", "\"" + juce::String (++earlier) + "\"");
+              }
+              ASSERT_TRUE (c->currentFile.replaceWithText (text));
+              c.reset();
+              c = std::make_unique<TavrelController>();
+              rewrite (*c, show);   // saved again as it was
+          } },
+        { "its screen renamed", "Main",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              show.screens[0].name = "Main";
+              rewrite (*c, show);
+          } },
+        { "a slice of its name added to another screen", "Front",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              show.screens[1].slices.push_back (showSlice (0, "Alpha", { 1560, 840, 200, 200 }));
+              rewrite (*c, show);
+          } },
+    };
+
+    for (auto& change : cases)
+    {
+        SCOPED_TRACE (change.what);
+        auto show = showWithoutIds();
+        auto c = startNewShow (show);
+        auto* alpha = sliceNamed (*c, "Front", "Alpha");
+        ASSERT_NE (alpha, nullptr);
+        const auto alphaUid = alpha->uid;
+
+        c->undoManager->beginNewTransaction ("Hide and lock");
+        c->setHidden ({ alphaUid }, true);
+        c->setItemState (c->locked, alphaUid, true);
+        c->looks[0]->scaler = screenNamed (*c, "Front")->uid;
+        auto* focal = addPlainFocal (*c->looks[1 % c->looks.size()], "Exclusions");
+        focal->excluded.add (alphaUid);
+        c->updateState();
+
+        change.change (c, show);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        alpha = sliceNamed (*c, change.screenAfter, "Alpha");
+        auto* screen = screenNamed (*c, change.screenAfter);
+        ASSERT_NE (alpha, nullptr);
+        ASSERT_NE (screen, nullptr);
+        EXPECT_TRUE (c->hidden.contains (alpha->uid)) << "hidden";
+        EXPECT_TRUE (c->locked.contains (alpha->uid)) << "locked";
+        EXPECT_EQ (c->looks[0]->scaler, screen->uid) << "the look bound to the screen";
+
+        bool excluded = false;
+        for (auto* look : c->looks)
+            for (auto* f : look->focals)
+                if (f->name == "Exclusions")
+                    excluded = f->excluded.contains (alpha->uid);
+        EXPECT_TRUE (excluded) << "excluded from the focal";
+    }
+}
