@@ -341,6 +341,44 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
     EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
 }
 
+// A version that stored no id for slices the setup gave none hid, locked and excluded
+// them all under 0, and showed them so. Opening the document in this version gives each
+// an id of its own: what the user saw hidden, locked or excluded stays so, and the output
+// shows no slice the user had taken out of it.
+TEST (TavrelControllerStart, SlicesStoredWithoutIdsKeepTheirHideLockAndExclusion)
+{
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Front" uid="5">
+      <slice name="Bravo" uid="0"/><slice name="Alpha" uid="0"/><slice name="Kept" uid="9"/>
+    </screen>
+  </arenaScreens>
+  <looks>
+    <Look name="One" uid="11" x="1920" y="1080">
+      <focals>
+        <focal name="Over all" uid="21"><focal><excluded><slice uid="0"/></excluded></focal></focal>
+      </focals>
+    </Look>
+  </looks>
+  <state><folded/><hidden><item id="0"/></hidden><locked><item id="0"/></locked><selected/></state>
+</Quillmere>)");
+
+    TavrelController controller;
+    ASSERT_EQ (controller.screens.size(), 1);
+    ASSERT_EQ (controller.looks.size(), 1);
+    ASSERT_EQ (controller.looks[0]->focals.size(), 1);
+    const auto& excluded = controller.looks[0]->focals[0]->excluded;
+
+    for (auto* slice : controller.screens[0]->slices)
+    {
+        const bool takenOut = slice->name != "Kept";
+        EXPECT_EQ (controller.hidden.contains (slice->uid), takenOut) << slice->name << " hidden";
+        EXPECT_EQ (controller.locked.contains (slice->uid), takenOut) << slice->name << " locked";
+        EXPECT_EQ (excluded.contains (slice->uid), takenOut) << slice->name << " excluded";
+    }
+}
+
 // The view a document opens with (its first look current, the others folded) is stored at
 // once, as the start of the document's history: a setup rewritten next writes it with
 // the document, and no undo unfolds the looks.
