@@ -379,6 +379,43 @@ TEST (TavrelControllerStart, SlicesStoredWithoutIdsKeepTheirHideLockAndExclusion
     }
 }
 
+// The test-card plug-in reads the document file, not the program's memory: the ids a stored
+// stage is given on opening reach the file without waiting for the user's next edit, or the
+// plug-in hides (by the old, repeated id) a slice that the program shows.
+TEST (TavrelControllerStart, TheIdsAStoredStageIsGivenReachTheFileWithoutAnEdit)
+{
+    const juce::String stored (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Front" uid="5">
+      <slice name="Bravo" uid="7"/><slice name="Alpha" uid="7"/><slice name="Zero" uid="0"/>
+    </screen>
+  </arenaScreens>
+  <looks><Look name="One" uid="11" x="1920" y="1080"/></looks>
+  <state><folded/><hidden><item id="7"/></hidden><locked/><selected/></state>
+</Quillmere>)");
+    const auto document = installLastUsedDocument (stored);
+
+    // With the main window, which folds the looks at once, and without it (the preview alone).
+    for (const bool mainWindow : { true, false })
+    {
+        SCOPED_TRACE (mainWindow ? "with the main window" : "the preview alone");
+        ASSERT_TRUE (document.replaceWithText (stored));
+        TavrelController controller;
+        if (mainWindow)
+            controller.resetLookSelection();
+        controller.savePendingChanges();   // what the autosave or a quit writes
+
+        const auto saved = juce::ValueTree::fromXml (document.loadFileAsString());
+        std::set<juce::int64> ids;
+        for (auto slice : saved.getChildWithName ("arenaScreens").getChild (0))
+        {
+            EXPECT_GT ((juce::int64) slice["uid"], 0) << slice["name"].toString();
+            EXPECT_TRUE (ids.insert ((juce::int64) slice["uid"]).second) << slice["name"].toString() << " shares its id in the file";
+        }
+    }
+}
+
 // The view a document opens with (its first look current, the others folded) is stored at
 // once, as the start of the document's history: a setup rewritten next writes it with
 // the document, and no undo unfolds the looks.
