@@ -523,6 +523,14 @@ TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostADragIsTaken)
 
     // The user goes to another program, which takes the focus and the release.
     juce::Component elsewhere;
+    const auto cleanUp = [&]
+    {
+        elsewhere.removeFromDesktop();
+        pointer->release (start + juce::Point<int> (20, 0));
+        juce::ModifierKeys::currentModifiers = {};
+        pumpFor (50);
+    };
+    struct AtExit { std::function<void()> run; ~AtExit() { run(); } } atExit { cleanUp };
     elsewhere.setBounds (1200, 600, 200, 150);
     elsewhere.setWantsKeyboardFocus (true);
     elsewhere.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -534,7 +542,6 @@ TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostADragIsTaken)
     controller->handleOutputSetupChange();
     EXPECT_TRUE (pumpUntil ([&] { return slice (2003) != nullptr && slice (2003)->name == "Right 2"; }, 3000))
         << "the stage takes the rewritten setup";
-    elsewhere.removeFromDesktop();
 }
 
 namespace
