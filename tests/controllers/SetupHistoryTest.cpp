@@ -9,6 +9,10 @@
 #include <optional>
 #include <set>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 using namespace controller_tests;
 using namespace testing_support;
 
@@ -94,6 +98,16 @@ void writeSetup (const Show& show, const juce::File& file = resolumeSetupFile())
                   "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\"><CurrentCompositionTextureSize width=\""
                       + juce::String (show.size.x) + "\" height=\"" + juce::String (show.size.y) + "\"/><screens>"
                       + screens + "</screens></ScreenSetup></XmlState>");
+}
+
+/** The bytes the allocator has handed out and not had back. */
+double bytesInUse()
+{
+#if defined(__GLIBC__)
+    return (double) mallinfo2().uordblks;
+#else
+    return 0.0;
+#endif
 }
 
 /** The media server rewrote its setup, and the watcher saw it. */
@@ -774,4 +788,33 @@ TEST (SetupHistory, ItemsWithoutIdsOfTheSetupKeepWhatTheUserGaveThem)
                     excluded = f->excluded.contains (alpha->uid);
         EXPECT_TRUE (excluded) << "excluded from the focal";
     }
+}
+
+// A step of the stage holds what it moved, not the whole stage: drags of one slice each on a
+// stage of 500 slices leave a history of a few hundred bytes a step, where a copy of the
+// screens took over a megabyte. Measured as the memory clearing the history gives back
+// (glibc's count; elsewhere, or under a sanitizer's allocator, it reads nothing).
+TEST (SetupHistory, AStepOfTheStageHoldsWhatItMovedNotTheWholeStage)
+{
+    Show large;
+    for (int s = 0; s < 10; ++s)
+    {
+        auto& screen = large.screens.emplace_back (ShowScreen { 1000 + s, "Screen " + juce::String (s), {} });
+        for (int i = 0; i < 50; ++i)
+            screen.slices.push_back ({ 100000 + s * 1000 + i, "Slice " + juce::String (s) + "." + juce::String (i),
+                                       { (i % 10) * 190, (i / 10) * 210 + s * 2, 180, 200 },
+                                       { (i % 10) * 190, (i / 10) * 210, 180, 200 } });
+    }
+
+    auto c = startNewShow (large);
+    ASSERT_EQ (c->screens.size(), 10);
+    constexpr int drags = 30;
+
+    for (int i = 0; i < drags; ++i)
+        moveSlice (*c, 100000 + (i % 10) * 1000 + i, { 1.0f + (float) i, 2.0f });
+
+    ASSERT_EQ (undoStepCount (*c), drags);
+    const auto held = bytesInUse();
+    c->undoManager->clearUndoHistory();
+    EXPECT_LT (held - bytesInUse(), (double) drags * 4096) << "bytes the history held";
 }
