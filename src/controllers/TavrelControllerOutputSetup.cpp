@@ -3,6 +3,7 @@
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
 #include "model/DocumentIds.h"
+#include "model/SlicePlacement.h"
 
 #include <vector>
 
@@ -69,42 +70,16 @@ void addIfRepeated (juce::Array<Value>& seen, juce::Array<Value>& repeated, cons
         seen.add (value);
 }
 
-bool hasArea (juce::Rectangle<float> bounds)
-{
-    return bounds.getWidth() > 0 && bounds.getHeight() > 0;
-}
-
 // Puts the new slice where the old one stood, with its rotation, stretched to the old
 // size. False when either shape has no area to scale by.
 bool takePlace (ArenaSlice& slice, const ArenaSlice& old)
 {
-    auto oldBounds = old.shape.getBounds();
-    auto newBounds = slice.shape.getBounds();
+    const auto placed = placeOver (slice.shape.getBounds(), old.shape.getBounds(), old.transform);
 
-    if (! hasArea (oldBounds) || ! hasArea (newBounds))
-        return false;
+    if (placed.has_value())
+        slice.transform = *placed;
 
-    // Exactly, for a shape of the same size: every undo merges again, and nothing may drift.
-    if (oldBounds == newBounds)
-    {
-        slice.transform = old.transform;
-        return true;
-    }
-
-    auto& placement = old.transform.affine;
-    auto turn = old.transform.rotation;
-    auto centre = oldBounds.transformedBy (placement).getCentre();
-    auto unturned = placement.followedBy (juce::AffineTransform::rotation (-turn, centre.x, centre.y));
-    auto unturnedBounds = oldBounds.transformedBy (unturned);
-    auto unturnedCentre = unturnedBounds.getCentre();
-
-    slice.transform.affine = unturned
-        .followedBy (juce::AffineTransform::scale (oldBounds.getWidth() / newBounds.getWidth(),
-                                                   oldBounds.getHeight() / newBounds.getHeight(),
-                                                   unturnedBounds.getX(), unturnedBounds.getY()))
-        .followedBy (juce::AffineTransform::rotation (turn, unturnedCentre.x, unturnedCentre.y));
-    slice.transform.rotation = turn;
-    return true;
+    return placed.has_value();
 }
 
 // Whether a re-read setup belongs to this stage: one of its screens is stored under
@@ -121,14 +96,6 @@ bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce:
 }
 
 int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
-{
-    followedSetup = FollowedSetup { parsed, { compositionWidth, compositionHeight }, assFilePath };
-    const auto continued = mergeSetup (parsed, sizeDelta);
-    reloadInputSlices();
-    return continued;
-}
-
-int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
 {
     // Places are kept on the composition, which is centred on the stage: a new size moves
     // each old place, and each departed one, by half the change.
@@ -227,6 +194,7 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
         departedSlices.add (new ArenaSlice (old));
     }
 
+    reloadInputSlices();
     return continued;
 }
 
@@ -278,9 +246,9 @@ void TavrelController::handleOutputSetupChange()
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
 
-    // No undo step, and none joined: undo and redo act on the user's edits and merge the
-    // setup again into what they restore, and a redo waiting stays.
-    writeStage (nullptr);
+    // No undo step, and none joined: undo and redo move the user's places in the stage as
+    // it now stands, and a redo waiting stays.
+    writeStage();
     recordDerivedState();
     markUnsaved();
     updatePreview();

@@ -1,13 +1,16 @@
 // Moving state between the model and the document tree.
 //
 // Writes go through FileLess::setSubtree, which records only what differs, so
-// a write that changes nothing makes no undo step. The selection is derived
-// rather than edited and never goes through the undo manager; the mapping data
-// is kept apart from the tree, look by look, and only its file is written.
+// a write that changes nothing makes no undo step; the stage's nodes follow the
+// setup unrecorded, and a step of the stage records the places that moved. The
+// selection is derived rather than edited and never goes through the undo
+// manager; the mapping data is kept apart from the tree, look by look, and only
+// its file is written.
 // Reading never writes through the undo manager, so a rebuild after undo keeps
 // the redo history.
 
 #include "controllers/TavrelController.h"
+#include "controllers/StagePlacesAction.h"
 #include "document/OutputSetupReader.h"
 #include "document/StageIds.h"
 #include "mapping/StateKey.h"
@@ -104,17 +107,24 @@ void TavrelController::updateState()
     looksRecorded = true;
 }
 
-void TavrelController::storeStage()
+void TavrelController::storeStage (bool evenUnmoved)
 {
-    writeStage (recorder());
+    // Only the places are recorded: the screens and slices are the setup's, which no undo
+    // brings back, and a step holds what it moved, not the whole stage.
+    if (auto* undo = recorder())
+        if (auto moved = StagePlacesAction::between (document, StagePlacesAction::placesIn (document),
+                                                     StagePlacesAction::placesOf (screens, departedSlices, { compositionWidth, compositionHeight }),
+                                                     evenUnmoved))
+            undo->perform (moved.release());
+
+    writeStage();
     updateState();
     updatePreview();
 }
 
-// The stage's nodes are replaced whole, never changed in place: an undo step that holds
-// them holds the stage as it was then, whatever reloads wrote (unrecorded) since, and the
-// setup that the undo merges next finds each slice with its own place.
-bool TavrelController::writeStage (juce::UndoManager* undo)
+// The stage's nodes follow the setup and never go through the undo manager: a step of the
+// history never holds one, so none is put back beside the one a reload wrote since.
+bool TavrelController::writeStage()
 {
     // The departed slices' node lives beside the screens, where the readers of the screens
     // never look; a document that never lost a slice gets none.
@@ -130,18 +140,10 @@ bool TavrelController::writeStage (juce::UndoManager* undo)
     if (! changed)
         return false;
 
+    const juce::ScopedValueSetter<bool> unrecorded (keepOutOfHistory, true);
+
     for (auto& node : nodes)
-    {
-        if (! node.isValid())
-            continue;
-
-        const auto index = document.indexOf (document.getChildWithName (node.getType()));
-
-        if (index >= 0)
-            document.removeChild (index, undo);
-
-        document.addChild (node, index, undo);
-    }
+        setSubtree (node);
 
     return true;
 }
@@ -260,12 +262,8 @@ void TavrelController::resetFromDocument()
 {
     endStageGesture();
 
-    // A history that is empty again (a new or loaded document) holds no stage older than
-    // the document's own.
+    // A document with no history yet (opened at start, new or loaded) takes in the setup.
     const bool opening = undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo());
-
-    if (opening)
-        followedSetup.reset();
 
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
@@ -331,12 +329,11 @@ bool TavrelController::readStage (bool opening)
         if (! setupFile.existsAsFile())
             return false;
 
-        const bool written = writeStage (nullptr);
+        const bool written = writeStage();
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
 
-        followedSetup = FollowedSetup { parsed, size, assFilePath };
         return written;
     }
 
@@ -389,25 +386,9 @@ bool TavrelController::readStage (bool opening)
         if (auto* departed = ArenaSlice::fromValueTree (slice))
             departedSlices.add (departed);
 
-    if (followedSetup.has_value())
-        return followSetup();
-
     // The setup may have changed while the document was closed: it goes in as a reload
     // would merge it, with no undo step, and a document it leaves as it was is not written.
-    return opening && mergeSetupOnDisk() && writeStage (nullptr);
-}
-
-// An undo or redo restored the stage of another time, perhaps of an older setup: the
-// setup as it stands now goes in with the places restored, as a reload would merge it.
-bool TavrelController::followSetup()
-{
-    const juce::Point<int> restoredSize (compositionWidth, compositionHeight);
-    compositionWidth = followedSetup->size.x;
-    compositionHeight = followedSetup->size.y;
-    assFilePath = followedSetup->file;
-
-    mergeSetup (followedSetup->screens, followedSetup->size - restoredSize);
-    return writeStage (nullptr);
+    return opening && mergeSetupOnDisk() && writeStage();
 }
 
 void TavrelController::readLooks()
