@@ -488,8 +488,22 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
         else if (action < 55)
         {
             show = someSetup (random);
-            rewrite (*c, show);
-            what << "rewrite";
+
+            if (expected.done > 0 && random.nextInt (4) == 0)
+            {
+                // Written just before an undo: the watcher's next poll takes it.
+                writeSetup (show);
+                ASSERT_TRUE (resolumeSetupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0 + i)));
+                EXPECT_TRUE (undoAndRebuild (*c)) << i;
+                expected.apply (expected.steps[--expected.done], -1.0f);
+                c->outputSetupWatcher.checkForChanges();
+                what << "rewrite, undo, poll";
+            }
+            else
+            {
+                rewrite (*c, show);
+                what << "rewrite";
+            }
         }
         else if (action < 75)
         {
