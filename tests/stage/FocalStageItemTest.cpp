@@ -515,11 +515,15 @@ TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostADragIsTaken)
     ASSERT_TRUE (takeDisplayFocus (*main));
     controller->select ({ focalUid }, true, true);
     controller->updateState();
+    const auto steps = undoSteps();
+    const auto placedAtPress = placementOf (focalUid).getTranslationX();
 
     const auto start = atComposition (550, 80);
     pointer->press (start);
     pointer->move (start + juce::Point<int> (10, 0));
     pointer->move (start + juce::Point<int> (20, 0));
+    const auto dragged = placementOf (focalUid).getTranslationX() - placedAtPress;
+    ASSERT_GT (dragged, 0.0f) << "the drag moved the focal";
 
     // The user goes to another program, which takes the focus and the release.
     juce::Component elsewhere;
@@ -542,6 +546,12 @@ TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostADragIsTaken)
     controller->handleOutputSetupChange();
     EXPECT_TRUE (pumpUntil ([&] { return slice (2003) != nullptr && slice (2003)->name == "Right 2"; }, 3000))
         << "the stage takes the rewritten setup";
+
+    // What was dragged stays, recorded as a release records it.
+    EXPECT_FLOAT_EQ (placementOf (focalUid).getTranslationX() - placedAtPress, dragged);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoName(), "Move Stage Items");
+    EXPECT_EQ (storedPlacementOf (focalUid), transformToValueTree (look().focals[0]->transform)["t"].toString());
 }
 
 namespace
