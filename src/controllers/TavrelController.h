@@ -12,6 +12,9 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
+#include <map>
+#include <vector>
+
 /** The one controller-and-model object of the program.
 
     It owns the model (through its bases), the document tree and its undo
@@ -256,6 +259,9 @@ private:
     /** Brings the stage's document nodes in line with the stage, without the undo manager.
         Returns whether it wrote them. */
     bool writeStage();
+    void keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed, const juce::OwnedArray<ArenaScreen>& oldScreens,
+                     const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
+                     const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes);
     /** Reads the setup in use and merges it into the stage when it belongs there: it is the
         file the document records, or it shares a screen with the stored stage. An empty or
         unreadable setup, or another stage's, changes nothing. Returns whether it merged. */

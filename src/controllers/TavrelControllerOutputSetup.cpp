@@ -5,6 +5,8 @@
 #include "model/DocumentIds.h"
 #include "model/SlicePlacement.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -106,16 +108,23 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
     };
 
     std::vector<ArenaSlice> oldSlices, departed;
+    std::vector<const ArenaScreen*> screenOfOldSlice;
+    juce::OwnedArray<ArenaScreen> oldScreens;
+    oldScreens.swapWith (screens);
 
-    for (auto* screen : screens)
+    for (auto* screen : oldScreens)
+    {
         for (auto* slice : screen->slices)
+        {
             oldSlices.push_back (keepOnStage (*slice));
+            screenOfOldSlice.push_back (screen);
+        }
+    }
 
     for (auto* slice : departedSlices)
         departed.push_back (keepOnStage (*slice));
 
     buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
-    forgetGoneItems();
 
     juce::StringArray names, repeatedNames;
     juce::Array<juce::Path> inputs, repeatedInputs, outputs, repeatedOutputs;
@@ -136,13 +145,26 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
     int continued = 0;
     std::vector<bool> oldContinued (oldSlices.size()), departedReturned (departed.size());
+    std::vector<std::pair<ArenaSlice*, juce::int64>> continuedIds;
+    std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>> oldScreenVotes;
 
     for (auto* screen : screens)
     {
         for (auto* slice : screen->slices)
         {
+            const auto predecessors = findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs);
+
+            if (! predecessors.empty())
+            {
+                const auto [first, wasDeparted] = predecessors.front();
+                continuedIds.push_back ({ slice, first->uid });
+
+                if (! wasDeparted)
+                    ++oldScreenVotes[screen][screenOfOldSlice[(size_t) (first - oldSlices.data())]];
+            }
+
             // A predecessor without an area to take its place from gives way to the next.
-            for (auto [predecessor, wasDeparted] : findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs))
+            for (auto [predecessor, wasDeparted] : predecessors)
             {
                 if (! takePlace (*slice, *predecessor))
                     continue;
@@ -162,6 +184,9 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
             }
         }
     }
+
+    keepOldIds (parsed, oldScreens, continuedIds, oldScreenVotes);
+    forgetGoneItems();
 
     // A slice that left, or shrank to nothing, leaves its place behind for its return; one
     // that stands on the stage again with an area needs none.
@@ -196,6 +221,82 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
     reloadInputSlices();
     return continued;
+}
+
+// The reader's own ids follow names, which the media server lets change: a slice or screen
+// that continues an old one keeps the old id, unless another new item has it, and with it
+// what the user gave it (hidden, locked, folded, excluded from a focal, a look's screen).
+// A screen continues the old screen of its id, else the one of its unique name, else the
+// one most of its slices continue.
+void TavrelController::keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed,
+                                   const juce::OwnedArray<ArenaScreen>& oldScreens,
+                                   const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
+                                   const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes)
+{
+    std::set<juce::int64> ownIds, inUse;
+
+    for (auto& screen : parsed)
+    {
+        if (screen.idIsOwn)
+            ownIds.insert (screen.uniqueId);
+
+        for (auto& slice : screen.slices)
+            if (slice.idIsOwn)
+                ownIds.insert (slice.uniqueId);
+    }
+
+    for (auto* screen : screens)
+    {
+        inUse.insert (screen->uid);
+
+        for (auto* slice : screen->slices)
+            inUse.insert (slice->uid);
+    }
+
+    const auto keepOldId = [&] (juce::int64& id, juce::int64 oldId)
+    {
+        if (oldId > 0 && oldId != id && ownIds.count (id) > 0 && inUse.insert (oldId).second)
+            id = oldId;
+    };
+
+    for (auto [slice, oldId] : continuedIds)
+        keepOldId (slice->uid, oldId);
+
+    const auto uniqueName = [] (const juce::OwnedArray<ArenaScreen>& among, const juce::String& name)
+    {
+        return std::count_if (among.begin(), among.end(), [&name] (const ArenaScreen* s) { return s->name == name; }) == 1;
+    };
+
+    for (auto* screen : screens)
+    {
+        const ArenaScreen* continues = nullptr;
+
+        for (auto* old : oldScreens)
+            if (old->uid == screen->uid)
+                continues = old;
+
+        if (continues == nullptr && uniqueName (screens, screen->name))
+            for (auto* old : oldScreens)
+                if (old->name == screen->name && uniqueName (oldScreens, old->name))
+                    continues = old;
+
+        if (const auto votes = oldScreenVotes.find (screen); continues == nullptr && votes != oldScreenVotes.end())
+        {
+            int most = 0;
+
+            for (auto* old : oldScreens)
+            {
+                if (const auto count = votes->second.find (old); count != votes->second.end() && count->second > most)
+                {
+                    continues = old;
+                    most = count->second;
+                }
+            }
+        }
+
+        if (continues != nullptr)
+            keepOldId (screen->uid, continues->uid);
+    }
 }
 
 bool TavrelController::mergeSetupOnDisk()
