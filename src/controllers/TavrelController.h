@@ -13,6 +13,7 @@
 #include "updates/AutoUpdater.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 /** The one controller-and-model object of the program.
@@ -270,6 +271,11 @@ private:
     /** Rebuilds the stage from the document; a document just opened also takes in the setup
         as it stands. Returns whether the stage's nodes were written anew. */
     bool readStage (bool opening);
+    /** Gives the states (hidden, locked, folded, focals' exclusions, looks' screens) that
+        named a stored id to the ids given in its place, in the document. */
+    void carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
+                                const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
+                                const std::set<juce::int64>& kept);
     void readLooks();
     void readItemStates();
     void readBackgroundGuide();

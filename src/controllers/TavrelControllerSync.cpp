@@ -345,18 +345,46 @@ bool TavrelController::readStage (bool opening)
     // Earlier versions stored a setup's missing ids as 0 and kept the ones it repeated:
     // the stored stage gets the ids that reading the setup gives now.
     std::vector<StageIds::Screen> items;
+    std::vector<std::pair<juce::int64*, juce::int64>> storedIds;
+    std::set<juce::int64*> screenIds;
 
     for (auto* screen : screens)
     {
         auto& item = items.emplace_back();
         item.screen = { &screen->uid, screen->name };
+        storedIds.push_back ({ &screen->uid, screen->uid });
+        screenIds.insert (&screen->uid);
 
         // The stage holds a screen's slices last first.
         for (int i = screen->slices.size(); --i >= 0;)
+        {
             item.slices.push_back ({ &screen->slices[i]->uid, screen->slices[i]->name });
+            storedIds.push_back ({ &screen->slices[i]->uid, screen->slices[i]->uid });
+        }
     }
 
     StageIds::giveEveryItemAnIdOfItsOwn (items);
+
+    // What named a stored id that was 0 or repeated names each item given an id in its
+    // place: they stood as one, hidden, locked or excluded together.
+    std::map<juce::int64, juce::Array<juce::int64>> givenFor, givenForScreen;
+    std::set<juce::int64> kept;
+
+    for (auto [id, stored] : storedIds)
+    {
+        if (*id == stored)
+        {
+            kept.insert (stored);
+            continue;
+        }
+
+        givenFor[stored].add (*id);
+
+        if (screenIds.count (id) > 0)
+            givenForScreen[stored].add (*id);
+    }
+
+    carryStatesToGivenIds (givenFor, givenForScreen, kept);
 
     // The document says the same: the test-card plug-in reads the slices' uids beside the
     // hidden and folded ones. Not an undo step: an undo that brings the old ids back is
@@ -389,6 +417,61 @@ bool TavrelController::readStage (bool opening)
     // The setup may have changed while the document was closed: it goes in as a reload
     // would merge it, with no undo step, and a document it leaves as it was is not written.
     return opening && mergeSetupOnDisk() && writeStage();
+}
+
+// Written without an undo step, as the ids are: an undo that brings old states back
+// brings the stored ids back too, and they are given again.
+void TavrelController::carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
+                                              const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
+                                              const std::set<juce::int64>& kept)
+{
+    if (givenFor.empty())
+        return;
+
+    // A list of uids (one "id" or "uid" property a child) takes the given ids beside the
+    // stored one, which goes when no item has it any more.
+    const auto carryList = [&] (juce::ValueTree list, const juce::Identifier& property)
+    {
+        for (int i = list.getNumChildren(); --i >= 0;)
+        {
+            const auto stored = (juce::int64) list.getChild (i)[property];
+            const auto given = givenFor.find (stored);
+
+            if (given == givenFor.end())
+                continue;
+
+            const auto type = list.getChild (i).getType();
+
+            if (kept.count (stored) == 0)
+                list.removeChild (i, nullptr);
+
+            for (auto id : given->second)
+            {
+                if (list.getChildWithProperty (property, id).isValid())
+                    continue;
+
+                juce::ValueTree entry (type);
+                entry.setProperty (property, id, nullptr);
+                list.addChild (entry, i, nullptr);
+            }
+        }
+    };
+
+    for (auto list : document.getChildWithName (DocumentIds::state))
+        if (list.hasType (lockedType) || list.hasType (hiddenType) || list.hasType (foldedType))
+            carryList (list, "id");
+
+    for (auto look : document.getChildWithName (DocumentIds::looks))
+    {
+        for (auto focal : look.getChildWithName ("focals"))
+            carryList (focal.getChildWithName ("focal").getChildWithName ("excluded"), "uid");
+
+        // A look maps one screen: the first given in the stored one's place.
+        const auto scaler = givenForScreen.find ((juce::int64) look["scaler"]);
+
+        if (look.hasProperty ("scaler") && scaler != givenForScreen.end() && kept.count (scaler->first) == 0)
+            look.setProperty ("scaler", scaler->second.getFirst(), nullptr);
+    }
 }
 
 void TavrelController::readLooks()

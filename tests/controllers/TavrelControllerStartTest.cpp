@@ -319,7 +319,7 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
         }
 
         EXPECT_EQ (first["Charlie"], 7) << "the first with an id keeps it";
-        EXPECT_EQ (hiddenNames (controller), "Charlie");
+        EXPECT_EQ (hiddenNames (controller), "Charlie Delta") << "both stood hidden under 7";
 
         // The test-card plug-in reads the stored uids beside the hidden ones.
         for (auto screen : controller.document.getChildWithName ("arenaScreens"))
@@ -338,7 +338,7 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
 
     TavrelController reopened;
     EXPECT_EQ (idsByName (reopened), first);
-    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
+    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie Delta");
 }
 
 // A version that stored no id for slices the setup gave none hid, locked and excluded
