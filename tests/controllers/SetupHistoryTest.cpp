@@ -218,6 +218,7 @@ TEST (SetupHistory, UndoAndRedoActOnTheEditWhileTheStageKeepsTheFile)
     sliceOf (rewritten, 2102)->input.setX (60);
     sliceOf (rewritten, 2002)->name = "Bravo2";
     removeSlice (rewritten, 2003);
+    sliceOf (rewritten, 2001)->input.setWidth (600);   // the dragged slice stretched over its place
 
     const juce::Point<float> drag { 70.0f, 30.0f };
 
