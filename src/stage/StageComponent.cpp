@@ -780,6 +780,9 @@ void StageComponent::globalFocusChanged (juce::Component* focused)
         || (focused != nullptr && (focused == window || window->isParentOf (focused))))
         return;
 
+    // Between the window's loss of the focus and its arrival elsewhere nothing holds it:
+    // the commit must not take it back.
+    const juce::ScopedValueSetter<bool> keysGone (transformer->keysGoneElsewhere, true);
     finishGesture();
 }
 

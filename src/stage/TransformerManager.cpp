@@ -199,7 +199,7 @@ void TransformerManager::updateWidget()
 
     widget.setVisible (! selection.isEmpty());
 
-    if (widget.isShowing() && ! typingInAField() && ! focusInAnotherWindow (widget))
+    if (widget.isShowing() && ! typingInAField() && ! focusInAnotherWindow (widget) && ! keysGoneElsewhere)
         widget.grabKeyboardFocus();
 
     snapTargets = buildSnapTargets (items, selection);
