@@ -506,7 +506,7 @@ TEST_F (DragTest, ASetupRewrittenDuringADragWaitsForTheRelease)
 // the user went to (on macOS a mouse-up can go missing so): the media server's rewrites of
 // its setup are still taken while the user works there, not parked until the pointer
 // comes back over the window.
-TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostADragIsTaken)
+TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostTheFocusInADragIsTaken)
 {
     const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
     const auto setupFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
