@@ -12,7 +12,9 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
-#include <optional>
+#include <map>
+#include <set>
+#include <vector>
 
 /** The one controller-and-model object of the program.
 
@@ -108,8 +110,10 @@ public:
 
     /** Records the looks, the item states and the mapping data, and marks the document unsaved. */
     void updateState();
-    /** Records the output screens and the setup file, then the state, and refreshes the preview. */
-    void storeStage();
+    /** Writes the output screens and the setup file, records the places of the slices that
+        moved (all of them, and a step even with none, when evenUnmoved is set), records the
+        state and refreshes the preview. */
+    void storeStage (bool evenUnmoved = false);
     /** Records the background guide (or its removal). */
     void storeBackgroundGuide();
     /** Rebuilds the whole model from the document. The listeners hear onReset before
@@ -143,9 +147,8 @@ public:
     // Resolume's output setup changed on disk.
     void handleOutputSetupChange();
     /** Rebuilds the screens from the parsed setup, each slice in the place of the slice it
-        continues or of the departed one it is, and makes it the setup the stage follows.
-        Slices that go leave their places in departedSlices. Returns how many slices of the
-        stage were continued. */
+        continues or of the departed one it is. Slices that go leave their places in
+        departedSlices. Returns how many slices of the stage were continued. */
     int mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
 
     // Companion plug-ins, run once from the constructor.
@@ -254,27 +257,12 @@ private:
     struct CoverageCache;
     std::shared_ptr<CoverageCache> coverageCache;
 
-    /** The output setup as last read into the stage. The undo history holds the stage as
-        the user left it at each step, and every undo and redo merges this into the stage
-        it restores: the screens and slices stay the file's, the places the user's. Unset
-        while the history holds nothing older than the document's own stage. */
-    struct FollowedSetup
-    {
-        juce::Array<AdvancedOutputScreen> screens;
-        juce::Point<int> size;
-        juce::String file;
-    };
-
-    std::optional<FollowedSetup> followedSetup;
-
-    /** Puts the stage's document nodes in, each replaced whole and all together when one
-        of them changed, through the given undo manager (none: no step, and none joined).
+    /** Brings the stage's document nodes in line with the stage, without the undo manager.
         Returns whether it wrote them. */
-    bool writeStage (juce::UndoManager* undo);
-    /** Merges the followed setup into the stage just read from the document; returns
-        whether that wrote the stage. */
-    bool followSetup();
-    int mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
+    bool writeStage();
+    void keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed, const juce::OwnedArray<ArenaScreen>& oldScreens,
+                     const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
+                     const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes);
     /** Reads the setup in use and merges it into the stage when it belongs there: it is the
         file the document records, or it shares a screen with the stored stage. An empty or
         unreadable setup, or another stage's, changes nothing. Returns whether it merged. */
@@ -283,6 +271,11 @@ private:
     /** Rebuilds the stage from the document; a document just opened also takes in the setup
         as it stands. Returns whether the stage's nodes were written anew. */
     bool readStage (bool opening);
+    /** Gives the states (hidden, locked, folded, focals' exclusions, looks' screens) that
+        named a stored id to the ids given in its place, in the document. */
+    void carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
+                                const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
+                                const std::set<juce::int64>& kept);
     void readLooks();
     void readItemStates();
     void readBackgroundGuide();

@@ -3,7 +3,10 @@
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
 #include "model/DocumentIds.h"
+#include "model/SlicePlacement.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -69,42 +72,16 @@ void addIfRepeated (juce::Array<Value>& seen, juce::Array<Value>& repeated, cons
         seen.add (value);
 }
 
-bool hasArea (juce::Rectangle<float> bounds)
-{
-    return bounds.getWidth() > 0 && bounds.getHeight() > 0;
-}
-
 // Puts the new slice where the old one stood, with its rotation, stretched to the old
 // size. False when either shape has no area to scale by.
 bool takePlace (ArenaSlice& slice, const ArenaSlice& old)
 {
-    auto oldBounds = old.shape.getBounds();
-    auto newBounds = slice.shape.getBounds();
+    const auto placed = placeOver (slice.shape.getBounds(), old.shape.getBounds(), old.transform);
 
-    if (! hasArea (oldBounds) || ! hasArea (newBounds))
-        return false;
+    if (placed.has_value())
+        slice.transform = *placed;
 
-    // Exactly, for a shape of the same size: every undo merges again, and nothing may drift.
-    if (oldBounds == newBounds)
-    {
-        slice.transform = old.transform;
-        return true;
-    }
-
-    auto& placement = old.transform.affine;
-    auto turn = old.transform.rotation;
-    auto centre = oldBounds.transformedBy (placement).getCentre();
-    auto unturned = placement.followedBy (juce::AffineTransform::rotation (-turn, centre.x, centre.y));
-    auto unturnedBounds = oldBounds.transformedBy (unturned);
-    auto unturnedCentre = unturnedBounds.getCentre();
-
-    slice.transform.affine = unturned
-        .followedBy (juce::AffineTransform::scale (oldBounds.getWidth() / newBounds.getWidth(),
-                                                   oldBounds.getHeight() / newBounds.getHeight(),
-                                                   unturnedBounds.getX(), unturnedBounds.getY()))
-        .followedBy (juce::AffineTransform::rotation (turn, unturnedCentre.x, unturnedCentre.y));
-    slice.transform.rotation = turn;
-    return true;
+    return placed.has_value();
 }
 
 // Whether a re-read setup belongs to this stage: one of its screens is stored under
@@ -122,14 +99,6 @@ bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce:
 
 int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
 {
-    followedSetup = FollowedSetup { parsed, { compositionWidth, compositionHeight }, assFilePath };
-    const auto continued = mergeSetup (parsed, sizeDelta);
-    reloadInputSlices();
-    return continued;
-}
-
-int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
-{
     // Places are kept on the composition, which is centred on the stage: a new size moves
     // each old place, and each departed one, by half the change.
     const auto keepOnStage = [shift = juce::Point<float> ((float) (sizeDelta.x / 2), (float) (sizeDelta.y / 2))] (ArenaSlice slice)
@@ -139,16 +108,23 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
     };
 
     std::vector<ArenaSlice> oldSlices, departed;
+    std::vector<const ArenaScreen*> screenOfOldSlice;
+    juce::OwnedArray<ArenaScreen> oldScreens;
+    oldScreens.swapWith (screens);
 
-    for (auto* screen : screens)
+    for (auto* screen : oldScreens)
+    {
         for (auto* slice : screen->slices)
+        {
             oldSlices.push_back (keepOnStage (*slice));
+            screenOfOldSlice.push_back (screen);
+        }
+    }
 
     for (auto* slice : departedSlices)
         departed.push_back (keepOnStage (*slice));
 
     buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
-    forgetGoneItems();
 
     juce::StringArray names, repeatedNames;
     juce::Array<juce::Path> inputs, repeatedInputs, outputs, repeatedOutputs;
@@ -169,13 +145,26 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
 
     int continued = 0;
     std::vector<bool> oldContinued (oldSlices.size()), departedReturned (departed.size());
+    std::vector<std::pair<ArenaSlice*, juce::int64>> continuedIds;
+    std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>> oldScreenVotes;
 
     for (auto* screen : screens)
     {
         for (auto* slice : screen->slices)
         {
+            const auto predecessors = findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs);
+
+            if (! predecessors.empty())
+            {
+                const auto [first, wasDeparted] = predecessors.front();
+                continuedIds.push_back ({ slice, first->uid });
+
+                if (! wasDeparted)
+                    ++oldScreenVotes[screen][screenOfOldSlice[(size_t) (first - oldSlices.data())]];
+            }
+
             // A predecessor without an area to take its place from gives way to the next.
-            for (auto [predecessor, wasDeparted] : findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs))
+            for (auto [predecessor, wasDeparted] : predecessors)
             {
                 if (! takePlace (*slice, *predecessor))
                     continue;
@@ -195,6 +184,9 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
             }
         }
     }
+
+    keepOldIds (parsed, oldScreens, continuedIds, oldScreenVotes);
+    forgetGoneItems();
 
     // A slice that left, or shrank to nothing, leaves its place behind for its return; one
     // that stands on the stage again with an area needs none.
@@ -227,7 +219,84 @@ int TavrelController::mergeSetup (const juce::Array<AdvancedOutputScreen>& parse
         departedSlices.add (new ArenaSlice (old));
     }
 
+    reloadInputSlices();
     return continued;
+}
+
+// The reader's own ids follow names, which the media server lets change: a slice or screen
+// that continues an old one keeps the old id, unless another new item has it, and with it
+// what the user gave it (hidden, locked, folded, excluded from a focal, a look's screen).
+// A screen continues the old screen of its id, else the one of its unique name, else the
+// one most of its slices continue.
+void TavrelController::keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed,
+                                   const juce::OwnedArray<ArenaScreen>& oldScreens,
+                                   const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
+                                   const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes)
+{
+    std::set<juce::int64> ownIds, inUse;
+
+    for (auto& screen : parsed)
+    {
+        if (screen.idIsOwn)
+            ownIds.insert (screen.uniqueId);
+
+        for (auto& slice : screen.slices)
+            if (slice.idIsOwn)
+                ownIds.insert (slice.uniqueId);
+    }
+
+    for (auto* screen : screens)
+    {
+        inUse.insert (screen->uid);
+
+        for (auto* slice : screen->slices)
+            inUse.insert (slice->uid);
+    }
+
+    const auto keepOldId = [&] (juce::int64& id, juce::int64 oldId)
+    {
+        if (oldId > 0 && oldId != id && ownIds.count (id) > 0 && inUse.insert (oldId).second)
+            id = oldId;
+    };
+
+    for (auto [slice, oldId] : continuedIds)
+        keepOldId (slice->uid, oldId);
+
+    const auto uniqueName = [] (const juce::OwnedArray<ArenaScreen>& among, const juce::String& name)
+    {
+        return std::count_if (among.begin(), among.end(), [&name] (const ArenaScreen* s) { return s->name == name; }) == 1;
+    };
+
+    for (auto* screen : screens)
+    {
+        const ArenaScreen* continues = nullptr;
+
+        for (auto* old : oldScreens)
+            if (old->uid == screen->uid)
+                continues = old;
+
+        if (continues == nullptr && uniqueName (screens, screen->name))
+            for (auto* old : oldScreens)
+                if (old->name == screen->name && uniqueName (oldScreens, old->name))
+                    continues = old;
+
+        if (const auto votes = oldScreenVotes.find (screen); continues == nullptr && votes != oldScreenVotes.end())
+        {
+            int most = 0;
+
+            for (auto* old : oldScreens)
+            {
+                if (const auto count = votes->second.find (old); count != votes->second.end() && count->second > most)
+                {
+                    continues = old;
+                    most = count->second;
+                }
+            }
+        }
+
+        if (continues != nullptr)
+            keepOldId (screen->uid, continues->uid);
+    }
 }
 
 bool TavrelController::mergeSetupOnDisk()
@@ -278,9 +347,9 @@ void TavrelController::handleOutputSetupChange()
     recomputeCoverage();
     listeners.call ([] (Listener& l) { l.onReset(); });
 
-    // No undo step, and none joined: undo and redo act on the user's edits and merge the
-    // setup again into what they restore, and a redo waiting stays.
-    writeStage (nullptr);
+    // No undo step, and none joined: undo and redo move the user's places in the stage as
+    // it now stands, and a redo waiting stays.
+    writeStage();
     recordDerivedState();
     markUnsaved();
     updatePreview();

@@ -1,13 +1,16 @@
 // Moving state between the model and the document tree.
 //
 // Writes go through FileLess::setSubtree, which records only what differs, so
-// a write that changes nothing makes no undo step. The selection is derived
-// rather than edited and never goes through the undo manager; the mapping data
-// is kept apart from the tree, look by look, and only its file is written.
+// a write that changes nothing makes no undo step; the stage's nodes follow the
+// setup unrecorded, and a step of the stage records the places that moved. The
+// selection is derived rather than edited and never goes through the undo
+// manager; the mapping data is kept apart from the tree, look by look, and only
+// its file is written.
 // Reading never writes through the undo manager, so a rebuild after undo keeps
 // the redo history.
 
 #include "controllers/TavrelController.h"
+#include "controllers/StagePlacesAction.h"
 #include "document/OutputSetupReader.h"
 #include "document/StageIds.h"
 #include "mapping/StateKey.h"
@@ -104,17 +107,24 @@ void TavrelController::updateState()
     looksRecorded = true;
 }
 
-void TavrelController::storeStage()
+void TavrelController::storeStage (bool evenUnmoved)
 {
-    writeStage (recorder());
+    // Only the places are recorded: the screens and slices are the setup's, which no undo
+    // brings back, and a step holds what it moved, not the whole stage.
+    if (auto* undo = recorder())
+        if (auto moved = StagePlacesAction::between (document, StagePlacesAction::placesIn (document),
+                                                     StagePlacesAction::placesOf (screens, departedSlices, { compositionWidth, compositionHeight }),
+                                                     evenUnmoved))
+            undo->perform (moved.release());
+
+    writeStage();
     updateState();
     updatePreview();
 }
 
-// The stage's nodes are replaced whole, never changed in place: an undo step that holds
-// them holds the stage as it was then, whatever reloads wrote (unrecorded) since, and the
-// setup that the undo merges next finds each slice with its own place.
-bool TavrelController::writeStage (juce::UndoManager* undo)
+// The stage's nodes follow the setup and never go through the undo manager: a step of the
+// history never holds one, so none is put back beside the one a reload wrote since.
+bool TavrelController::writeStage()
 {
     // The departed slices' node lives beside the screens, where the readers of the screens
     // never look; a document that never lost a slice gets none.
@@ -130,18 +140,10 @@ bool TavrelController::writeStage (juce::UndoManager* undo)
     if (! changed)
         return false;
 
+    const juce::ScopedValueSetter<bool> unrecorded (keepOutOfHistory, true);
+
     for (auto& node : nodes)
-    {
-        if (! node.isValid())
-            continue;
-
-        const auto index = document.indexOf (document.getChildWithName (node.getType()));
-
-        if (index >= 0)
-            document.removeChild (index, undo);
-
-        document.addChild (node, index, undo);
-    }
+        setSubtree (node);
 
     return true;
 }
@@ -260,12 +262,8 @@ void TavrelController::resetFromDocument()
 {
     endStageGesture();
 
-    // A history that is empty again (a new or loaded document) holds no stage older than
-    // the document's own.
+    // A document with no history yet (opened at start, new or loaded) takes in the setup.
     const bool opening = undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo());
-
-    if (opening)
-        followedSetup.reset();
 
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing
@@ -331,12 +329,11 @@ bool TavrelController::readStage (bool opening)
         if (! setupFile.existsAsFile())
             return false;
 
-        const bool written = writeStage (nullptr);
+        const bool written = writeStage();
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
 
-        followedSetup = FollowedSetup { parsed, size, assFilePath };
         return written;
     }
 
@@ -348,18 +345,46 @@ bool TavrelController::readStage (bool opening)
     // Earlier versions stored a setup's missing ids as 0 and kept the ones it repeated:
     // the stored stage gets the ids that reading the setup gives now.
     std::vector<StageIds::Screen> items;
+    std::vector<std::pair<juce::int64*, juce::int64>> storedIds;
+    std::set<juce::int64*> screenIds;
 
     for (auto* screen : screens)
     {
         auto& item = items.emplace_back();
         item.screen = { &screen->uid, screen->name };
+        storedIds.push_back ({ &screen->uid, screen->uid });
+        screenIds.insert (&screen->uid);
 
         // The stage holds a screen's slices last first.
         for (int i = screen->slices.size(); --i >= 0;)
+        {
             item.slices.push_back ({ &screen->slices[i]->uid, screen->slices[i]->name });
+            storedIds.push_back ({ &screen->slices[i]->uid, screen->slices[i]->uid });
+        }
     }
 
     StageIds::giveEveryItemAnIdOfItsOwn (items);
+
+    // What named a stored id that was 0 or repeated names each item given an id in its
+    // place: they stood as one, hidden, locked or excluded together.
+    std::map<juce::int64, juce::Array<juce::int64>> givenFor, givenForScreen;
+    std::set<juce::int64> kept;
+
+    for (auto [id, stored] : storedIds)
+    {
+        if (*id == stored)
+        {
+            kept.insert (stored);
+            continue;
+        }
+
+        givenFor[stored].add (*id);
+
+        if (screenIds.count (id) > 0)
+            givenForScreen[stored].add (*id);
+    }
+
+    carryStatesToGivenIds (givenFor, givenForScreen, kept);
 
     // The document says the same: the test-card plug-in reads the slices' uids beside the
     // hidden and folded ones. Not an undo step: an undo that brings the old ids back is
@@ -389,25 +414,64 @@ bool TavrelController::readStage (bool opening)
         if (auto* departed = ArenaSlice::fromValueTree (slice))
             departedSlices.add (departed);
 
-    if (followedSetup.has_value())
-        return followSetup();
-
     // The setup may have changed while the document was closed: it goes in as a reload
     // would merge it, with no undo step, and a document it leaves as it was is not written.
-    return opening && mergeSetupOnDisk() && writeStage (nullptr);
+    return opening && mergeSetupOnDisk() && writeStage();
 }
 
-// An undo or redo restored the stage of another time, perhaps of an older setup: the
-// setup as it stands now goes in with the places restored, as a reload would merge it.
-bool TavrelController::followSetup()
+// Written without an undo step, as the ids are: an undo that brings old states back
+// brings the stored ids back too, and they are given again.
+void TavrelController::carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
+                                              const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
+                                              const std::set<juce::int64>& kept)
 {
-    const juce::Point<int> restoredSize (compositionWidth, compositionHeight);
-    compositionWidth = followedSetup->size.x;
-    compositionHeight = followedSetup->size.y;
-    assFilePath = followedSetup->file;
+    if (givenFor.empty())
+        return;
 
-    mergeSetup (followedSetup->screens, followedSetup->size - restoredSize);
-    return writeStage (nullptr);
+    // A list of uids (one "id" or "uid" property a child) takes the given ids beside the
+    // stored one, which goes when no item has it any more.
+    const auto carryList = [&] (juce::ValueTree list, const juce::Identifier& property)
+    {
+        for (int i = list.getNumChildren(); --i >= 0;)
+        {
+            const auto stored = (juce::int64) list.getChild (i)[property];
+            const auto given = givenFor.find (stored);
+
+            if (given == givenFor.end())
+                continue;
+
+            const auto type = list.getChild (i).getType();
+
+            if (kept.count (stored) == 0)
+                list.removeChild (i, nullptr);
+
+            for (auto id : given->second)
+            {
+                if (list.getChildWithProperty (property, id).isValid())
+                    continue;
+
+                juce::ValueTree entry (type);
+                entry.setProperty (property, id, nullptr);
+                list.addChild (entry, i, nullptr);
+            }
+        }
+    };
+
+    for (auto list : document.getChildWithName (DocumentIds::state))
+        if (list.hasType (lockedType) || list.hasType (hiddenType) || list.hasType (foldedType))
+            carryList (list, "id");
+
+    for (auto look : document.getChildWithName (DocumentIds::looks))
+    {
+        for (auto focal : look.getChildWithName ("focals"))
+            carryList (focal.getChildWithName ("focal").getChildWithName ("excluded"), "uid");
+
+        // A look maps one screen: the first given in the stored one's place.
+        const auto scaler = givenForScreen.find ((juce::int64) look["scaler"]);
+
+        if (look.hasProperty ("scaler") && scaler != givenForScreen.end() && kept.count (scaler->first) == 0)
+            look.setProperty ("scaler", scaler->second.getFirst(), nullptr);
+    }
 }
 
 void TavrelController::readLooks()

@@ -15,4 +15,5 @@ struct AdvancedOutputSlice
     juce::Path mask;                // the mask contour and the input contour
     juce::Path outputRect;          // or the output contour when there is one
     float outputOrientation = 0.0f;
+    bool idIsOwn = false;           // the reader's id, not Resolume's
 };

@@ -221,7 +221,13 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
     StageIds::giveEveryItemAnIdOfItsOwn (items);
 
     for (int i = 0; i < screens.size(); ++i)
-        screens.getReference (i).idIsOwn = items[(size_t) i].ownId;
+    {
+        auto& screen = screens.getReference (i);
+        screen.idIsOwn = items[(size_t) i].ownId;
+
+        for (int n = 0; n < screen.slices.size(); ++n)
+            screen.slices.getReference (screen.slices.size() - 1 - n).idIsOwn = items[(size_t) i].slices[(size_t) n].own;
+    }
 }
 
 /** Resolume names the preset without its extension; a name that is not a plain file

@@ -7,20 +7,28 @@ OutputSetupWatcher::~OutputSetupWatcher()
     stopTimer();
 }
 
+// Every rebuild of the model watches again: a file already watched keeps the time last
+// seen, so a change between two polls is still reported, and a running poll keeps its beat.
 void OutputSetupWatcher::watch (const juce::File& setupFile)
 {
-    modificationTimes.clear();
+    decltype (modificationTimes) watched;
 
     if (setupFile.getFullPathName().isNotEmpty())
     {
-        modificationTimes[setupFile] = getModificationTime (setupFile);
-
         auto mainSetupFile = setupFile.getParentDirectory().getParentDirectory().getParentDirectory()
                                  .getChildFile ("Preferences/AdvancedOutput.xml");
-        modificationTimes[mainSetupFile] = getModificationTime (mainSetupFile);
+
+        for (auto& file : { setupFile, mainSetupFile })
+        {
+            const auto known = modificationTimes.find (file);
+            watched[file] = known != modificationTimes.end() ? known->second : getModificationTime (file);
+        }
     }
 
-    startTimer (1000);
+    modificationTimes = std::move (watched);
+
+    if (! isTimerRunning())
+        startTimer (1000);
 }
 
 void OutputSetupWatcher::timerCallback()

@@ -12,9 +12,9 @@ public:
     OutputSetupWatcher() = default;
     ~OutputSetupWatcher() override;
 
-    /** Forgets the watched files, then watches setupFile and the main setup file
-        "Preferences/AdvancedOutput.xml" of the Resolume folder three levels above it,
-        and (re)starts the one-second poll. */
+    /** Watches setupFile and the main setup file "Preferences/AdvancedOutput.xml" of the
+        Resolume folder three levels above it, and no other; a file watched already keeps
+        the time last seen. Starts the one-second poll unless it runs. */
     void watch (const juce::File& setupFile);
 
     /** One poll: records newer times and calls onChange once when any grew.

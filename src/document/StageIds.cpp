@@ -53,7 +53,7 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
 
     struct Pending
     {
-        Item item;
+        Item* item;
         juce::String key;   // the name, counted when repeated on its screen
     };
 
@@ -72,7 +72,7 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
 
         for (auto& slice : screen.slices)
             if (! keeps (slice))
-                slices.push_back ({ slice, joined ({ slice.name, juce::String (names[slice.name]++) }) });
+                slices.push_back ({ &slice, joined ({ slice.name, juce::String (names[slice.name]++) }) });
 
         for (auto& slice : slices)
             ++screensWithKey[slice.key];
@@ -86,7 +86,10 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
         // A slice whose key no other screen has is known without its screen, so that
         // renaming the screen keeps its id.
         for (auto& slice : pendingSlices[i])
-            *slice.item.id = screensWithKey[slice.key] > 1 ? freshId ({ "slice", screenKeys[i], slice.key }, used)
-                                                            : freshId ({ "slice", slice.key }, used);
+        {
+            *slice.item->id = screensWithKey[slice.key] > 1 ? freshId ({ "slice", screenKeys[i], slice.key }, used)
+                                                             : freshId ({ "slice", slice.key }, used);
+            slice.item->own = true;
+        }
     }
 }

@@ -12,6 +12,7 @@ struct Item
 {
     juce::int64* id;
     juce::String name;
+    bool own = false;   // set when the item's id is one of ours, not the media server's
 };
 
 struct Screen

@@ -157,5 +157,5 @@ void FileMenuComponent::relink()
     // The focals' coverage named the replaced slices; the mapping data stored below needs it fresh.
     c->updateCoverage();
     c->undoManager->beginNewTransaction ("Relink");
-    c->storeStage();
+    c->storeStage (true);
 }

@@ -70,6 +70,8 @@ StageComponent::StageComponent()
 
     setBounds (getX(), getY(), side, side);
 
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     transformer->onTransformEnd = [this] { transformEnded(); };
     transformer->onTransforming = [this] { transforming(); };
     transformer->onSnapChange = [this] (bool on) { snapChanged (on); };
@@ -103,6 +105,7 @@ StageComponent::StageComponent()
 
 StageComponent::~StageComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     transformer->widget.moveHandle.listeners.remove (&moveHandleFilter);
     clearItems();
     flipPlayer.stopTimer();
@@ -747,6 +750,40 @@ void StageComponent::abandonGesture (bool pressedItemGoes)
     pressedOn = nullptr;
     rubberBand.setVisible (false);
     transformer->abandonGesture();
+}
+
+void StageComponent::finishGesture()
+{
+    const bool pressedOnStage = stageGesture;
+    gestureAbandoned = stageGesture;
+    stageGesture = moveStarted = false;
+    pressedOn = nullptr;
+    transformer->widget.finishGesture();
+
+    // The press's selection, as its release would record it.
+    if (! pressedOnStage)
+        return;
+
+    commitSelection();
+
+    if (! sameUids (controller->selected, selectionAtPress))
+        controller->updateState();
+}
+
+// A drag whose release the window may never see would hold off every reload of the
+// setup (they wait for the release) until the pointer came back: it ends here instead.
+void StageComponent::globalFocusChanged (juce::Component* focused)
+{
+    auto* window = getTopLevelComponent();
+
+    if (panGesture || controller == nullptr || ! transformer->widget.gestureInProgress()
+        || (focused != nullptr && (focused == window || window->isParentOf (focused))))
+        return;
+
+    // Between the window's loss of the focus and its arrival elsewhere nothing holds it:
+    // the commit must not take it back.
+    const juce::ScopedValueSetter<bool> keysGone (transformer->keysGoneElsewhere, true);
+    finishGesture();
 }
 
 bool StageComponent::pressWentTo (const juce::Component& item) const

@@ -21,7 +21,8 @@
 class StageComponent : public ZoomableComponent,
                        public juce::FileDragAndDropTarget,
                        public juce::TextDragAndDropTarget,
-                       public TavrelController::Listener
+                       public TavrelController::Listener,
+                       private juce::FocusChangeListener
 {
 public:
     StageComponent();
@@ -114,6 +115,12 @@ private:
     /** Ends the gesture in progress without effect; the rest of its events are ignored.
         A pan goes on unless the item it was pressed on goes, taking its release along. */
     void abandonGesture (bool pressedItemGoes);
+    /** Ends the handles' gesture in progress as its release would, what it moved kept;
+        the rest of its events are ignored. */
+    void finishGesture();
+    /** The window lost the focus during a drag: the user went to another program, which
+        may take the release along. */
+    void globalFocusChanged (juce::Component* focused) override;
     /** Whether the press in progress went to the item or one of its children. */
     bool pressWentTo (const juce::Component& item) const;
     void endPan (const juce::MouseEvent& e);

@@ -44,6 +44,15 @@ bool typingInAField()
 {
     return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
 }
+
+/** The keys go to another window: a commit there (a drag ended by the focus leaving) must
+    not take them back. */
+bool focusInAnotherWindow (const juce::Component& widget)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* window = widget.getTopLevelComponent();
+    return focused != nullptr && focused != window && ! window->isParentOf (focused);
+}
 } // namespace
 
 TransformerManager::TransformerManager()
@@ -190,7 +199,7 @@ void TransformerManager::updateWidget()
 
     widget.setVisible (! selection.isEmpty());
 
-    if (widget.isShowing() && ! typingInAField())
+    if (widget.isShowing() && ! typingInAField() && ! focusInAnotherWindow (widget) && ! keysGoneElsewhere)
         widget.grabKeyboardFocus();
 
     snapTargets = buildSnapTargets (items, selection);

@@ -34,6 +34,8 @@ public:
     bool snappingAtDragStart = false;
     bool keepAspect = true;
     bool anyLocked = false;
+    /** Set while the window has lost the focus: a commit takes no keys back to the handles. */
+    bool keysGoneElsewhere = false;
 
     void setSelection (const juce::Array<TransformableComponent*>& allItems,
                        const juce::Array<TransformableComponent*>& selected);

@@ -127,6 +127,18 @@ void TransformerWidget::cancelGesture()
     repaintChanges();
 }
 
+void TransformerWidget::finishGesture()
+{
+    if (! pressTaken)
+        return;
+
+    const bool moved = sentStep;
+    cancelGesture();
+
+    if (moved && onFinish)
+        onFinish();
+}
+
 int TransformerWidget::repaintMargin() const
 {
     // A few screen pixels of slack for the stroke's corners and the edge smoothing.

@@ -52,6 +52,9 @@ public:
     /** Ends the handle gesture in progress without a finish or a click: its further
         drags and its release do nothing. A middle-button pan goes on. */
     void cancelGesture();
+    /** Ends the handle gesture in progress as its release does (a gesture that changed
+        something is finished), without a click: its further drags and its release do nothing. */
+    void finishGesture();
     /** Whether a press on a handle is held: its drags and release are still to come. */
     bool gestureInProgress() const { return pressTaken; }
 

@@ -9,6 +9,10 @@
 #include <optional>
 #include <set>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 using namespace controller_tests;
 using namespace testing_support;
 
@@ -94,6 +98,16 @@ void writeSetup (const Show& show, const juce::File& file = resolumeSetupFile())
                   "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\"><CurrentCompositionTextureSize width=\""
                       + juce::String (show.size.x) + "\" height=\"" + juce::String (show.size.y) + "\"/><screens>"
                       + screens + "</screens></ScreenSetup></XmlState>");
+}
+
+/** The bytes the allocator has handed out and not had back. */
+double bytesInUse()
+{
+#if defined(__GLIBC__)
+    return (double) mallinfo2().uordblks;
+#else
+    return 0.0;
+#endif
 }
 
 /** The media server rewrote its setup, and the watcher saw it. */
@@ -204,6 +218,7 @@ TEST (SetupHistory, UndoAndRedoActOnTheEditWhileTheStageKeepsTheFile)
     sliceOf (rewritten, 2102)->input.setX (60);
     sliceOf (rewritten, 2002)->name = "Bravo2";
     removeSlice (rewritten, 2003);
+    sliceOf (rewritten, 2001)->input.setWidth (600);   // the dragged slice stretched over its place
 
     const juce::Point<float> drag { 70.0f, 30.0f };
 
@@ -474,8 +489,22 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
         else if (action < 55)
         {
             show = someSetup (random);
-            rewrite (*c, show);
-            what << "rewrite";
+
+            if (expected.done > 0 && random.nextInt (4) == 0)
+            {
+                // Written just before an undo: the watcher's next poll takes it.
+                writeSetup (show);
+                ASSERT_TRUE (resolumeSetupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2.0 + i)));
+                EXPECT_TRUE (undoAndRebuild (*c)) << i;
+                expected.apply (expected.steps[--expected.done], -1.0f);
+                c->outputSetupWatcher.checkForChanges();
+                what << "rewrite, undo, poll";
+            }
+            else
+            {
+                rewrite (*c, show);
+                what << "rewrite";
+            }
         }
         else if (action < 75)
         {
@@ -632,4 +661,175 @@ TEST (SetupHistory, ASetupChangedWhileClosedIsMergedAtTheNextStartAsAReloadMerge
         if (! change.documentChanges)
             EXPECT_EQ (documentFile.getLastModificationTime(), longAgo) << "the document was written again";
     }
+}
+
+// The media server rewrites its setup and the user undoes a step before the watcher's next
+// look: the stage still takes the file, as it does when the look comes first.
+TEST (SetupHistory, ARewriteLandingJustBeforeAnUndoIsStillFollowed)
+{
+    auto rewritten = usualShow();
+    sliceOf (rewritten, 2002)->name = "Bravo2";
+    removeSlice (rewritten, 2103);
+
+    for (const bool redoToo : { false, true })
+    {
+        SCOPED_TRACE (redoToo ? "undo and redo" : "undo");
+        auto c = startNewShow();
+        moveSlice (*c, 2001, { 40.0f, 20.0f });
+
+        writeSetup (rewritten);
+        ASSERT_TRUE (resolumeSetupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2)));
+        ASSERT_TRUE (undoAndRebuild (*c));
+        if (redoToo)
+            ASSERT_TRUE (undoAndRebuild (*c, true));
+
+        c->outputSetupWatcher.checkForChanges();   // the watcher's next look
+        expectStageFollows (*c, rewritten, "after the watcher's look");
+    }
+}
+
+namespace setup_history
+{
+/** The usual show as a setup that gives no ids, as older setups are. */
+Show showWithoutIds()
+{
+    auto show = usualShow();
+    for (auto& screen : show.screens)
+    {
+        screen.uid = 0;
+        for (auto& slice : screen.slices)
+            slice.uid = 0;
+    }
+    return show;
+}
+
+ArenaSlice* sliceNamed (const TavrelController& c, const juce::String& screenName, const juce::String& name)
+{
+    for (auto* screen : c.screens)
+        if (screen->name == screenName)
+            for (auto* slice : screen->slices)
+                if (slice->name == name)
+                    return slice;
+    return nullptr;
+}
+
+ArenaScreen* screenNamed (const TavrelController& c, const juce::String& name)
+{
+    for (auto* screen : c.screens)
+        if (screen->name == name)
+            return screen;
+    return nullptr;
+}
+} // namespace setup_history
+
+// A setup without ids: what the user gave a screen or a slice (a look bound to the screen,
+// the slice hidden, locked, excluded from a focal) stays with it while the setup is
+// rewritten, whatever the ids of the reader's own do meanwhile.
+TEST (SetupHistory, ItemsWithoutIdsOfTheSetupKeepWhatTheUserGaveThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* screenAfter;   // the name of Alpha's screen after the change
+        std::function<void (std::unique_ptr<TavrelController>&, Show&)> change;
+    };
+
+    const Case cases[] = {
+        // The stage as a build before this one stored it: the reader's ids of that time.
+        { "stored under the ids of an earlier build", "Front",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              c->savePendingChanges();
+              auto text = c->currentFile.loadFileAsString();
+              juce::int64 earlier = 7000;
+              for (auto* screen : c->screens)
+              {
+                  text = text.replace ("\"" + juce::String (screen->uid) + "\"", "\"" + juce::String (++earlier) + "\"");
+                  for (auto* slice : screen->slices)
+                      text = text.replace ("\"" + juce::String (slice->uid) + "\"", "\"" + juce::String (++earlier) + "\"");
+              }
+              ASSERT_TRUE (c->currentFile.replaceWithText (text));
+              c.reset();
+              c = std::make_unique<TavrelController>();
+              rewrite (*c, show);   // saved again as it was
+          } },
+        { "its screen renamed", "Main",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              show.screens[0].name = "Main";
+              rewrite (*c, show);
+          } },
+        { "a slice of its name added to another screen", "Front",
+          [] (std::unique_ptr<TavrelController>& c, Show& show)
+          {
+              show.screens[1].slices.push_back (showSlice (0, "Alpha", { 1560, 840, 200, 200 }));
+              rewrite (*c, show);
+          } },
+    };
+
+    for (auto& change : cases)
+    {
+        SCOPED_TRACE (change.what);
+        auto show = showWithoutIds();
+        auto c = startNewShow (show);
+        auto* alpha = sliceNamed (*c, "Front", "Alpha");
+        ASSERT_NE (alpha, nullptr);
+        const auto alphaUid = alpha->uid;
+
+        c->undoManager->beginNewTransaction ("Hide and lock");
+        c->setHidden ({ alphaUid }, true);
+        c->setItemState (c->locked, alphaUid, true);
+        c->looks[0]->scaler = screenNamed (*c, "Front")->uid;
+        auto* focal = addPlainFocal (*c->looks[1 % c->looks.size()], "Exclusions");
+        focal->excluded.add (alphaUid);
+        c->updateState();
+
+        change.change (c, show);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        alpha = sliceNamed (*c, change.screenAfter, "Alpha");
+        auto* screen = screenNamed (*c, change.screenAfter);
+        ASSERT_NE (alpha, nullptr);
+        ASSERT_NE (screen, nullptr);
+        EXPECT_TRUE (c->hidden.contains (alpha->uid)) << "hidden";
+        EXPECT_TRUE (c->locked.contains (alpha->uid)) << "locked";
+        EXPECT_EQ (c->looks[0]->scaler, screen->uid) << "the look bound to the screen";
+
+        bool excluded = false;
+        for (auto* look : c->looks)
+            for (auto* f : look->focals)
+                if (f->name == "Exclusions")
+                    excluded = f->excluded.contains (alpha->uid);
+        EXPECT_TRUE (excluded) << "excluded from the focal";
+    }
+}
+
+// A step of the stage holds what it moved, not the whole stage: drags of one slice each on a
+// stage of 500 slices leave a history of a few hundred bytes a step, where a copy of the
+// screens took over a megabyte. Measured as the memory clearing the history gives back
+// (glibc's count; elsewhere, or under a sanitizer's allocator, it reads nothing).
+TEST (SetupHistory, AStepOfTheStageHoldsWhatItMovedNotTheWholeStage)
+{
+    Show large;
+    for (int s = 0; s < 10; ++s)
+    {
+        auto& screen = large.screens.emplace_back (ShowScreen { 1000 + s, "Screen " + juce::String (s), {} });
+        for (int i = 0; i < 50; ++i)
+            screen.slices.push_back ({ 100000 + s * 1000 + i, "Slice " + juce::String (s) + "." + juce::String (i),
+                                       { (i % 10) * 190, (i / 10) * 210 + s * 2, 180, 200 },
+                                       { (i % 10) * 190, (i / 10) * 210, 180, 200 } });
+    }
+
+    auto c = startNewShow (large);
+    ASSERT_EQ (c->screens.size(), 10);
+    constexpr int drags = 30;
+
+    for (int i = 0; i < drags; ++i)
+        moveSlice (*c, 100000 + (i % 10) * 1000 + i, { 1.0f + (float) i, 2.0f });
+
+    ASSERT_EQ (undoStepCount (*c), drags);
+    const auto held = bytesInUse();
+    c->undoManager->clearUndoHistory();
+    EXPECT_LT (held - bytesInUse(), (double) drags * 4096) << "bytes the history held";
 }

@@ -319,7 +319,7 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
         }
 
         EXPECT_EQ (first["Charlie"], 7) << "the first with an id keeps it";
-        EXPECT_EQ (hiddenNames (controller), "Charlie");
+        EXPECT_EQ (hiddenNames (controller), "Charlie Delta") << "both stood hidden under 7";
 
         // The test-card plug-in reads the stored uids beside the hidden ones.
         for (auto screen : controller.document.getChildWithName ("arenaScreens"))
@@ -338,7 +338,82 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
 
     TavrelController reopened;
     EXPECT_EQ (idsByName (reopened), first);
-    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie");
+    EXPECT_EQ (hiddenNames (reopened), "Alpha Charlie Delta");
+}
+
+// A version that stored no id for slices the setup gave none hid, locked and excluded
+// them all under 0, and showed them so. Opening the document in this version gives each
+// an id of its own: what the user saw hidden, locked or excluded stays so, and the output
+// shows no slice the user had taken out of it.
+TEST (TavrelControllerStart, SlicesStoredWithoutIdsKeepTheirHideLockAndExclusion)
+{
+    installLastUsedDocument (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Front" uid="5">
+      <slice name="Bravo" uid="0"/><slice name="Alpha" uid="0"/><slice name="Kept" uid="9"/>
+    </screen>
+  </arenaScreens>
+  <looks>
+    <Look name="One" uid="11" x="1920" y="1080">
+      <focals>
+        <focal name="Over all" uid="21"><focal><excluded><slice uid="0"/></excluded></focal></focal>
+      </focals>
+    </Look>
+  </looks>
+  <state><folded/><hidden><item id="0"/></hidden><locked><item id="0"/></locked><selected/></state>
+</Quillmere>)");
+
+    TavrelController controller;
+    ASSERT_EQ (controller.screens.size(), 1);
+    ASSERT_EQ (controller.looks.size(), 1);
+    ASSERT_EQ (controller.looks[0]->focals.size(), 1);
+    const auto& excluded = controller.looks[0]->focals[0]->excluded;
+
+    for (auto* slice : controller.screens[0]->slices)
+    {
+        const bool takenOut = slice->name != "Kept";
+        EXPECT_EQ (controller.hidden.contains (slice->uid), takenOut) << slice->name << " hidden";
+        EXPECT_EQ (controller.locked.contains (slice->uid), takenOut) << slice->name << " locked";
+        EXPECT_EQ (excluded.contains (slice->uid), takenOut) << slice->name << " excluded";
+    }
+}
+
+// The test-card plug-in reads the document file, not the program's memory: the ids a stored
+// stage is given on opening reach the file without waiting for the user's next edit, or the
+// plug-in hides (by the old, repeated id) a slice that the program shows.
+TEST (TavrelControllerStart, TheIdsAStoredStageIsGivenReachTheFileWithoutAnEdit)
+{
+    const juce::String stored (R"(<Quillmere version="1.3.0">
+  <assFile name="/nowhere/AdvancedOutput.xml" x="1920" y="1080"/>
+  <arenaScreens>
+    <screen name="Front" uid="5">
+      <slice name="Bravo" uid="7"/><slice name="Alpha" uid="7"/><slice name="Zero" uid="0"/>
+    </screen>
+  </arenaScreens>
+  <looks><Look name="One" uid="11" x="1920" y="1080"/></looks>
+  <state><folded/><hidden><item id="7"/></hidden><locked/><selected/></state>
+</Quillmere>)");
+    const auto document = installLastUsedDocument (stored);
+
+    // With the main window, which folds the looks at once, and without it (the preview alone).
+    for (const bool mainWindow : { true, false })
+    {
+        SCOPED_TRACE (mainWindow ? "with the main window" : "the preview alone");
+        ASSERT_TRUE (document.replaceWithText (stored));
+        TavrelController controller;
+        if (mainWindow)
+            controller.resetLookSelection();
+        controller.savePendingChanges();   // what the autosave or a quit writes
+
+        const auto saved = juce::ValueTree::fromXml (document.loadFileAsString());
+        std::set<juce::int64> ids;
+        for (auto slice : saved.getChildWithName ("arenaScreens").getChild (0))
+        {
+            EXPECT_GT ((juce::int64) slice["uid"], 0) << slice["name"].toString();
+            EXPECT_TRUE (ids.insert ((juce::int64) slice["uid"]).second) << slice["name"].toString() << " shares its id in the file";
+        }
+    }
 }
 
 // The view a document opens with (its first look current, the others folded) is stored at

@@ -134,3 +134,39 @@ TEST (OutputSetupWatcher, TheTimerPollsOnItsOwn)
     setTime (s.preset, 1);
     EXPECT_TRUE (pumpUntil ([&] { return s.changes == 1; }, 3000));
 }
+
+// Every rebuild of the model (an undo, a redo, held down as key repeats) watches the setup
+// in use again: a change the poll has not seen yet is still reported, and the poll keeps
+// its beat however often that comes.
+TEST (OutputSetupWatcher, WatchingTheSameFilesAgainNeitherHidesAChangeNorHoldsOffThePoll)
+{
+    struct Case
+    {
+        const char* name;
+        bool pollByTimer;   // else: the test polls, after the files are watched again
+    };
+
+    for (const Case c : { Case { "polled after watching again", false }, Case { "watched again every 100 ms", true } })
+    {
+        SCOPED_TRACE (c.name);
+        WatchedSetup s;
+        setTime (s.preset, 1);
+
+        if (c.pollByTimer)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 2500;
+            while (s.changes == 0 && juce::Time::getMillisecondCounter() < deadline)
+            {
+                s.watcher.watch (s.preset);
+                pumpFor (100);
+            }
+        }
+        else
+        {
+            s.watcher.watch (s.preset);
+            s.watcher.checkForChanges();
+        }
+
+        EXPECT_EQ (1, s.changes);
+    }
+}

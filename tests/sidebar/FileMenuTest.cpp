@@ -431,6 +431,54 @@ TEST_F (FileMenuTest, RelinkMessages)
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 0 slices. 4 new slices created.");
 }
 
+// A relink that takes slices off the stage records where they stood; its undo and redo,
+// with the setup merged into each, leave the document one node of them, as any other step
+// does: the undo actions put nodes back by their index, beside the one the merge wrote.
+TEST_F (FileMenuTest, RelinkUndoneAndRedoneLeavesOneNodeOfEachKind)
+{
+    const auto setupText = resolumeSetupFile().loadFileAsString();
+    const auto rightScreen = setupText.fromFirstOccurrenceOf ("<Screen name=\"Right\"", true, false)
+                                 .upToFirstOccurrenceOf ("</Screen>", true, false);
+    ASSERT_TRUE (rightScreen.isNotEmpty());
+    writeFixture (resolumeSetupFile(), setupText.replace (rightScreen, ""));
+    closeDialogs();
+    sideBar().fileMenu.relink();
+    closeDialogs();
+    ASSERT_EQ (lastStep(), "Relink");
+    ASSERT_EQ (controller->screens.size(), 1);
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto nodesOfEachKind = [this]
+    {
+        juce::StringArray kinds, repeated;
+        for (auto child : controller->document)
+        {
+            const auto kind = child.getType().toString();
+            if (kinds.contains (kind))
+                repeated.add (kind);
+            kinds.add (kind);
+        }
+        return repeated.joinIntoString (", ").toStdString();
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', command, 0)));
+        EXPECT_EQ (nodesOfEachKind(), std::string()) << "undone, round " << round;
+        ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', command, 0)));
+        EXPECT_EQ (nodesOfEachKind(), std::string()) << "redone, round " << round;
+    }
+
+    controller->savePendingChanges();
+    const auto saved = juce::parseXML (controller->currentFile);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), controller->document.getNumChildren());
+    int departedNodes = 0;
+    for (auto* child : saved->getChildIterator())
+        departedNodes += child->hasTagName ("departedSlices") ? 1 : 0;
+    EXPECT_LE (departedNodes, 1) << "the saved document";
+}
+
 TEST_F (FileMenuTest, RelinkWithoutASetupSaysSoAndChangesNothing)
 {
     const auto steps = undoSteps();

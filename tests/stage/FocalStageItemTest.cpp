@@ -502,6 +502,58 @@ TEST_F (DragTest, ASetupRewrittenDuringADragWaitsForTheRelease)
     }
 }
 
+// The window loses the focus in the middle of a drag, and the release goes to the program
+// the user went to (on macOS a mouse-up can go missing so): the media server's rewrites of
+// its setup are still taken while the user works there, not parked until the pointer
+// comes back over the window.
+TEST_F (DragTest, ASetupRewrittenAfterTheWindowLostTheFocusInADragIsTaken)
+{
+    const auto focalUid = addFocal ({ 50.0f, 50.0f, 700.0f, 400.0f })->uid;
+    const auto setupFile = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                               .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
+    const auto original = setupFile.loadFileAsString();
+    ASSERT_TRUE (takeDisplayFocus (*main));
+    controller->select ({ focalUid }, true, true);
+    controller->updateState();
+    const auto steps = undoSteps();
+    const auto placedAtPress = placementOf (focalUid).getTranslationX();
+
+    const auto start = atComposition (550, 80);
+    pointer->press (start);
+    pointer->move (start + juce::Point<int> (10, 0));
+    pointer->move (start + juce::Point<int> (20, 0));
+    const auto dragged = placementOf (focalUid).getTranslationX() - placedAtPress;
+    ASSERT_GT (dragged, 0.0f) << "the drag moved the focal";
+
+    // The user goes to another program, which takes the focus and the release.
+    juce::Component elsewhere;
+    const auto cleanUp = [&]
+    {
+        elsewhere.removeFromDesktop();
+        pointer->release (start + juce::Point<int> (20, 0));
+        juce::ModifierKeys::currentModifiers = {};
+        pumpFor (50);
+    };
+    struct AtExit { std::function<void()> run; ~AtExit() { run(); } } atExit { cleanUp };
+    elsewhere.setBounds (1200, 600, 200, 150);
+    elsewhere.setWantsKeyboardFocus (true);
+    elsewhere.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    elsewhere.setVisible (true);
+    ASSERT_TRUE (takeDisplayFocus (elsewhere));
+    ASSERT_FALSE (main->getPeer()->isFocused());
+
+    writeFixture (setupFile, original.replace ("\"Right\"", "\"Right 2\""));
+    controller->handleOutputSetupChange();
+    EXPECT_TRUE (pumpUntil ([&] { return slice (2003) != nullptr && slice (2003)->name == "Right 2"; }, 3000))
+        << "the stage takes the rewritten setup";
+
+    // What was dragged stays, recorded as a release records it.
+    EXPECT_FLOAT_EQ (placementOf (focalUid).getTranslationX() - placedAtPress, dragged);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoName(), "Move Stage Items");
+    EXPECT_EQ (storedPlacementOf (focalUid), transformToValueTree (look().focals[0]->transform)["t"].toString());
+}
+
 namespace
 {
 /** Keys typed through the display into the main window, as the user types them. */
