@@ -1,6 +1,7 @@
 #include "app/QuillmereApplication.h"
 
 #include "app/ApplicationInfo.h"
+#include "app/DisplayQueueWatcher.h"
 #include "app/MainComponent.h"
 #include "app/QuitSignal.h"
 #include "controllers/TavrelController.h"
@@ -45,6 +46,7 @@ void QuillmereApplication::initialise (const juce::String& commandLine)
 {
     // Watched first: a signal during the start is answered once the message loop runs.
     quitSignalWatcher = watchForQuitSignal ([this] { quitOnSignal(); });
+    displayQueueWatcher = std::make_unique<DisplayQueueWatcher>();
     controller = std::make_unique<TavrelController>();
 
     if (isPreviewOnly (commandLine))
@@ -86,6 +88,7 @@ void QuillmereApplication::reopenPreview()
 void QuillmereApplication::shutdown()
 {
     quitSignalWatcher = nullptr;
+    displayQueueWatcher = nullptr;
     mainWindow = nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 class TavrelController;
 class OrvaneLookAndFeel;
+class DisplayQueueWatcher;
 
 /** The process's application object: owns the one controller and, unless started
     with "-preview", the main window. */
@@ -51,4 +52,5 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TavrelController> controller;
     std::unique_ptr<juce::Timer> quitSignalWatcher;
+    std::unique_ptr<DisplayQueueWatcher> displayQueueWatcher;
 };

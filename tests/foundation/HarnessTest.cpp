@@ -3,7 +3,14 @@
 #include <QuillmereAssets.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
 using namespace testing_support;
+
+// The framework's timer thread takes this lock for a moment at every turn of its loop.
+extern juce::CriticalSection jucesTimerLock asm ("_ZN4juce5Timer11TimerThread4lockE");
 
 TEST (Harness, HomeIsATemporaryFolderForEachTest)
 {
@@ -42,6 +49,38 @@ TEST (Harness, PumpUntilStopsAtTheCondition)
     juce::Timer::callAfterDelay (20, [&] { fired = true; });
     EXPECT_TRUE (pumpUntil ([&] { return fired; }, 2000));
     EXPECT_FALSE (pumpUntil ([] { return false; }, 30));
+}
+
+TEST (Harness, AChildProcessStartsTimersWhicheverLockTheTimerThreadHeldAtTheFork)
+{
+    // Another thread holds the lock across the fork, as the timer thread may: that thread
+    // does not come along into the child, and would never let go of it there.
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock lock (jucesTimerLock);
+        held = true;
+        while (! release)
+            std::this_thread::yield();
+    });
+    while (! held)
+        std::this_thread::yield();
+
+    struct Ticking : juce::Timer
+    {
+        void timerCallback() override {}
+    };
+    const auto ended = inChildProcess ([]
+    {
+        ::alarm (10); // a child that hangs ends, not the test run
+        Ticking ticking;
+        ticking.startTimer (1000);
+        ticking.stopTimer();
+        return true;
+    });
+    release = true;
+    holder.join();
+    EXPECT_EQ (ended, "");
 }
 
 TEST (Assets, CompiledInDataIsPresent)

@@ -442,9 +442,14 @@ TEST (TextureShare, ReadersNeverSeeAHalfWrittenFrame)
     ASSERT_NE (client, nullptr);
 
     std::atomic<bool> done { false };
+    bool torn = false;
+    std::atomic<int> framesSeen { 0 };
     std::thread writer ([&]
     {
-        for (int i = 0; i < 400; ++i)
+        // Writes on until the reader has read beside it: on a busy machine all 400 frames
+        // may go before the reader's thread runs at all.
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        for (int i = 0; i < 400 || (framesSeen == 0 && juce::Time::getMillisecondCounter() < end); ++i)
         {
             juce::Image image (juce::Image::ARGB, 64, 64, false, juce::SoftwareImageType());
             image.clear (image.getBounds(), juce::Colour ((juce::uint8) i, (juce::uint8) (255 - i % 256), 7, (juce::uint8) 255));
@@ -453,18 +458,18 @@ TEST (TextureShare, ReadersNeverSeeAHalfWrittenFrame)
         done = true;
     });
 
-    int framesSeen = 0;
-    while (! done)
+    while (! done && ! torn)
     {
         if (auto frame = client->latestFrame())
         {
             ++framesSeen;
             const auto first = std::vector<juce::uint8> (frame->pixels.begin(), frame->pixels.begin() + 4);
-            for (size_t i = 0; i < frame->pixels.size(); i += 4)
-                ASSERT_TRUE (std::equal (first.begin(), first.end(), frame->pixels.begin() + (long) i)) << "torn frame";
+            for (size_t i = 0; i < frame->pixels.size() && ! torn; i += 4)
+                torn = ! std::equal (first.begin(), first.end(), frame->pixels.begin() + (long) i);
         }
     }
     writer.join();
+    EXPECT_FALSE (torn) << "torn frame";
     EXPECT_GT (framesSeen, 0);
 }
 

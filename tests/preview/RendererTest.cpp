@@ -480,11 +480,15 @@ TEST (OpenGLPreview, CloseButtonSitsInTheTopRightCorner)
 
 TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideTheFrame)
 {
+    // Before the host: a listing that took the observer just before its removal may still
+    // count until the render thread stops with the host.
+    std::atomic<int> listings { 0 }, whileLocked { 0 };
     RendererHost host;
     auto& lock = host.preview.renderState->lock;
-    std::atomic<int> listings { 0 }, whileLocked { 0 };
 
-    // Another thread finds the render state taken while the frame holds it.
+    // Handed over before the watch starts: from then on only the render thread takes the
+    // render state, so another thread that finds it taken finds it held by the frame.
+    host.handOverFullQuad (160, 80);
     auto observing = std::make_unique<ScopedListingObserver> ([&]
     {
         ++listings;
@@ -493,15 +497,15 @@ TEST (OpenGLPreview, WithoutAServerTheInputIsLookedForAFewTimesASecondOutsideThe
         whileLocked += free ? 0 : 1;
     });
 
-    host.handOverFullQuad (160, 80);
     ASSERT_TRUE (pumpUntil ([&] { return host.preview.frames > 2; }));
 
+    // The time measured spans every listing counted.
     const int firstFrame = host.preview.frames;
-    const int listingsBefore = listings;
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const int listingsBefore = listings;
     pumpFor (1000);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     observing.reset();
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 
     EXPECT_GE (host.preview.frames - firstFrame, 10);
     EXPECT_LE (listings - listingsBefore, (int) (1000.0 / OpenGLPreview::inputLookupIntervalMs * seconds) + 1);

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The framework's timer thread and the lock it takes at every turn (see LeftoverState.cpp).
+extern void* jucesTimerThread asm ("_ZN4juce5Timer11TimerThread8instanceE");
+extern juce::CriticalSection jucesTimerLock asm ("_ZN4juce5Timer11TimerThread4lockE");
 
 namespace testing_support
 {
@@ -45,6 +50,10 @@ std::string inChildProcess (const std::function<bool()>& body)
         // leave a wake-up there with no message behind it, and this process's loop
         // would spin on it. Without a message manager the child posts nothing.
         juce::MessageManager::deleteInstance();
+        // The timer thread did not come along either, and a lock it held at the fork stays
+        // held here: a timer started in the child gets a timer thread and a lock of its own.
+        jucesTimerThread = nullptr;
+        new (&jucesTimerLock) juce::CriticalSection();
         // Nothing may return into the test runner's copy in the child.
         try { ::_exit (body() ? answeredTrue : answeredFalse); }
         catch (...) { ::_exit (threw); }
