@@ -4,6 +4,8 @@
 // or to another window of this one. Windows of this process stand in for the program's.
 #include "TestHelpers.h"
 
+#include "look/DialogComponent.h"
+
 #include <gtest/gtest.h>
 #include <future>
 #include <optional>
@@ -392,6 +394,79 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value() && user.dialog().first == 0; }));
     }
+}
+
+// The program's own dialogs are windows the window manager leaves alone too (the framework
+// makes them so), but they take the keyboard as they open: their lines are a dialog's,
+// counted with the file choosers', not a menu's.
+TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
+{
+    DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
+    dialog.enterModalState (true, nullptr, false);
+    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == (::Window) dialog.getPeer()->getNativeHandle(); }));
+    struct Case { const char* line; const char* kind; };
+    const Case cases[] = {
+        { "dialog key Tab", "dialog key" },
+        { "dialog move 400 40 ; click 1", "dialog click" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_EQ (SoakTally::kindOf (c.line, user.lastLineWasForAMenu()), juce::String (c.kind));
+    }
+    dialog.exitModalState (0);
+}
+
+// A window manager puts the program's window into a frame of its own, which is then the
+// top-level window that holds the keyboard: an open menu still takes the keys the
+// program's window hands it.
+TEST_F (ApplicationProcessSoakInput, AMenusKeysGoOutUnderAWindowManager)
+{
+    const auto area = window.getScreenBounds();
+    const auto handle = (::Window) window.getPeer()->getNativeHandle();
+    auto* manager = XOpenDisplay (nullptr);
+    ASSERT_NE (manager, nullptr);
+    const auto frame = XCreateSimpleWindow (manager, DefaultRootWindow (manager), area.getX() - 4, area.getY() - 24,
+                                            (unsigned) area.getWidth() + 8, (unsigned) area.getHeight() + 28, 0, 0, 0);
+    XMapWindow (manager, frame);
+    XReparentWindow (manager, handle, frame, 4, 24);
+    XSync (manager, False);
+    pumpFor (300);
+
+    ASSERT_TRUE (takeDisplayFocus (window));
+    std::optional<int> chosen;
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
+                        [&] (int result) { chosen = result; });
+    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::delivered);
+    EXPECT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 1000)) << "the menu never got the Escape";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&] { return chosen.has_value(); });
+    XReparentWindow (manager, handle, DefaultRootWindow (manager), area.getX(), area.getY());
+    XDestroyWindow (manager, frame);
+    XCloseDisplay (manager);
+    pumpFor (300);
+}
+
+// A click past an open dialog is for the main window, as a user who leaves the dialog
+// clicks where the main window shows: one aimed where the dialog lies is never sent and
+// counts as lost, with no fault of the program's.
+TEST_F (ApplicationProcessSoakInput, AClickPastAnOpenDialogLandsOnTheMainWindow)
+{
+    const auto area = window.getScreenBounds();
+    SecondWindow dialog ({ area.getX() + 200, area.getY() + 150, 400, 300 }, false);
+    SoakActions actions (7, SoakTargets (x.geometry (user.mainWindow()), GeneratedShow (GeneratedShow::Size::small, 7)));
+    juce::StringArray lost;
+    for (int i = 0; i < 30; ++i)
+        if (const auto line = actions.clickPast(); perform (line) != Delivery::delivered)
+            lost.add (line);
+    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of 30 lost:\n" << lost.joinIntoString ("\n");
 }
 
 // A dialog that closes under a line before any of its keys or buttons went out leaves

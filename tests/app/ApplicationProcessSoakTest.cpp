@@ -429,3 +429,37 @@ TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
     }
    #endif
 }
+
+// Each case of the leak check stands for the suppression line that would hide its block:
+// with that line back in the suite's suppressions, the block goes unreported. A case still
+// reported then shows nothing about the line it is for.
+TEST (ApplicationProcessSoak, EachLeakCaseHangsOnTheLineItGuards)
+{
+   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LEAK_CANARY_PATH)
+    GTEST_SKIP() << "only the sanitizer build checks for leaks";
+   #else
+    const auto options = environment ("LSAN_OPTIONS");
+    const auto suppressions = options.fromFirstOccurrenceOf ("suppressions=", false, false).upToFirstOccurrenceOf (":", false, false);
+    ASSERT_TRUE (juce::File (suppressions).existsAsFile()) << options;
+    const struct
+    {
+        const char* lost;
+        const char* lines;
+    } cases[] = {
+        { "x11", "leak:libX11.so" },
+        { "glib", "leak:libglib-2.0.so" },
+        { "gl", "leak:libGL.so\nleak:libGLX.so" },
+    };
+    for (auto& c : cases)
+    {
+        const juce::TemporaryFile withTheLine (".supp");
+        ASSERT_TRUE (withTheLine.getFile().replaceWithText (juce::File (suppressions).loadFileAsString() + c.lines + "\n"));
+        ::setenv ("LSAN_OPTIONS", options.replace (suppressions, withTheLine.getFile().getFullPathName()).toRawUTF8(), 1);
+        const juce::TemporaryFile log;
+        RunningApp canary (QUILLMERE_LEAK_CANARY_PATH, { c.lost }, log.getFile());
+        const auto status = canary.waitForExit();
+        ::setenv ("LSAN_OPTIONS", options.toRawUTF8(), 1);
+        EXPECT_EQ (status, 0) << c.lost << ": still reported with " << c.lines << " back:\n" << log.getFile().loadFileAsString();
+    }
+   #endif
+}
