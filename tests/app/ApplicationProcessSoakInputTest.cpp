@@ -469,6 +469,60 @@ TEST_F (ApplicationProcessSoakInput, AClickPastAnOpenDialogLandsOnTheMainWindow)
     EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of 30 lost:\n" << lost.joinIntoString ("\n");
 }
 
+namespace
+{
+/** The component's window put into a frame of another client, as a window manager does,
+    and back on the screen's root when this goes. */
+struct Framed
+{
+    Framed (juce::Component& component, int left, int top)
+        : display (XOpenDisplay (nullptr)), area (component.getScreenBounds()),
+          handle ((::Window) component.getPeer()->getNativeHandle()),
+          frame (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX() - left, area.getY() - top,
+                                      (unsigned) (area.getWidth() + 2 * left), (unsigned) (area.getHeight() + top + left), 0, 0, 0))
+    {
+        XMapWindow (display, frame);
+        XReparentWindow (display, handle, frame, left, top);
+        XSync (display, False);
+        pumpFor (300);
+    }
+
+    ~Framed()
+    {
+        XReparentWindow (display, handle, DefaultRootWindow (display), area.getX(), area.getY());
+        XDestroyWindow (display, frame);
+        XCloseDisplay (display);
+        pumpFor (300);
+    }
+
+    ::Display* display;
+    juce::Rectangle<int> area;
+    ::Window handle, frame;
+};
+}
+
+// Under a window manager a window's position is its frame's: a window of the program over
+// a framed one is found where it shows on the screen.
+TEST_F (ApplicationProcessSoakInput, UnderAWindowManagerWindowsAreFoundWhereTheyShow)
+{
+    const auto area = window.getScreenBounds();
+    const Framed framed (window, 4, 24);
+    struct Case { const char* what; juce::Rectangle<int> at; juce::Rectangle<int> over; };
+    const Case cases[] = {
+        { "a window over the bottom-right corner", { area.getRight() - 50, area.getBottom() - 50, 100, 100 },
+          { area.getWidth() - 50, area.getHeight() - 50, 50, 50 } },
+        { "a window beside it, where it lies within its frame", { area.getX() - 80, area.getY() - 70, 60, 60 }, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SecondWindow other (c.at, false);
+        EXPECT_EQ (user.areasOver (framed.handle).getBounds().toString(), c.over.toString());
+        EXPECT_EQ (user.covered (framed.handle), ! c.over.isEmpty());
+        EXPECT_EQ (x.geometry (framed.handle).toString(), area.toString());
+    }
+}
+
 // A dialog that closes under a line before any of its keys or buttons went out leaves
 // the line not sent; once one went out, the rest of the line is lost.
 TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)
