@@ -464,7 +464,7 @@ TEST_F (ApplicationProcessSoakInput, AClickPastAnOpenDialogLandsOnTheMainWindow)
     SoakActions actions (7, SoakTargets (x.geometry (user.mainWindow()), GeneratedShow (GeneratedShow::Size::small, 7)));
     juce::StringArray lost;
     for (int i = 0; i < 30; ++i)
-        if (const auto line = actions.clickPast(); perform (line) != Delivery::delivered)
+        if (const auto line = actions.clickPast (user.areasOver (user.mainWindow())); perform (line) != Delivery::delivered)
             lost.add (line);
     EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of 30 lost:\n" << lost.joinIntoString ("\n");
 }
@@ -520,6 +520,42 @@ TEST_F (ApplicationProcessSoakInput, UnderAWindowManagerWindowsAreFoundWhereThey
         EXPECT_EQ (user.areasOver (framed.handle).getBounds().toString(), c.over.toString());
         EXPECT_EQ (user.covered (framed.handle), ! c.over.isEmpty());
         EXPECT_EQ (x.geometry (framed.handle).toString(), area.toString());
+    }
+}
+
+// Where the main window shows beside the program's other windows, a click past them lands
+// there, however little shows; where nothing shows, there is none.
+TEST (SoakActions, AClickPastLandsWhereTheMainWindowShows)
+{
+    const juce::Rectangle<int> window (1200, 800);
+    struct Case { const char* what; juce::RectangleList<int> over; };
+    const Case cases[] = {
+        { "a dialog in the middle", juce::Rectangle<int> (200, 175, 800, 450) },
+        { "a dialog and a menu over it", [] { juce::RectangleList<int> r (juce::Rectangle<int> (200, 175, 800, 450));
+                                              r.add ({ 900, 500, 250, 300 }); return r; }() },
+        { "all but a strip on the right", juce::Rectangle<int> (0, 0, 1197, 800) },
+        { "all but the bottom-left pixel", [] { juce::RectangleList<int> r (juce::Rectangle<int> (0, 0, 1200, 799));
+                                                r.add ({ 1, 799, 1199, 1 }); return r; }() },
+        { "all of it", juce::Rectangle<int> (-10, -10, 1300, 900) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::RectangleList<int> shown (window);
+        shown.subtract (c.over);
+        SoakActions actions (5, SoakTargets (window, GeneratedShow (GeneratedShow::Size::small, 5)));
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto line = actions.clickPast (c.over);
+            if (shown.isEmpty())
+            {
+                EXPECT_EQ (line, juce::String());
+                break;
+            }
+            const auto words = juce::StringArray::fromTokens (line, " ", "");
+            ASSERT_EQ (words.joinIntoString (" ", 3), "; click 1") << line;
+            EXPECT_TRUE (shown.containsPoint ({ words[1].getIntValue(), words[2].getIntValue() })) << line;
+        }
     }
 }
 

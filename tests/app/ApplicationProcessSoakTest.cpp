@@ -71,9 +71,12 @@ public:
             if (! replay.isEmpty())
                 lines.add (replay[event]);
             else if (auto open = user.dialog(); open.first != 0)
-                lines.addLines (actions.attendTo (dialogOpenFor++)
-                                    ? actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first))
-                                    : actions.clickPast());
+            {
+                // Where the open windows leave nothing of the main window to click, the user deals with them.
+                const auto past = actions.attendTo (dialogOpenFor++) ? juce::String() : actions.clickPast (user.areasOver (user.mainWindow()));
+                lines.addLines (past.isNotEmpty() ? past
+                                                  : actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first)));
+            }
             else
                 lines.addLines (actions.next());
             if (user.dialog().first == 0)
