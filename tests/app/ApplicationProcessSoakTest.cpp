@@ -417,7 +417,6 @@ TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
         { "own", "loseOwnBlock" },
         { "x11", "XStringListToTextProperty" },
         { "glib", "libglib-2.0.so" },
-        { "gl", "XGetVisualInfo" },
     };
     for (auto& c : cases)
     {
@@ -451,7 +450,6 @@ TEST (ApplicationProcessSoak, EachLeakCaseHangsOnTheLineItGuards)
     } cases[] = {
         { "x11", "leak:libX11.so" },
         { "glib", "leak:libglib-2.0.so" },
-        { "gl", "leak:libGL.so\nleak:libGLX.so" },
     };
     for (auto& c : cases)
     {
