@@ -1,7 +1,7 @@
-// A sanitized program that loses one block and exits, for the leak-check test: it is
-// started as the tests start the program, so the leak check at exit must report it.
-// The argument names whose block: "own" (its own malloc), or one that a system library
-// handed it ("x11", "glib"). It prints the sanitizers' options it was given first.
+// A sanitized program that loses one block a system library handed it and exits, for the
+// leak-check test: it is started as the tests start the program, so the leak check at exit
+// must report it. The argument names the library: "x11" or "glib". It prints the
+// sanitizers' options it was given first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -22,12 +22,6 @@ void* runLosing (void* losing)
 {
     reinterpret_cast<Losing> (losing)();
     return nullptr;
-}
-
-__attribute__ ((noinline)) void loseOwnBlock()
-{
-    auto* volatile block = std::malloc (48);
-    std::memset (block, 1, 48);
 }
 
 __attribute__ ((noinline)) void loseWhatX11Gave()
@@ -54,13 +48,12 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     const char* what = argc > 1 ? argv[1] : "";
-    Losing losing = std::strcmp (what, "own") == 0  ? loseOwnBlock
-                  : std::strcmp (what, "x11") == 0  ? loseWhatX11Gave
+    Losing losing = std::strcmp (what, "x11") == 0  ? loseWhatX11Gave
                   : std::strcmp (what, "glib") == 0 ? loseWhatGlibGave
                                                     : nullptr;
     if (losing == nullptr)
     {
-        std::fprintf (stderr, "usage: leak_canary own|x11|glib\n");
+        std::fprintf (stderr, "usage: leak_canary x11|glib\n");
         return 2;
     }
     pthread_t thread;
