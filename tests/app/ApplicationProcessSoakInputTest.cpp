@@ -4,6 +4,8 @@
 // or to another window of this one. Windows of this process stand in for the program's.
 #include "TestHelpers.h"
 
+#include "look/DialogComponent.h"
+
 #include <gtest/gtest.h>
 #include <future>
 #include <optional>
@@ -391,6 +393,169 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
 
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value() && user.dialog().first == 0; }));
+    }
+}
+
+// The program's own dialogs are windows the window manager leaves alone too (the framework
+// makes them so), but they take the keyboard as they open: their lines are a dialog's,
+// counted with the file choosers', not a menu's.
+TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
+{
+    DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
+    dialog.enterModalState (true, nullptr, false);
+    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == (::Window) dialog.getPeer()->getNativeHandle(); }));
+    struct Case { const char* line; const char* kind; };
+    const Case cases[] = {
+        { "dialog key Tab", "dialog key" },
+        { "dialog move 400 40 ; click 1", "dialog click" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        EXPECT_EQ (SoakTally::kindOf (c.line, user.lastLineWasForAMenu()), juce::String (c.kind));
+    }
+    dialog.exitModalState (0);
+}
+
+// A window manager puts the program's window into a frame of its own, which is then the
+// top-level window that holds the keyboard: an open menu still takes the keys the
+// program's window hands it.
+TEST_F (ApplicationProcessSoakInput, AMenusKeysGoOutUnderAWindowManager)
+{
+    const auto area = window.getScreenBounds();
+    const auto handle = (::Window) window.getPeer()->getNativeHandle();
+    auto* manager = XOpenDisplay (nullptr);
+    ASSERT_NE (manager, nullptr);
+    const auto frame = XCreateSimpleWindow (manager, DefaultRootWindow (manager), area.getX() - 4, area.getY() - 24,
+                                            (unsigned) area.getWidth() + 8, (unsigned) area.getHeight() + 28, 0, 0, 0);
+    XMapWindow (manager, frame);
+    XReparentWindow (manager, handle, frame, 4, 24);
+    XSync (manager, False);
+    pumpFor (300);
+
+    ASSERT_TRUE (takeDisplayFocus (window));
+    std::optional<int> chosen;
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
+                        [&] (int result) { chosen = result; });
+    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+
+    EXPECT_EQ (perform ("dialog key Escape"), Delivery::delivered);
+    EXPECT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 1000)) << "the menu never got the Escape";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&] { return chosen.has_value(); });
+    XReparentWindow (manager, handle, DefaultRootWindow (manager), area.getX(), area.getY());
+    XDestroyWindow (manager, frame);
+    XCloseDisplay (manager);
+    pumpFor (300);
+}
+
+// A click past an open dialog is for the main window, as a user who leaves the dialog
+// clicks where the main window shows: one aimed where the dialog lies is never sent and
+// counts as lost, with no fault of the program's.
+TEST_F (ApplicationProcessSoakInput, AClickPastAnOpenDialogLandsOnTheMainWindow)
+{
+    const auto area = window.getScreenBounds();
+    SecondWindow dialog ({ area.getX() + 200, area.getY() + 150, 400, 300 }, false);
+    SoakActions actions (7, SoakTargets (x.geometry (user.mainWindow()), GeneratedShow (GeneratedShow::Size::small, 7)));
+    juce::StringArray lost;
+    for (int i = 0; i < 30; ++i)
+        if (const auto line = actions.clickPast (user.areasOver (user.mainWindow())); perform (line) != Delivery::delivered)
+            lost.add (line);
+    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " of 30 lost:\n" << lost.joinIntoString ("\n");
+}
+
+namespace
+{
+/** The component's window put into a frame of another client, as a window manager does,
+    and back on the screen's root when this goes. */
+struct Framed
+{
+    Framed (juce::Component& component, int left, int top)
+        : display (XOpenDisplay (nullptr)), area (component.getScreenBounds()),
+          handle ((::Window) component.getPeer()->getNativeHandle()),
+          frame (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX() - left, area.getY() - top,
+                                      (unsigned) (area.getWidth() + 2 * left), (unsigned) (area.getHeight() + top + left), 0, 0, 0))
+    {
+        XMapWindow (display, frame);
+        XReparentWindow (display, handle, frame, left, top);
+        XSync (display, False);
+        pumpFor (300);
+    }
+
+    ~Framed()
+    {
+        XReparentWindow (display, handle, DefaultRootWindow (display), area.getX(), area.getY());
+        XDestroyWindow (display, frame);
+        XCloseDisplay (display);
+        pumpFor (300);
+    }
+
+    ::Display* display;
+    juce::Rectangle<int> area;
+    ::Window handle, frame;
+};
+}
+
+// Under a window manager a window's position is its frame's: a window of the program over
+// a framed one is found where it shows on the screen.
+TEST_F (ApplicationProcessSoakInput, UnderAWindowManagerWindowsAreFoundWhereTheyShow)
+{
+    const auto area = window.getScreenBounds();
+    const Framed framed (window, 4, 24);
+    struct Case { const char* what; juce::Rectangle<int> at; juce::Rectangle<int> over; };
+    const Case cases[] = {
+        { "a window over the bottom-right corner", { area.getRight() - 50, area.getBottom() - 50, 100, 100 },
+          { area.getWidth() - 50, area.getHeight() - 50, 50, 50 } },
+        { "a window beside it, where it lies within its frame", { area.getX() - 80, area.getY() - 70, 60, 60 }, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SecondWindow other (c.at, false);
+        EXPECT_EQ (user.areasOver (framed.handle).getBounds().toString(), c.over.toString());
+        EXPECT_EQ (user.covered (framed.handle), ! c.over.isEmpty());
+        EXPECT_EQ (x.geometry (framed.handle).toString(), area.toString());
+    }
+}
+
+// Where the main window shows beside the program's other windows, a click past them lands
+// there, however little shows; where nothing shows, there is none.
+TEST (SoakActions, AClickPastLandsWhereTheMainWindowShows)
+{
+    const juce::Rectangle<int> window (1200, 800);
+    struct Case { const char* what; juce::RectangleList<int> over; };
+    const Case cases[] = {
+        { "a dialog in the middle", juce::Rectangle<int> (200, 175, 800, 450) },
+        { "a dialog and a menu over it", [] { juce::RectangleList<int> r (juce::Rectangle<int> (200, 175, 800, 450));
+                                              r.add ({ 900, 500, 250, 300 }); return r; }() },
+        { "all but a strip on the right", juce::Rectangle<int> (0, 0, 1197, 800) },
+        { "all but the bottom-left pixel", [] { juce::RectangleList<int> r (juce::Rectangle<int> (0, 0, 1200, 799));
+                                                r.add ({ 1, 799, 1199, 1 }); return r; }() },
+        { "all of it", juce::Rectangle<int> (-10, -10, 1300, 900) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::RectangleList<int> shown (window);
+        shown.subtract (c.over);
+        SoakActions actions (5, SoakTargets (window, GeneratedShow (GeneratedShow::Size::small, 5)));
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto line = actions.clickPast (c.over);
+            if (shown.isEmpty())
+            {
+                EXPECT_EQ (line, juce::String());
+                break;
+            }
+            const auto words = juce::StringArray::fromTokens (line, " ", "");
+            ASSERT_EQ (words.joinIntoString (" ", 3), "; click 1") << line;
+            EXPECT_TRUE (shown.containsPoint ({ words[1].getIntValue(), words[2].getIntValue() })) << line;
+        }
     }
 }
 

@@ -14,7 +14,9 @@
 #include "StartAgain.h"
 
 #include <deque>
+#include <dlfcn.h>
 #include <iostream>
+#include <sanitizer/lsan_interface.h>
 
 using namespace testing_support;
 using namespace program_driver;
@@ -71,9 +73,12 @@ public:
             if (! replay.isEmpty())
                 lines.add (replay[event]);
             else if (auto open = user.dialog(); open.first != 0)
-                lines.addLines (actions.attendTo (dialogOpenFor++)
-                                    ? actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first))
-                                    : actions.clickPast());
+            {
+                // Where the open windows leave nothing of the main window to click, the user deals with them.
+                const auto past = actions.attendTo (dialogOpenFor++) ? juce::String() : actions.clickPast (user.areasOver (user.mainWindow()));
+                lines.addLines (past.isNotEmpty() ? past
+                                                  : actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first)));
+            }
             else
                 lines.addLines (actions.next());
             if (user.dialog().first == 0)
@@ -390,15 +395,30 @@ juce::StringArray suiteSanitizerOptions()
         return {};
     return printedOptions (bash.readAllProcessOutput());
 }
+
+/** The value of a variable in the running process's environment, empty without it. */
+juce::String environmentOf (pid_t pid, const std::string& name)
+{
+    juce::MemoryBlock data;
+    juce::File ("/proc/" + juce::String (pid) + "/environ").loadFileAsData (data);
+    const std::string entries (static_cast<const char*> (data.getData()), data.getSize());
+    for (size_t start = 0, end = 0; start < entries.size(); start = end + 1)
+    {
+        end = std::min (entries.find ('\0', start), entries.size());
+        if (entries.compare (start, name.size() + 1, name + "=") == 0)
+            return juce::String (entries.substr (start + name.size() + 1, end - start - name.size() - 1));
+    }
+    return {};
+}
 }
 
 // The program's leak check at exit works with the sanitizers' options the suite gives it:
-// this test process was started with them, and a sanitized program started the way the
-// tests start the program gets them and reports the block it lost, whether its own or
-// one a system library handed it (which a suppression naming the whole library hid).
+// this test process was started with them, and the program started as the tests start it
+// gets them and reports a block lost in it (by a library preloaded into it) when SIGTERM
+// ends it, as the soak ends it. A program that turns its own leak check off fails this.
 TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
 {
-   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LEAK_CANARY_PATH)
+   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LOSES_A_BLOCK_PATH)
     GTEST_SKIP() << "only the sanitizer build checks for leaks";
    #else
     const auto suite = suiteSanitizerOptions();
@@ -406,15 +426,46 @@ TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
     EXPECT_EQ (environment ("ASAN_OPTIONS") + "\n" + environment ("LSAN_OPTIONS"), suite.joinIntoString ("\n"))
         << "the test process was not started with the suite's sanitizer options";
 
+    OneProgramAtATime oneProgramAtATime;
+    ASSERT_EQ (oneProgramAtATime.failure(), "");
+    XDisplay x;
+    GeneratedShow (GeneratedShow::Size::small, 7).write (testHome());
+    // The sanitizers' runtime comes first among the libraries of a sanitized program.
+    Dl_info runtime {};
+    ASSERT_NE (dladdr (reinterpret_cast<void*> (&__lsan_do_leak_check), &runtime), 0);
+    ::setenv ("LD_PRELOAD", (juce::String (runtime.dli_fname) + " " + QUILLMERE_LOSES_A_BLOCK_PATH).toRawUTF8(), 1);
+    const juce::TemporaryFile log;
+    RunningApp app (QUILLMERE_APP_PATH, {}, log.getFile());
+    ::unsetenv ("LD_PRELOAD");
+
+    ASSERT_TRUE (waitFor ([&] { return sizedMainWindow (x, app.pid) != 0 || ! app.isRunning(); }, 60000));
+    ASSERT_TRUE (app.isRunning()) << "the program ended as it started:\n" << log.getFile().loadFileAsString();
+    EXPECT_EQ (environmentOf (app.pid, "ASAN_OPTIONS") + "\n" + environmentOf (app.pid, "LSAN_OPTIONS"), suite.joinIntoString ("\n"))
+        << "the options were not passed on unchanged";
+    app.terminate();
+    EXPECT_NE (app.waitForExit (30000), 0);
+    const auto output = log.getFile().loadFileAsString();
+    EXPECT_TRUE (output.contains ("ERROR: LeakSanitizer: detected memory leaks") && output.contains ("loseABlockForTheLeakCheck"))
+        << "no leak report naming the lost block:\n" << output;
+   #endif
+}
+
+// What a system library hands the program and the program loses is reported: no
+// suppression names the whole library (which would hide it).
+TEST (ApplicationProcessSoak, TheLeakCheckSeesBlocksSystemLibrariesHandOver)
+{
+   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LEAK_CANARY_PATH)
+    GTEST_SKIP() << "only the sanitizer build checks for leaks";
+   #else
+    const auto suite = suiteSanitizerOptions();
+    ASSERT_EQ (suite.size(), 2) << "tools/setup.sh gave no sanitizer options";
     const struct
     {
         const char* lost;
         const char* seen;
     } cases[] = {
-        { "own", "loseOwnBlock" },
         { "x11", "XStringListToTextProperty" },
         { "glib", "libglib-2.0.so" },
-        { "gl", "XGetVisualInfo" },
     };
     for (auto& c : cases)
     {
@@ -426,6 +477,39 @@ TEST (ApplicationProcessSoak, TheProgramKeepsItsLeakCheck)
         EXPECT_EQ (given[0] + "\n" + given[1], suite.joinIntoString ("\n")) << c.lost << ": the options were not passed on unchanged";
         EXPECT_TRUE (output.contains ("ERROR: LeakSanitizer: detected memory leaks") && output.contains (c.seen))
             << c.lost << ": no leak report naming " << c.seen << ":\n" << output;
+    }
+   #endif
+}
+
+// Each case of the leak check stands for the suppression line that would hide its block:
+// with that line back in the suite's suppressions, the block goes unreported. A case still
+// reported then shows nothing about the line it is for.
+TEST (ApplicationProcessSoak, EachLeakCaseHangsOnTheLineItGuards)
+{
+   #if ! defined (__SANITIZE_ADDRESS__) || ! defined (QUILLMERE_LEAK_CANARY_PATH)
+    GTEST_SKIP() << "only the sanitizer build checks for leaks";
+   #else
+    const auto options = environment ("LSAN_OPTIONS");
+    const auto suppressions = options.fromFirstOccurrenceOf ("suppressions=", false, false).upToFirstOccurrenceOf (":", false, false);
+    ASSERT_TRUE (juce::File (suppressions).existsAsFile()) << options;
+    const struct
+    {
+        const char* lost;
+        const char* lines;
+    } cases[] = {
+        { "x11", "leak:libX11.so" },
+        { "glib", "leak:libglib-2.0.so" },
+    };
+    for (auto& c : cases)
+    {
+        const juce::TemporaryFile withTheLine (".supp");
+        ASSERT_TRUE (withTheLine.getFile().replaceWithText (juce::File (suppressions).loadFileAsString() + c.lines + "\n"));
+        ::setenv ("LSAN_OPTIONS", options.replace (suppressions, withTheLine.getFile().getFullPathName()).toRawUTF8(), 1);
+        const juce::TemporaryFile log;
+        RunningApp canary (QUILLMERE_LEAK_CANARY_PATH, { c.lost }, log.getFile());
+        const auto status = canary.waitForExit();
+        ::setenv ("LSAN_OPTIONS", options.toRawUTF8(), 1);
+        EXPECT_EQ (status, 0) << c.lost << ": still reported with " << c.lines << " back:\n" << log.getFile().loadFileAsString();
     }
    #endif
 }

@@ -232,11 +232,16 @@ public:
         return (int) windowsOf (pid).size();
     }
 
+    /** The window's area on the screen: under a window manager its position is the
+        frame's, not the screen's, and only the root's coordinates compare across windows. */
     juce::Rectangle<int> geometry (Window w)
     {
         XWindowAttributes attributes {};
         XGetWindowAttributes (display, w, &attributes);
-        return { attributes.x, attributes.y, attributes.width, attributes.height };
+        int x = attributes.x, y = attributes.y;
+        Window child = None;
+        XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y, attributes.width, attributes.height };
     }
 
     void click (Window w, int x, int y)
@@ -304,26 +309,20 @@ public:
     /** Whether keys typed now reach the window or a child of it: it or a child has the
         focus, or with the focus following the pointer (as on a server without a window
         manager), the pointer is in it. */
-    bool keysReach (Window target)
+    bool keysReach (Window target) { return isWithin (keyboardFocus(), target); }
+
+    /** Whether the window is the other one or lies inside it. */
+    bool isWithin (Window w, Window outer)
     {
-        for (auto w = keyboardFocus(); w != None && w != DefaultRootWindow (display); w = parentOf (w))
-            if (w == target)
+        for (; w != None && w != DefaultRootWindow (display); w = parentOf (w))
+            if (w == outer)
                 return true;
         return false;
     }
 
-    /** The top-level window that keys typed now reach (see keysReach), or None. */
-    Window keyboardWindow()
-    {
-        auto w = keyboardFocus();
-        for (auto parent = w; parent != None && parent != DefaultRootWindow (display); parent = parentOf (parent))
-            w = parent;
-        return w == DefaultRootWindow (display) ? None : w;
-    }
-
-    /** Whether the window manager leaves the window alone, as it does menus: such a window
-        is never given the keyboard. */
-    bool isMenu (Window w)
+    /** Whether the window manager leaves the window alone: the framework's menus, and
+        every window it makes as temporary, the program's own dialogs among them. */
+    bool isOverrideRedirect (Window w)
     {
         XWindowAttributes attributes {};
         return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.override_redirect;

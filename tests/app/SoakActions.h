@@ -75,8 +75,33 @@ public:
     bool attendTo (int openFor) { return between (0, 9) < 5 + openFor; }
 
     /** A click on the main window past the open dialog or menu, as a user who leaves it
-        does: a key now would go to the dialog or menu instead. */
-    juce::String clickPast() { return click (between (0, 1) ? anywhere() : control(), "1"); }
+        does, where the main window shows: `over` is where the program's other windows lie
+        over it (a key now would go to the dialog or menu instead). Empty when they leave
+        none of it to click. */
+    juce::String clickPast (const juce::RectangleList<int>& over)
+    {
+        juce::RectangleList<int> shown (juce::Rectangle<int> (targets.width, targets.height));
+        shown.subtract (over);
+        if (shown.isEmpty())
+            return {};
+        // The pointer is kept inside the window, as the line is carried out.
+        const juce::Rectangle<int> window (targets.width - 1, targets.height - 1);
+        for (int attempt = 0; attempt < 20; ++attempt)
+            if (const auto p = window.getConstrainedPoint (between (0, 1) ? anywhere() : control()); shown.containsPoint (p))
+                return click (p, "1");
+        // Of a main window all but covered, any pixel of what shows, each alike.
+        int pixels = 0;
+        for (auto& r : shown)
+            pixels += r.getWidth() * r.getHeight();
+        auto pixel = between (0, pixels - 1);
+        for (auto& r : shown)
+        {
+            if (pixel < r.getWidth() * r.getHeight())
+                return click (r.getPosition() + juce::Point<int> (pixel % r.getWidth(), pixel / r.getWidth()), "1");
+            pixel -= r.getWidth() * r.getHeight();
+        }
+        return {};
+    }
 
     /** An action for the dialog, menu or file chooser of that title and size that is open;
         only keys for one that another window of the program lies over. */

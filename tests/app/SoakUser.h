@@ -48,21 +48,28 @@ public:
         return withKeys.first != 0 ? withKeys : front;
     }
 
-    /** Whether another window of the program lies over part of the window. */
-    bool covered (Window w)
+    /** Where the program's other windows lie over the window, in its own coordinates: of
+        those larger than `side` both ways. */
+    juce::RectangleList<int> areasOver (Window w, int side = 0)
     {
         const auto area = x.geometry (w);
+        juce::RectangleList<int> over;
         bool above = false;
-        // The windows come bottom first, as they are stacked.
+        // The windows come bottom first, as they are stacked; those inside it are its own.
         for (auto& [other, title] : x.windowsOf (pid))
         {
             const auto otherArea = x.geometry (other);
-            if (above && otherArea.getWidth() > 10 && otherArea.getHeight() > 10 && otherArea.intersects (area))
-                return true;
+            if (above && otherArea.getWidth() > side && otherArea.getHeight() > side && ! x.isWithin (other, w))
+                over.add (otherArea.getIntersection (area) - area.getPosition());
             above = above || other == w;
         }
-        return false;
+        over.consolidate();
+        return over;
     }
+
+    /** Whether another window of the program lies over part of the window; not a sliver
+        of a shadow. */
+    bool covered (Window w) { return ! areasOver (w, 10).isEmpty(); }
 
     /** Whether keys typed now reach the window. A menu never takes the keyboard: while one
         is open, the program's window that holds it hands it the keys, so they reach the menu
@@ -70,22 +77,20 @@ public:
     bool keysReach (Window w)
     {
         const auto windows = x.windowsOf (pid);
-        const auto shown = [&] (Window other)
-        {
-            return std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return window.first == other; });
-        };
-        const auto menu = std::find_if (windows.begin(), windows.end(), [&] (auto& window) { return isMenu (window.first); });
-        if (menu == windows.end())
+        if (std::none_of (windows.begin(), windows.end(), [&] (auto& window) { return isMenu (window.first); }))
             return x.keysReach (w);
-        return isMenu (w) && (x.keysReach (w) || shown (x.keyboardWindow()));
+        // Under a window manager the window with the keyboard is its frame, no window of the
+        // program's: the program holds the keyboard when a window of its own has it.
+        return isMenu (w) && std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return x.keysReach (window.first); });
     }
 
-    /** Whether the window is a menu; not a sliver of one's shadow, nor the framework's
-        hidden helper. */
+    /** Whether the window is a menu: one the window manager leaves alone that does not hold
+        the keyboard, which the program's dialogs, alike otherwise, take as they open. Not a
+        sliver of a menu's shadow, nor the framework's hidden helper. */
     bool isMenu (Window w)
     {
         const auto area = x.geometry (w);
-        return x.isMenu (w) && area.getWidth() > 10 && area.getHeight() > 10;
+        return x.isOverrideRedirect (w) && ! x.keysReach (w) && area.getWidth() > 10 && area.getHeight() > 10;
     }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,

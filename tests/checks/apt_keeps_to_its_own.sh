@@ -38,6 +38,8 @@ grep -q "refuses" <<<"$output" || fail "the stand-in dpkg did not refuse the rem
 calls=$(cat "$work/apt/dpkg.calls")
 echo "dpkg calls:"
 echo "$calls"
-grep -v -e '--print-' <<<"$calls" | grep -q . || fail "apt never asked dpkg to change anything: nothing checked"
+# Not the questions apt asks at every start (--print-*, --assert-multi-arch): a change.
+grep -q -e '--set-selections' -e '--remove' -e '--configure' <<<"$calls" \
+    || fail "apt never asked dpkg to change anything: nothing checked"
 grep -v -e "--admindir=$work/apt/dpkg" <<<"$calls" | grep -q . && fail "apt ran dpkg without the check's own admin folder"
 echo "apt keeps to the check's own package state"

@@ -50,9 +50,12 @@ failures=0
 while IFS='|' read -r -u 3 signal whom what; do
     export MARKS=$work/marks-$signal-$whom
     mkdir -p "$MARKS"
-    # Job control gives the run a group of its own, with no signal ignored.
+    # Job control gives the run a group of its own. A shell started in the background
+    # without it (a script's `./test.sh &`, say) ignores SIGINT and SIGQUIT, which its
+    # children inherit and no shell can undo: the run starts with them as they are by default.
     set -m
-    PATH="$work/bin:$PATH" QUILLMERE_TEST_DISPLAY=$QUILLMERE_TEST_DISPLAY "$work/run/test.sh" > "$MARKS/output" 2>&1 &
+    PATH="$work/bin:$PATH" QUILLMERE_TEST_DISPLAY=$QUILLMERE_TEST_DISPLAY \
+        env --default-signal=INT,QUIT "$work/run/test.sh" > "$MARKS/output" 2>&1 &
     run=$!
     set +m
     started+=("$run")

@@ -1,10 +1,9 @@
-// A sanitized program that loses one block and exits, for the leak-check test: it is
-// started as the tests start the program, so the leak check at exit must report it.
-// The argument names whose block: "own" (its own malloc), or one that a system library
-// handed it ("x11", "glib", "gl"). It prints the sanitizers' options it was given first.
+// A sanitized program that loses one block a system library handed it and exits, for the
+// leak-check test: it is started as the tests start the program, so the leak check at exit
+// must report it. The argument names the library: "x11" or "glib". It prints the
+// sanitizers' options it was given first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <GL/glx.h>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -25,12 +24,6 @@ void* runLosing (void* losing)
     return nullptr;
 }
 
-__attribute__ ((noinline)) void loseOwnBlock()
-{
-    auto* volatile block = std::malloc (48);
-    std::memset (block, 1, 48);
-}
-
 __attribute__ ((noinline)) void loseWhatX11Gave()
 {
     char text[] = "lost";
@@ -46,22 +39,6 @@ __attribute__ ((noinline)) void loseWhatGlibGave()
         if (auto* copy = reinterpret_cast<char* (*) (const char*)> (dlsym (glib, "g_strdup")))
             copy ("lost");
 }
-
-__attribute__ ((noinline)) void loseWhatGlGave()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-    const int windowConfig[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, None };
-    int count = 0;
-    if (auto* configs = glXChooseFBConfig (display, DefaultScreen (display), windowConfig, &count); configs != nullptr)
-    {
-        if (count > 0)
-            glXGetVisualFromFBConfig (display, configs[0]);
-        XFree (configs);
-    }
-    XCloseDisplay (display);
-}
 }
 
 int main (int argc, char** argv)
@@ -71,14 +48,12 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     const char* what = argc > 1 ? argv[1] : "";
-    Losing losing = std::strcmp (what, "own") == 0    ? loseOwnBlock
-                  : std::strcmp (what, "x11") == 0    ? loseWhatX11Gave
-                  : std::strcmp (what, "glib") == 0   ? loseWhatGlibGave
-                  : std::strcmp (what, "gl") == 0     ? loseWhatGlGave
-                                                      : nullptr;
+    Losing losing = std::strcmp (what, "x11") == 0  ? loseWhatX11Gave
+                  : std::strcmp (what, "glib") == 0 ? loseWhatGlibGave
+                                                    : nullptr;
     if (losing == nullptr)
     {
-        std::fprintf (stderr, "usage: leak_canary own|x11|glib|gl\n");
+        std::fprintf (stderr, "usage: leak_canary x11|glib\n");
         return 2;
     }
     pthread_t thread;
