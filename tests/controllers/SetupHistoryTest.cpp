@@ -833,3 +833,62 @@ TEST (SetupHistory, AStepOfTheStageHoldsWhatItMovedNotTheWholeStage)
     c->undoManager->clearUndoHistory();
     EXPECT_LT (held - bytesInUse(), (double) drags * 4096) << "bytes the history held";
 }
+
+namespace setup_history
+{
+struct RewritesAfterADrag
+{
+    const char* name;
+    std::vector<std::function<void (Show&)>> rewrites;
+    juce::int64 uidAfter;
+};
+
+/** Alpha dragged, the setup rewritten as each case says, then the drag undone and redone:
+    Alpha stands where the drag left it, before it, and where it left it again. */
+void expectTheDragFollowsAlpha (const std::vector<RewritesAfterADrag>& cases)
+{
+    const juce::Point<float> drag { 90.0f, 50.0f };
+
+    for (auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        auto c = startNewShow();
+        const auto before = stagePlace (*c, *findSlice (*c, 2001));
+        moveSlice (*c, 2001, drag);
+        const auto dragged = stagePlace (*c, *findSlice (*c, 2001));
+
+        for (auto& change : testCase.rewrites)
+        {
+            auto show = usualShow();
+            change (show);
+            rewrite (*c, show);
+        }
+
+        auto* alpha = findSlice (*c, testCase.uidAfter);
+        ASSERT_NE (alpha, nullptr);
+        EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (dragged), 0.01f) << "rewritten";
+
+        ASSERT_TRUE (undoAndRebuild (*c));
+        alpha = findSlice (*c, testCase.uidAfter);
+        ASSERT_NE (alpha, nullptr);
+        EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (before), 0.01f) << "undone";
+
+        ASSERT_TRUE (undoAndRebuild (*c, true));
+        alpha = findSlice (*c, testCase.uidAfter);
+        ASSERT_NE (alpha, nullptr);
+        EXPECT_LT (stagePlace (*c, *alpha).getDistanceFrom (dragged), 0.01f) << "redone";
+    }
+}
+} // namespace setup_history
+
+// The dragged slice is deleted and made again in the media server, under another id, before
+// the drag is undone: the slice that continues it is the one the undo and redo move.
+TEST (SetupHistory, UndoAndRedoOfADragMoveTheSliceThatContinuesTheDraggedOne)
+{
+    expectTheDragFollowsAlpha ({
+        { "Alpha goes and comes back with another id",
+          { [] (Show& s) { removeSlice (s, 2001); }, [] (Show& s) { sliceOf (s, 2001)->uid = 2999; } }, 2999 },
+        { "Alpha is made again with another id in one rewrite",
+          { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; } }, 2999 },
+    });
+}
