@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "document/AdvancedOutputScreen.h"
 #include "model/ArenaScreen.h"
 #include <functional>
@@ -44,6 +46,9 @@ public:
     /** Slices that left the setup, or shrank to nothing, each with the last place it had on
         the stage: one that comes back takes it again. */
     juce::OwnedArray<ArenaSlice> departedSlices;
+    /** For a slice the setup made again under another id, the id of the slice that continues
+        it: a step of the history recorded before still moves that slice. */
+    std::map<juce::int64, juce::int64> successorUids;
     int compositionWidth = 0;
     int compositionHeight = 0;
     float zoom = 1.0f;

@@ -3,6 +3,8 @@
 #include "model/DocumentIds.h"
 #include "model/SlicePlacement.h"
 
+#include <set>
+
 namespace
 {
 bool isSliceNode (const juce::ValueTree& node)
@@ -54,6 +56,26 @@ bool samePlace (const StagePlacesAction::Place& before, const StagePlacesAction:
     const auto placed = placeFor (after.bounds, after.composition, before);
     return placed.has_value() && transformToValueTree (*placed).isEquivalentTo (transformToValueTree (after.transform));
 }
+// The slice of a uid as it stands now: its own, else the one that continues it, maybe made
+// again more than once; a chain that turns back ends.
+template <typename Nodes>
+typename Nodes::iterator findStanding (Nodes& nodes, const std::map<juce::int64, juce::int64>& successors, juce::int64 uid)
+{
+    auto found = nodes.find (uid);
+
+    for (std::set<juce::int64> followed { uid }; found == nodes.end();)
+    {
+        const auto next = successors.find (uid);
+
+        if (next == successors.end() || ! followed.insert (next->second).second)
+            break;
+
+        uid = next->second;
+        found = nodes.find (uid);
+    }
+
+    return found;
+}
 } // namespace
 
 StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document)
@@ -87,8 +109,9 @@ StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<Ar
     return places;
 }
 
-std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const Places& before,
-                                                               const Places& after, bool evenUnmoved)
+std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document,
+                                                               const std::map<juce::int64, juce::int64>& successors,
+                                                               const Places& before, const Places& after, bool evenUnmoved)
 {
     std::vector<Change> changes;
 
@@ -99,11 +122,13 @@ std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& 
     if (changes.empty() && ! evenUnmoved)
         return nullptr;
 
-    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, std::move (changes)));
+    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, successors, std::move (changes)));
 }
 
-StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, std::vector<Change> changesToKeep)
-    : document (documentToChange), changes (std::move (changesToKeep))
+StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange,
+                                      const std::map<juce::int64, juce::int64>& successorsOnStage,
+                                      std::vector<Change> changesToKeep)
+    : document (documentToChange), successors (successorsOnStage), changes (std::move (changesToKeep))
 {
 }
 
@@ -137,7 +162,7 @@ void StagePlacesAction::putInPlace (bool after)
 
     for (auto& change : changes)
     {
-        const auto found = nodes.find (change.uid);
+        const auto found = findStanding (nodes, successors, change.uid);
 
         if (found == nodes.end())
             continue;

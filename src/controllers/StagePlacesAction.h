@@ -10,8 +10,8 @@
 /** An edit of where the stage's slices stand, recorded as their places alone, before and
     after, by uid. Undo and redo put each slice in its place in whatever stage the document
     holds by then (the setup may have been read again meanwhile): on its screen when it
-    stands there with an area, else where the departed slices keep it; a slice the stage no
-    longer knows is passed over. The document is written without the undo manager, so a
+    stands there with an area, else where the departed slices keep it, else the slice that
+    continues it under another id; a slice the stage no longer knows is passed over. The document is written without the undo manager, so a
     step costs what it moved, not the whole stage. */
 class StagePlacesAction : public juce::UndoableAction
 {
@@ -33,8 +33,8 @@ public:
 
     /** The action from one stage's places to another's over the document, or none when no
         slice that stands in both moved, unless the step is wanted anyway (a relink is one). */
-    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const Places& before,
-                                                       const Places& after, bool evenUnmoved = false);
+    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const std::map<juce::int64, juce::int64>& successors,
+                                                       const Places& before, const Places& after, bool evenUnmoved = false);
 
     bool perform() override;
     bool undo() override;
@@ -47,10 +47,13 @@ private:
         Place before, after;
     };
 
-    StagePlacesAction (juce::ValueTree& document, std::vector<Change> changes);
+    StagePlacesAction (juce::ValueTree& document, const std::map<juce::int64, juce::int64>& successors,
+                       std::vector<Change> changes);
     void putInPlace (bool after);
 
     // The document member itself: the action acts on the document open when it runs.
     juce::ValueTree& document;
+    // The stage's own map: a slice made again since the step still takes the step's place.
+    const std::map<juce::int64, juce::int64>& successors;
     std::vector<Change> changes;
 };

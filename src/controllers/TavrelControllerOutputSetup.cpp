@@ -145,7 +145,7 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
     int continued = 0;
     std::vector<bool> oldContinued (oldSlices.size()), departedReturned (departed.size());
-    std::vector<std::pair<ArenaSlice*, juce::int64>> continuedIds;
+    std::vector<std::pair<ArenaSlice*, juce::int64>> continuedIds, placesTaken;
     std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>> oldScreenVotes;
 
     for (auto* screen : screens)
@@ -169,6 +169,8 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
                 if (! takePlace (*slice, *predecessor))
                     continue;
 
+                placesTaken.push_back ({ slice, predecessor->uid });
+
                 // A departed slice's return is no slice of the stage continued: not counted.
                 if (wasDeparted)
                 {
@@ -187,6 +189,10 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
     keepOldIds (parsed, oldScreens, continuedIds, oldScreenVotes);
     forgetGoneItems();
+
+    for (auto [slice, oldId] : placesTaken)
+        if (oldId > 0 && slice->uid != oldId)
+            successorUids[oldId] = slice->uid;
 
     // A slice that left, or shrank to nothing, leaves its place behind for its return; one
     // that stands on the stage again with an area needs none.
