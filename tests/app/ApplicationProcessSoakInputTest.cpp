@@ -57,9 +57,7 @@ struct ApplicationProcessSoakInput : ::testing::Test
         ASSERT_TRUE (pumpUntil ([&] { return user.mainWindow() != 0; }));
     }
 
-    /** Performs the line while the message loop runs, as the program's would, and does
-        what is given a third of a second into it. */
-    /** Performs the line; `meanwhile` runs once while it does: when `when` first holds, or
+    /** Performs the line while the message loop runs, as the program's would; `meanwhile` runs once while it does: when `when` first holds, or
         without one, 300 ms in. */
     Delivery perform (const juce::String& line, const std::function<void()>& meanwhile = {},
                       const std::function<bool()>& when = {})
@@ -79,6 +77,19 @@ struct ApplicationProcessSoakInput : ::testing::Test
         const auto delivered = done.get();
         pumpFor (100);
         return delivered;
+    }
+
+    /** Opens a popup menu over the window, its result going to `chosen`, and waits until
+        the soak sees it. */
+    bool openMenu (std::optional<int>& chosen)
+    {
+        const auto area = window.getScreenBounds();
+        juce::PopupMenu menu;
+        menu.addItem (1, "One");
+        menu.addItem (2, "Two");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
+                            [&chosen] (int result) { chosen = result; });
+        return pumpUntil ([&] { return user.dialog().first != 0; });
     }
 
     bool buttonHeld()
@@ -365,12 +376,7 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (takeDisplayFocus (window));
         std::optional<int> chosen;
-        juce::PopupMenu menu;
-        menu.addItem (1, "One");
-        menu.addItem (2, "Two");
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
-                            [&] (int result) { chosen = result; });
-        ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+        ASSERT_TRUE (openMenu (chosen)) << "no menu";
         const auto keys = window.keys;
 
         if (c.anotherProgramHasTheKeyboard)
@@ -436,12 +442,7 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoOutUnderAWindowManager)
 
     ASSERT_TRUE (takeDisplayFocus (window));
     std::optional<int> chosen;
-    juce::PopupMenu menu;
-    menu.addItem (1, "One");
-    menu.addItem (2, "Two");
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ area.getX() + 300, area.getY() + 200, 1, 1 }),
-                        [&] (int result) { chosen = result; });
-    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first != 0; })) << "no menu";
+    ASSERT_TRUE (openMenu (chosen)) << "no menu";
 
     EXPECT_EQ (perform ("dialog key Escape"), Delivery::delivered);
     EXPECT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 1000)) << "the menu never got the Escape";

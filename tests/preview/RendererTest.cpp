@@ -86,6 +86,19 @@ struct RendererHost
         state.verticesChanged = true;
     }
 
+    /** Hands over a guide filling the output, fully opaque. */
+    void handOverFullGuide (const juce::Image& guide)
+    {
+        auto& state = *preview.renderState;
+        const juce::ScopedLock sl (state.lock);
+        // Bottom-left, top-left, top-right, bottom-right of the image, v = 0 at its bottom.
+        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
+        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
+        state.guideImage = guide;
+        state.guideOpacity = 1.0f;
+        state.verticesChanged = true;
+    }
+
     juce::Component window;
     CountingPreview preview;
 };
@@ -243,15 +256,7 @@ TEST (OpenGLPreview, GuideLiesUprightOverTheSlices)
 
     RendererHost host;
     host.handOverFullQuad (160, 80);
-    {
-        auto& state = *host.preview.renderState;
-        const juce::ScopedLock sl (state.lock);
-        // Bottom-left, top-left, top-right, bottom-right of the image, v = 0 at its bottom.
-        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
-        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
-        state.guideImage = guide;
-        state.guideOpacity = 1.0f;
-    }
+    host.handOverFullGuide (guide);
     host.preview.renderState->syphonOutput = true;
 
     EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
@@ -278,15 +283,7 @@ TEST (OpenGLPreview, GuideWiderThanTheLargestTextureStillShows)
     juce::Image guide (juce::Image::ARGB, width, 8, true);
     guide.clear ({ 0, 0, width, 4 }, juce::Colours::white);
     guide.clear ({ 0, 4, width, 4 }, juce::Colours::black);
-    {
-        auto& state = *host.preview.renderState;
-        const juce::ScopedLock sl (state.lock);
-        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
-        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
-        state.guideImage = guide;
-        state.guideOpacity = 1.0f;
-        state.verticesChanged = true;
-    }
+    host.handOverFullGuide (guide);
 
     juce::Image seen;
     EXPECT_TRUE (waitForPreviewFrame ([] (const juce::Image& image)
@@ -323,15 +320,7 @@ TEST (OpenGLPreview, GuideShowsInItsColoursWhateverItsFormat)
         juce::Image guide (c.format, width, 8, true, juce::SoftwareImageType());
         guide.clear ({ 0, 0, width, 4 }, top);
         guide.clear ({ 0, 4, width, 4 }, bottom);
-        {
-            auto& state = *host.preview.renderState;
-            const juce::ScopedLock sl (state.lock);
-            state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
-            state.guide.indices = { 0, 1, 2, 2, 3, 0 };
-            state.guideImage = guide;
-            state.guideOpacity = 1.0f;
-            state.verticesChanged = true;
-        }
+        host.handOverFullGuide (guide);
 
         juce::Image seen;
         EXPECT_TRUE (waitForPreviewFrame ([&] (const juce::Image& image)
@@ -384,11 +373,7 @@ TEST (OpenGLPreview, GuideGoesUpOnlyWhenItChanges)
     auto handOver = [&]
     {
         host.handOverFullQuad (160, 80);
-        const juce::ScopedLock sl (state.lock);
-        state.guide.vertices = { -1, -1, 0, 0,   -1, 1, 0, 1,   1, 1, 1, 1,   1, -1, 1, 0 };
-        state.guide.indices = { 0, 1, 2, 2, 3, 0 };
-        state.guideImage = guide;
-        state.guideOpacity = 1.0f;
+        host.handOverFullGuide (guide);
     };
     auto taken = [&]
     {
