@@ -482,6 +482,10 @@ struct Framed
           frame (XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX() - left, area.getY() - top,
                                       (unsigned) (area.getWidth() + 2 * left), (unsigned) (area.getHeight() + top + left), 0, 0, 0))
     {
+        // The frame keeps its window where it put it, as a window manager's does: the
+        // framework moves its window back to its own idea of the place when it paints
+        // again after a pause, which would take it out of the frame's corner.
+        XSelectInput (display, frame, SubstructureRedirectMask);
         XMapWindow (display, frame);
         XReparentWindow (display, handle, frame, left, top);
         XSync (display, False);

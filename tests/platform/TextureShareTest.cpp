@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/file.h>
@@ -40,6 +41,24 @@ std::unique_ptr<TextureShareClient> connect (const juce::String& app, const juce
         if (description.appName == app && description.serverName == name)
             return TextureShareClient::create (description);
     return {};
+}
+
+/** The first line the descriptor gives within the time, without its end; what came
+    by then when it ends or the time runs out. */
+std::string firstLineOf (int fd, int timeoutMs)
+{
+    std::string line;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (char c = 0; line.find ('\n') == std::string::npos;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        pollfd readable { fd, POLLIN, 0 };
+        if (now >= end || ::poll (&readable, 1, (int) (end - now)) <= 0 || ::read (fd, &c, 1) != 1)
+            return line;
+        line += c;
+    }
+    line.pop_back();
+    return line;
 }
 
 }
@@ -490,16 +509,30 @@ TEST (TextureShare, ALargerFrameMovesTheServerToALargerEntry)
 
 TEST (TextureShare, AServerOfAnotherProgramIsSeenAndItsCrashIsNoticed)
 {
-    const pid_t publisher = ::fork();
+    // The publisher says so once its server is registered: from then on it is listed,
+    // however long the program took to start on a busy machine.
+    int output[2];
+    ASSERT_EQ (::pipe2 (output, O_CLOEXEC), 0);
+    pid_t publisher = ::fork();
     if (publisher == 0)
     {
+        ::dup2 (output[1], STDOUT_FILENO);
         ::execl (QUILLMERE_SHARE_TOOL_PATH, QUILLMERE_SHARE_TOOL_PATH, "publish", "--size", "64x32", (char*) nullptr);
         ::_exit (127);
     }
+    ::close (output[1]);
+    // Left running, it would publish into the tests after this one.
+    const juce::ScopeGuard stopPublisher { [&]
+    {
+        ::close (output[0]);
+        if (publisher > 0 && ::kill (publisher, SIGKILL) == 0)
+            ::waitpid (publisher, nullptr, 0);
+    } };
     ASSERT_GT (publisher, 0);
-    ASSERT_TRUE (pumpUntil ([] { return connect ("Arena", "Composition") != nullptr; }, 10000));
+    EXPECT_EQ (firstLineOf (output[0], 60000), "Publishing Arena - Composition at 64x32");
 
     auto client = connect ("Arena", "Composition");
+    ASSERT_NE (client, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return client->latestFrame() != nullptr; }));
     const auto image = client->latestFrame()->toImage();
     EXPECT_EQ (image.getWidth(), 64);
@@ -507,6 +540,7 @@ TEST (TextureShare, AServerOfAnotherProgramIsSeenAndItsCrashIsNoticed)
 
     ::kill (publisher, SIGKILL);
     ::waitpid (publisher, nullptr, 0);
+    publisher = -1;
     EXPECT_TRUE (pumpUntil ([&] { return ! client->isValid(); }, 1000));
     EXPECT_TRUE (TextureShareDirectory::shared().servers().empty());
     EXPECT_TRUE (TextureShareDirectory::folder().findChildFiles (juce::File::findFiles, false, "*.qmshare").isEmpty())
