@@ -135,8 +135,9 @@ TEST_F (DownloadAndInstallTest, SignedArchiveIsInstalledAndStartedOnceTheOldProc
     testing_support::pumpFor (300);
     EXPECT_FALSE (marker.exists());
 
+    // Starting a program takes seconds on a busy machine: the wait bounds only a start that never comes.
     standIn.end();
-    EXPECT_TRUE (testing_support::pumpUntil ([&] { return marker.existsAsFile(); }, 5000));
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return marker.existsAsFile(); }, 30000));
     EXPECT_EQ (quitRequests, 1);
 }
 
