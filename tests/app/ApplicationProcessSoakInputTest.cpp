@@ -564,6 +564,48 @@ TEST (SoakActions, AClickPastLandsWhereTheMainWindowShows)
     }
 }
 
+// A window of the program over the main window (the preview) takes what is pressed under
+// it: the main window's actions press only where it shows, however little does.
+TEST (SoakActions, TheMainWindowsActionsPressWhereItShows)
+{
+    const juce::Rectangle<int> window (1200, 800);
+    struct Case { const char* what; juce::RectangleList<int> over; };
+    const Case cases[] = {
+        { "nothing over it", {} },
+        { "the preview over the stage", juce::Rectangle<int> (300, 200, 640, 360) },
+        { "the preview and another window", [] { juce::RectangleList<int> r (juce::Rectangle<int> (300, 200, 640, 360));
+                                                  r.add ({ 0, 0, 400, 800 }); return r; }() },
+        { "all but the bottom-left pixel", [] { juce::RectangleList<int> r (juce::Rectangle<int> (0, 0, 1200, 799));
+                                                r.add ({ 1, 799, 1199, 1 }); return r; }() },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::RectangleList<int> shown (window);
+        shown.subtract (c.over);
+        SoakActions actions (7, SoakTargets (window, GeneratedShow (GeneratedShow::Size::small, 7)));
+        int presses = 0;
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto line = actions.next (c.over);
+            juce::Point<int> pointer { -1, -1 };
+            for (auto segment : juce::StringArray::fromTokens (line.upToFirstOccurrenceOf ("\n", false, false), ";", ""))
+            {
+                const auto words = juce::StringArray::fromTokens (segment.trim(), " ", "");
+                if (words[0] == "move")
+                    pointer = window.withSize (window.getWidth() - 1, window.getHeight() - 1)
+                                    .getConstrainedPoint ({ words[1].getIntValue(), words[2].getIntValue() });
+                else if (words[0] == "click" || words[0] == "mousedown")
+                {
+                    ++presses;
+                    EXPECT_TRUE (shown.containsPoint (pointer)) << line;
+                }
+            }
+        }
+        EXPECT_GT (presses, 100);
+    }
+}
+
 // A dialog that closes under a line before any of its keys or buttons went out leaves
 // the line not sent; once one went out, the rest of the line is lost.
 TEST_F (ApplicationProcessSoakInput, ALineWhoseWindowWentBeforeAnythingWasSentIsNotSent)

@@ -80,7 +80,7 @@ public:
                                                   : actions.forDialog (open.second, x.geometry (open.first), user.covered (open.first)));
             }
             else
-                lines.addLines (actions.next());
+                lines.addLines (actions.next (user.areasOver (user.mainWindow())));
             if (user.dialog().first == 0)
                 dialogOpenFor = 0;
 

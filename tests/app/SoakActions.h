@@ -52,15 +52,17 @@ class SoakActions
 public:
     SoakActions (std::uint32_t seed, SoakTargets where) : random (seed), targets (std::move (where)) {}
 
-    /** The next action for the main window. */
-    juce::String next()
+    /** The next action for the main window, pressed where it shows: `over` is where the
+        program's other windows (the preview) lie over it, and would take the press. */
+    juce::String next (const juce::RectangleList<int>& over = {})
     {
+        hidden = over;
         const int roll = between (0, 99);
-        if (roll < 20) return click (anywhere(), "1");
-        if (roll < 36) return click (control(), "1");
+        if (roll < 20) return click (whereShown ([this] { return anywhere(); }), "1");
+        if (roll < 36) return click (whereShown ([this] { return control(); }), "1");
         if (roll < 44) return modifiedClick();
-        if (roll < 48) return click (between (0, 1) ? stagePoint() : panelPoint(), "3");
-        if (roll < 51) return moveTo (control()) + " ; click --repeat 2 --delay 90 1";
+        if (roll < 48) return click (whereShown ([this] { return between (0, 1) ? stagePoint() : panelPoint(); }), "3");
+        if (roll < 51) return moveTo (whereShown ([this] { return control(); })) + " ; click --repeat 2 --delay 90 1";
         if (roll < 63) return drag ("1", between (0, 2) == 0);
         if (roll < 66) return drag ("2", true);
         if (roll < 68) return "keydown space ; " + drag ("1", true) + " ; keyup space";
@@ -80,27 +82,10 @@ public:
         none of it to click. */
     juce::String clickPast (const juce::RectangleList<int>& over)
     {
-        juce::RectangleList<int> shown (juce::Rectangle<int> (targets.width, targets.height));
-        shown.subtract (over);
-        if (shown.isEmpty())
+        hidden = over;
+        if (shown().isEmpty())
             return {};
-        // The pointer is kept inside the window, as the line is carried out.
-        const juce::Rectangle<int> window (targets.width - 1, targets.height - 1);
-        for (int attempt = 0; attempt < 20; ++attempt)
-            if (const auto p = window.getConstrainedPoint (between (0, 1) ? anywhere() : control()); shown.containsPoint (p))
-                return click (p, "1");
-        // Of a main window all but covered, any pixel of what shows, each alike.
-        int pixels = 0;
-        for (auto& r : shown)
-            pixels += r.getWidth() * r.getHeight();
-        auto pixel = between (0, pixels - 1);
-        for (auto& r : shown)
-        {
-            if (pixel < r.getWidth() * r.getHeight())
-                return click (r.getPosition() + juce::Point<int> (pixel % r.getWidth(), pixel / r.getWidth()), "1");
-            pixel -= r.getWidth() * r.getHeight();
-        }
-        return {};
+        return click (whereShown ([this] { return between (0, 1) ? anywhere() : control(); }), "1");
     }
 
     /** An action for the dialog, menu or file chooser of that title and size that is open;
@@ -134,6 +119,39 @@ public:
     }
 
 private:
+    juce::RectangleList<int> shown() const
+    {
+        juce::RectangleList<int> area (juce::Rectangle<int> (targets.width, targets.height));
+        area.subtract (hidden);
+        return area;
+    }
+
+    /** A point `pick` gives where the main window shows, or of a main window all but
+        covered, any pixel of what shows, each alike. Kept inside the window, as the line
+        is carried out. */
+    template <typename Pick>
+    juce::Point<int> whereShown (Pick&& pick)
+    {
+        if (hidden.isEmpty())
+            return pick();
+        const auto area = shown();
+        const juce::Rectangle<int> window (targets.width - 1, targets.height - 1);
+        for (int attempt = 0; attempt < 20; ++attempt)
+            if (const auto p = window.getConstrainedPoint (pick()); area.containsPoint (p))
+                return p;
+        int pixels = 0;
+        for (auto& r : area)
+            pixels += r.getWidth() * r.getHeight();
+        auto pixel = between (0, pixels - 1);
+        for (auto& r : area)
+        {
+            if (pixel < r.getWidth() * r.getHeight())
+                return r.getPosition() + juce::Point<int> (pixel % r.getWidth(), pixel / r.getWidth());
+            pixel -= r.getWidth() * r.getHeight();
+        }
+        return pick();
+    }
+
     // A range a small window leaves empty is its low end: an upside-down one would send
     // the distribution into endless recursion. (The user keeps the pointer in the window.)
     int between (int low, int high) { return std::uniform_int_distribution<int> (low, std::max (low, high)) (random); }
@@ -190,7 +208,7 @@ private:
     juce::String modifiedClick()
     {
         const auto modifier = pickOf ({ "shift", "ctrl", "alt", "ctrl+shift" });
-        juce::Point<int> p = between (0, 2) == 0 ? control() : (between (0, 1) ? stagePoint() : panelPoint());
+        const auto p = whereShown ([this] { return between (0, 2) == 0 ? control() : (between (0, 1) ? stagePoint() : panelPoint()); });
         juce::String line = moveTo (p);
         for (auto& m : juce::StringArray::fromTokens (modifier, "+", ""))
             line << " ; keydown " << m;
@@ -202,8 +220,11 @@ private:
 
     juce::String drag (const char* button, bool longDrag)
     {
-        const int roll = between (0, 9);
-        const auto from = roll < 6 ? stagePoint() : (roll < 8 ? panelPoint() : control());
+        const auto from = whereShown ([this]
+        {
+            const int roll = between (0, 9);
+            return roll < 6 ? stagePoint() : (roll < 8 ? panelPoint() : control());
+        });
         const int reach = longDrag ? 400 : 25;
         const auto to = jitter (from, reach);
         juce::String line = moveTo (from) + " ; mousedown " + button;
@@ -215,7 +236,7 @@ private:
 
     juce::String wheel()
     {
-        const auto where = between (0, 3) == 0 ? panelPoint() : stagePoint();
+        const auto where = whereShown ([this] { return between (0, 3) == 0 ? panelPoint() : stagePoint(); });
         const auto modifier = pickOf ({ "", "", "ctrl", "shift" });
         juce::String line = moveTo (where);
         if (modifier.isNotEmpty())
@@ -248,7 +269,7 @@ private:
 
     juce::String typeIntoField()
     {
-        const auto field = between (0, 3) == 0 ? control() : (between (0, 1) ? inspectorPoint() : anywhere());
+        const auto field = whereShown ([this] { return between (0, 3) == 0 ? control() : (between (0, 1) ? inspectorPoint() : anywhere()); });
         auto line = between (0, 5) == 0 ? moveTo (field) + " ; click --repeat 2 --delay 90 1" : click (field, "1");
         line << " ; type " << encode (text());
         return line + "\nkey " + pickOf ({ "Return", "Return", "Tab", "Escape", "shift+Tab", "space" });
@@ -263,5 +284,6 @@ private:
 
     std::mt19937 random;
     SoakTargets targets;
+    juce::RectangleList<int> hidden;
 };
 }

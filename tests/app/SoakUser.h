@@ -196,7 +196,7 @@ public:
     static constexpr int enoughToJudgeAKind = 3;
 
     /** The soak fails when more than this share of all lines sent, in percent, were lost:
-        by chance one run in 100 000; a preview window over the stage loses more (see the README). */
+        by chance one run in 100 000 (see the README). */
     static constexpr int mostLostOfAll = 10;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
