@@ -892,3 +892,24 @@ TEST (SetupHistory, UndoAndRedoOfADragMoveTheSliceThatContinuesTheDraggedOne)
           { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; } }, 2999 },
     });
 }
+
+// The ids the media server gives can turn back, chain, or come again on another slice: the
+// step still moves the slice that continues the dragged one, and that one alone.
+TEST (SetupHistory, UndoAndRedoFollowTheDraggedSliceThroughIdsMadeAgain)
+{
+    using setup_history::Show;
+    const auto zulu = [] (Show& s, juce::int64 uid)
+    {
+        s.screens[0].slices.push_back (setup_history::showSlice (uid, "Zulu", { 160, 840, 200, 200 }));
+    };
+    expectTheDragFollowsAlpha ({
+        { "Alpha takes another id and then its own again",
+          { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; }, [] (Show&) {} }, 2001 },
+        { "Alpha takes another id, goes, and comes back under a third",
+          { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; }, [] (Show& s) { removeSlice (s, 2001); },
+            [] (Show& s) { sliceOf (s, 2001)->uid = 3999; } }, 3999 },
+        { "a new slice takes the id Alpha left",
+          { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; },
+            [&] (Show& s) { sliceOf (s, 2001)->uid = 2999; zulu (s, 2001); } }, 2999 },
+    });
+}
