@@ -775,3 +775,25 @@ TEST (SoakActions, ActionsForAnyWindowStayInsideIt)
             return true;
         }), "") << size.toString();
 }
+
+// A main window the program's other windows cover whole shows nowhere to press: its
+// actions then press nothing that another window would take.
+TEST (SoakActions, AMainWindowCoveredWholeGetsNoPresses)
+{
+    const juce::Rectangle<int> window (1200, 800);
+    for (const auto& over : { juce::RectangleList<int> (window),
+                              [] { juce::RectangleList<int> r (juce::Rectangle<int> (0, 0, 600, 800));
+                                   r.add ({ 600, 0, 600, 800 }); return r; }() })
+    {
+        SoakActions actions (7, SoakTargets (window, GeneratedShow (GeneratedShow::Size::small, 7)));
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto line = actions.next (over);
+            for (auto segment : juce::StringArray::fromTokens (line, ";\n", ""))
+            {
+                const auto word = juce::StringArray::fromTokens (segment.trim(), " ", "")[0];
+                EXPECT_TRUE (word != "click" && word != "mousedown") << line;
+            }
+        }
+    }
+}
