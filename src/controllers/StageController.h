@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "document/AdvancedOutputScreen.h"
 #include "model/ArenaScreen.h"
@@ -46,9 +47,10 @@ public:
     /** Slices that left the setup, or shrank to nothing, each with the last place it had on
         the stage: one that comes back takes it again. */
     juce::OwnedArray<ArenaSlice> departedSlices;
-    /** For a slice the setup made again under another id, the id of the slice that continues
-        it: a step of the history recorded before still moves that slice. */
-    std::map<juce::int64, juce::int64> successorUids;
+    /** The ids slices were made again under, old to new, a map for each reading of the setup
+        in the order they came: a step of the history recorded before follows its slice
+        through those that came after it. */
+    std::vector<std::map<juce::int64, juce::int64>> uidsMadeAgain;
     int compositionWidth = 0;
     int compositionHeight = 0;
     float zoom = 1.0f;

@@ -3,8 +3,6 @@
 #include "model/DocumentIds.h"
 #include "model/SlicePlacement.h"
 
-#include <set>
-
 namespace
 {
 bool isSliceNode (const juce::ValueTree& node)
@@ -56,26 +54,6 @@ bool samePlace (const StagePlacesAction::Place& before, const StagePlacesAction:
     const auto placed = placeFor (after.bounds, after.composition, before);
     return placed.has_value() && transformToValueTree (*placed).isEquivalentTo (transformToValueTree (after.transform));
 }
-// The slice of a uid as it stands now: its own, else the one that continues it, maybe made
-// again more than once; a chain that turns back ends.
-template <typename Nodes>
-typename Nodes::iterator findStanding (Nodes& nodes, const std::map<juce::int64, juce::int64>& successors, juce::int64 uid)
-{
-    auto found = nodes.find (uid);
-
-    for (std::set<juce::int64> followed { uid }; found == nodes.end();)
-    {
-        const auto next = successors.find (uid);
-
-        if (next == successors.end() || ! followed.insert (next->second).second)
-            break;
-
-        uid = next->second;
-        found = nodes.find (uid);
-    }
-
-    return found;
-}
 } // namespace
 
 StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document)
@@ -109,8 +87,7 @@ StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<Ar
     return places;
 }
 
-std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document,
-                                                               const std::map<juce::int64, juce::int64>& successors,
+std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const IdsMadeAgain& madeAgain,
                                                                const Places& before, const Places& after, bool evenUnmoved)
 {
     std::vector<Change> changes;
@@ -122,13 +99,13 @@ std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& 
     if (changes.empty() && ! evenUnmoved)
         return nullptr;
 
-    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, successors, std::move (changes)));
+    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, madeAgain, std::move (changes)));
 }
 
-StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange,
-                                      const std::map<juce::int64, juce::int64>& successorsOnStage,
+StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdsMadeAgain& idsMadeAgain,
                                       std::vector<Change> changesToKeep)
-    : document (documentToChange), successors (successorsOnStage), changes (std::move (changesToKeep))
+    : document (documentToChange), madeAgain (idsMadeAgain), madeAgainBefore (idsMadeAgain.size()),
+      changes (std::move (changesToKeep))
 {
 }
 
@@ -142,6 +119,16 @@ bool StagePlacesAction::undo()
 {
     putInPlace (false);
     return true;
+}
+
+juce::int64 StagePlacesAction::idNow (juce::int64 uid) const
+{
+    // Only what came after the step: an id given up before it may name another slice now.
+    for (auto i = madeAgainBefore; i < madeAgain.size(); ++i)
+        if (const auto next = madeAgain[i].find (uid); next != madeAgain[i].end())
+            uid = next->second;
+
+    return uid;
 }
 
 int StagePlacesAction::getSizeInUnits()
@@ -162,7 +149,7 @@ void StagePlacesAction::putInPlace (bool after)
 
     for (auto& change : changes)
     {
-        const auto found = findStanding (nodes, successors, change.uid);
+        const auto found = nodes.find (idNow (change.uid));
 
         if (found == nodes.end())
             continue;

@@ -9,9 +9,9 @@
 
 /** An edit of where the stage's slices stand, recorded as their places alone, before and
     after, by uid. Undo and redo put each slice in its place in whatever stage the document
-    holds by then (the setup may have been read again meanwhile): on its screen when it
-    stands there with an area, else where the departed slices keep it, else the slice that
-    continues it under another id; a slice the stage no longer knows is passed over. The document is written without the undo manager, so a
+    holds by then (the setup may have been read again meanwhile), under the id it has by
+    then: on its screen when it stands there with an area, else where the departed slices
+    keep it; a slice the stage no longer knows is passed over. The document is written without the undo manager, so a
     step costs what it moved, not the whole stage. */
 class StagePlacesAction : public juce::UndoableAction
 {
@@ -33,7 +33,9 @@ public:
 
     /** The action from one stage's places to another's over the document, or none when no
         slice that stands in both moved, unless the step is wanted anyway (a relink is one). */
-    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const std::map<juce::int64, juce::int64>& successors,
+    using IdsMadeAgain = std::vector<std::map<juce::int64, juce::int64>>;
+
+    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const IdsMadeAgain& madeAgain,
                                                        const Places& before, const Places& after, bool evenUnmoved = false);
 
     bool perform() override;
@@ -47,13 +49,15 @@ private:
         Place before, after;
     };
 
-    StagePlacesAction (juce::ValueTree& document, const std::map<juce::int64, juce::int64>& successors,
-                       std::vector<Change> changes);
+    StagePlacesAction (juce::ValueTree& document, const IdsMadeAgain& madeAgain, std::vector<Change> changes);
+    /** The id the slice of a step's id has now. */
+    juce::int64 idNow (juce::int64 uid) const;
     void putInPlace (bool after);
 
     // The document member itself: the action acts on the document open when it runs.
     juce::ValueTree& document;
-    // The stage's own map: a slice made again since the step still takes the step's place.
-    const std::map<juce::int64, juce::int64>& successors;
+    // The stage's own record: a slice made again since the step still takes the step's place.
+    const IdsMadeAgain& madeAgain;
+    const size_t madeAgainBefore;
     std::vector<Change> changes;
 };

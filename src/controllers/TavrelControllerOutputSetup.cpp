@@ -190,9 +190,14 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
     keepOldIds (parsed, oldScreens, continuedIds, oldScreenVotes);
     forgetGoneItems();
 
+    std::map<juce::int64, juce::int64> madeAgain;
+
     for (auto [slice, oldId] : placesTaken)
         if (oldId > 0 && slice->uid != oldId)
-            successorUids[oldId] = slice->uid;
+            madeAgain[oldId] = slice->uid;
+
+    if (! madeAgain.empty())
+        uidsMadeAgain.push_back (std::move (madeAgain));
 
     // A slice that left, or shrank to nothing, leaves its place behind for its return; one
     // that stands on the stage again with an area needs none.

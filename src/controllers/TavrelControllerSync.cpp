@@ -112,7 +112,7 @@ void TavrelController::storeStage (bool evenUnmoved)
     // Only the places are recorded: the screens and slices are the setup's, which no undo
     // brings back, and a step holds what it moved, not the whole stage.
     if (auto* undo = recorder())
-        if (auto moved = StagePlacesAction::between (document, successorUids, StagePlacesAction::placesIn (document),
+        if (auto moved = StagePlacesAction::between (document, uidsMadeAgain, StagePlacesAction::placesIn (document),
                                                      StagePlacesAction::placesOf (screens, departedSlices, { compositionWidth, compositionHeight }),
                                                      evenUnmoved))
             undo->perform (moved.release());
@@ -267,7 +267,7 @@ void TavrelController::resetFromDocument()
 
     // No step is left that could name a slice made again since.
     if (opening)
-        successorUids.clear();
+        uidsMadeAgain.clear();
 
     // Every screen, slice, look, focal and the guide are replaced here; until the
     // listeners have had onReset they may still hold the deleted ones, so nothing

@@ -57,6 +57,9 @@ public:
     juce::String next (const juce::RectangleList<int>& over = {})
     {
         hidden = over;
+        // Of a main window covered whole, only the keys reach it.
+        if (! hidden.isEmpty() && shown().isEmpty())
+            return key();
         const int roll = between (0, 99);
         if (roll < 20) return click (whereShown ([this] { return anywhere(); }), "1");
         if (roll < 36) return click (whereShown ([this] { return control(); }), "1");
