@@ -120,9 +120,12 @@ qm_start_display() {
         export DISPLAY=$QUILLMERE_TEST_DISPLAY
     else
         # Xvfb picks a free number itself and writes it to that descriptor once it is up.
+        # It is kept from resetting when its last client goes: another Xvfb that tries the
+        # same number meanwhile takes away its socket file, the reset then makes the
+        # listener anew, and a client that comes just then finds no server.
         local number_file
         number_file=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
         QM_XVFB_PID=$!
         for _ in $(seq 100); do
             [ -s "$number_file" ] || ! kill -0 "$QM_XVFB_PID" 2>/dev/null && break
