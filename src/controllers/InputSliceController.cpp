@@ -1,5 +1,6 @@
 #include "InputSliceController.h"
 
+#include "document/BoundedFile.h"
 #include "document/FileLess.h"
 #include "document/XmlFiles.h"
 
@@ -40,7 +41,7 @@ void InputSliceController::reloadInputSlices()
 
     for (const auto& file : files)
     {
-        auto root = XmlFiles::parseFile (file);
+        auto root = XmlFiles::parseFile (file, BoundedFile::presetBytes);
 
         if (root != nullptr && root->getTagName().equalsIgnoreCase ("input"))
             presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(),

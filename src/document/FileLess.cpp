@@ -1,5 +1,6 @@
 #include "FileLess.h"
 #include "AtomicFileWrite.h"
+#include "BoundedFile.h"
 #include "XmlFiles.h"
 #include "PreferencesFile.h"
 #include "app/ApplicationInfo.h"
@@ -709,7 +710,7 @@ void FileLess::loadLastUsedFile()
 
 FileLess::DocumentRead FileLess::readDocument (const juce::File& file, const juce::String& minimumVersion)
 {
-    auto root = XmlFiles::parseFile (file);
+    auto root = XmlFiles::parseFile (file, BoundedFile::showBytes);
 
     if (root == nullptr || root->getTagName() != documentTag)
         return { {}, "Oh no! Load error...",

@@ -1,4 +1,5 @@
 #include "ImageFiles.h"
+#include "BoundedFile.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -446,16 +447,13 @@ juce::Image decode (juce::InputStream& in, juce::int64 mostPixels)
 
 juce::Image decodeFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
+    auto stream = BoundedFile::open (file, BoundedFile::imageBytes);
 
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
+    if (stream == nullptr)
         return {};
 
     // The libraries ask for a few bytes at a time.
-    juce::BufferedInputStream in (stream, 1 << 16);
+    juce::BufferedInputStream in (*stream, 1 << 16);
     return decode (in);
 }
 }

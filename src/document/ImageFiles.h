@@ -27,6 +27,7 @@ constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
     scans than its size can hold (the stream's length is taken as the file's size). */
 juce::Image decode (juce::InputStream& in, juce::int64 mostPixels = maxPixels);
 
-/** Decodes a file as decode does; a null image when it is missing or a folder. */
+/** Decodes a file as decode does; a null image when it is missing or no regular file
+    (see BoundedFile). */
 juce::Image decodeFile (const juce::File& file);
 }

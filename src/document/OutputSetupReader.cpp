@@ -1,5 +1,6 @@
 #include "OutputSetupReader.h"
 
+#include "BoundedFile.h"
 #include "StageIds.h"
 #include "XmlFiles.h"
 
@@ -250,7 +251,7 @@ juce::File findOutputSetupFile (const juce::File& resolumeFolder)
     if (! candidate.existsAsFile())
         return {};
 
-    auto root = XmlFiles::parseFile (candidate);
+    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
 
     if (root == nullptr)
         return {};
@@ -286,7 +287,7 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile);
+    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
     return root != nullptr ? readCompositionSize (*root) : defaultCompositionSize;
 }
 
@@ -308,7 +309,7 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
 
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile);
+    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
     return root != nullptr ? parseScreens (*root) : juce::Array<AdvancedOutputScreen>();
 }
 
