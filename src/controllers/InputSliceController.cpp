@@ -2,6 +2,7 @@
 
 #include "document/BoundedFile.h"
 #include "document/FileLess.h"
+#include "document/ShowRange.h"
 #include "document/XmlFiles.h"
 
 namespace
@@ -43,9 +44,13 @@ void InputSliceController::reloadInputSlices()
     {
         auto root = XmlFiles::parseFile (file, BoundedFile::presetBytes);
 
-        if (root != nullptr && root->getTagName().equalsIgnoreCase ("input"))
-            presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(),
-                                                juce::ValueTree::fromXml (*root) });
+        if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("input"))
+            continue;
+
+        auto tree = juce::ValueTree::fromXml (*root);
+
+        if (ShowRange::checkPreset (tree).isEmpty())
+            presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(), tree });
     }
 }
 

@@ -10,7 +10,9 @@ public:
     InputSliceController();
 
     /** Rebuilds the presets from every "*.xml" below the folder whose root is "input"
-        (any letter case). Files that are not such presets are skipped silently. */
+        (any letter case). Files that are not such presets are skipped silently, as are
+        those that are no regular file, larger than a preset may be or hold values off
+        the stage (ShowRange). */
     void reloadInputSlices();
 
     /** The "name" of every child of every preset called roifile, in order. */

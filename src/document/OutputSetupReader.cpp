@@ -1,6 +1,7 @@
 #include "OutputSetupReader.h"
 
 #include "BoundedFile.h"
+#include "ShowRange.h"
 #include "StageIds.h"
 #include "XmlFiles.h"
 
@@ -37,6 +38,20 @@ juce::Array<const juce::XmlElement*> childrenNamed (const juce::XmlElement& pare
 int intAttribute (const juce::XmlElement& element, const juce::String& name, const juce::String& defaultText = "0")
 {
     return XmlFiles::readInt (element.getStringAttribute (name, defaultText));
+}
+
+/** An integer attribute within [lowest, highest]; the fallback when it is outside. */
+int intAttributeWithin (const juce::XmlElement& element, const juce::String& name, int lowest, int highest,
+                        int fallback, const juce::String& defaultText = "0")
+{
+    const auto value = intAttribute (element, name, defaultText);
+    return value >= lowest && value <= highest ? value : fallback;
+}
+
+/** A name as the reader keeps it: cut short past the longest name a show holds. */
+juce::String nameAttribute (const juce::XmlElement& element, const juce::String& name, const juce::String& defaultText = {})
+{
+    return ShowRange::clampedName (element.getStringAttribute (name, defaultText));
 }
 
 float floatAttribute (const juce::XmlElement& element, const juce::String& name)
@@ -127,7 +142,7 @@ void readParameters (AdvancedOutputSlice& slice, const juce::XmlElement& element
                 auto name = param->getStringAttribute ("name");
 
                 if (name == "Name")
-                    slice.name = param->getStringAttribute ("value", "Slice");
+                    slice.name = nameAttribute (*param, "value", "Slice");
                 else if (name == "Enabled")
                     slice.enabled = intAttribute (*param, "value", "1") != 0;
             }
@@ -136,13 +151,13 @@ void readParameters (AdvancedOutputSlice& slice, const juce::XmlElement& element
         {
             for (auto* param : childrenNamed (*params, "Param"))
                 if (param->getStringAttribute ("name") == "Flip")
-                    slice.flip = intAttribute (*param, "value");
+                    slice.flip = intAttributeWithin (*param, "value", 0, 3, 0);
         }
         else if (group == "Input" && isDmx)
         {
             for (auto* entry : params->getChildIterator())
                 if (entry->getStringAttribute ("name") == "Fixture")
-                    slice.fixture = entry->getStringAttribute ("value");
+                    slice.fixture = nameAttribute (*entry, "value");
         }
     }
 }
@@ -182,7 +197,7 @@ AdvancedOutputSlice readSlice (const juce::XmlElement& element)
 AdvancedOutputScreen readScreen (const juce::XmlElement& element)
 {
     AdvancedOutputScreen screen;
-    screen.name = element.getStringAttribute ("name");
+    screen.name = nameAttribute (element, "name");
     screen.uniqueId = XmlFiles::readInt64 (element.getStringAttribute ("uniqueId"));
 
     if (auto* params = firstChild (&element, "Params"))
@@ -197,8 +212,8 @@ AdvancedOutputScreen readScreen (const juce::XmlElement& element)
 
     if (auto* device = firstChild (&element, "OutputDevice"))
     {
-        screen.outputWidth = intAttribute (*device, "width");
-        screen.outputHeight = intAttribute (*device, "height");
+        screen.outputWidth = intAttributeWithin (*device, "width", 0, ShowRange::stageSide, 0);
+        screen.outputHeight = intAttributeWithin (*device, "height", 0, ShowRange::stageSide, 0);
     }
 
     return screen;
@@ -282,7 +297,9 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root)
     if (size == nullptr)
         return defaultCompositionSize;
 
-    return { intAttribute (*size, "width", "1920"), intAttribute (*size, "height", "1080") };
+    // A side off the stage is taken as missing.
+    return { intAttributeWithin (*size, "width", 1, ShowRange::stageSide, defaultCompositionSize.x, "1920"),
+             intAttributeWithin (*size, "height", 1, ShowRange::stageSide, defaultCompositionSize.y, "1080") };
 }
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
@@ -315,6 +332,10 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
 
 juce::Point<float> readPoint (const juce::XmlElement& element)
 {
-    return { XmlFiles::readFloat (element.getStringAttribute ("x", "0.0")),
-             XmlFiles::readFloat (element.getStringAttribute ("y", "0.0")) };
+    auto coordinate = [&element] (const char* name)
+    {
+        return juce::jlimit (ShowRange::setupFrom, ShowRange::setupTo, XmlFiles::readFloat (element.getStringAttribute (name, "0.0")));
+    };
+
+    return { coordinate ("x"), coordinate ("y") };
 }

@@ -15,7 +15,8 @@ juce::File getResolumeDocumentsFolder();
     would lead out of the presets folder. */
 juce::File findOutputSetupFile (const juce::File& resolumeFolder);
 
-/** The composition size; 1920 x 1080 when the file or its entry is missing. */
+/** The composition size; 1920 x 1080 when the file or its entry is missing, and in each
+    direction that the file gives a size off the stage (below 1 or beyond 92,680). */
 juce::Point<int> readCompositionSize (const juce::File& setupFile);
 juce::Point<int> readCompositionSize (const juce::XmlElement& root);
 
@@ -25,5 +26,7 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
 
-/** The element's "x" and "y" as a point ("0.0" when missing). */
+/** The element's "x" and "y" as a point ("0.0" when missing), each clamped to the
+    composition's largest frame grown by its side on every side. Names are cut short,
+    flips outside 0 to 3 read as 0, output sizes off the stage as 0. */
 juce::Point<float> readPoint (const juce::XmlElement& element);

@@ -4,6 +4,7 @@
 // program opens it and must cost little (time and memory measured), never block, and leave
 // the show on disk as it was.
 #include "ControllerTestSupport.h"
+#include "document/ShowRange.h"
 #include "look/DialogManager.h"
 
 #include <fcntl.h>
@@ -169,6 +170,20 @@ TEST (HostileFiles, AShowThatCantBeHeldIsRefusedCheaplyAndLeftAsItIs)
         { "a link to a device", [&] { linkToDevice (show); } },
         { "a show larger than 64 MiB (a look's name fills it)",
           text (withLooks (plain, "<Look name=\"" + filler ("N", 65 << 20) + "\" uid=\"1\" x=\"1920\" y=\"1080\"/>")) },
+        { "10,000 looks", text (withLooks (plain, lookNodes (10000))) },
+        { "17 looks", text (withLooks (plain, lookNodes (17))) },
+        { "a composition of -2147483648 x 2147483647",
+          text (with (plain, "x=\"1920\" y=\"1080\"/>", "x=\"-2147483648\" y=\"2147483647\"/>")) },
+        { "a content size beyond the stage", text (withLooks (plain, "<Look name=\"Wide\" uid=\"1\" x=\"92681\" y=\"1080\"/>")) },
+        { "a focal whose outline reaches 3e38",
+          text (withLooks (plain, "<Look name=\"Far\" uid=\"1\" x=\"1920\" y=\"1080\"><focals><slice name=\"Focal 1\" uid=\"21\">"
+                                  "<shape path=\"m 0 0 l 1920 0 1920 1080 0 1080 z\"><transform t=\"1e35,0,46000,0,1,46000\" r=\"0\"/></shape>"
+                                  "<focal distribution=\"0\" flip=\"0\" extend=\"0\" cover=\"0\"><excluded/></focal></slice></focals></Look>")) },
+        { "an outline that is not finite",
+          text (with (plain, "<transform t=\"1,0,0,0,1,0\"", "<transform t=\"1,0,1e39,0,1,0\"")) },
+        { "a flip of 7", text (with (plain, "flip=\"0\"", "flip=\"7\"")) },
+        { "a guide's opacity of 2",
+          text (with (plain, "</Quillmere>", "<bgImage name=\"Background Guide\" uid=\"31\" file=\"/nowhere.png\" opacity=\"2\"/></Quillmere>")) },
     };
 
     for (auto& c : cases)
@@ -193,6 +208,64 @@ TEST (HostileFiles, AShowThatCantBeHeldIsRefusedCheaplyAndLeftAsItIs)
     EXPECT_EQ (bytesOf (show), before);
 }
 
+// Load says what it always says of a file that is no show, and changes nothing.
+TEST (HostileFiles, LoadRefusesAShowThatCantBeHeldWithTheLoadError)
+{
+    installResolumeSetup();
+    TavrelController controller;
+    const auto current = controller.currentFile;
+    const auto chosen = appFolder().getChildFile ("chosen.xml");
+
+    const auto plain = writtenShow();
+
+    for (auto text : { withLooks (plain, lookNodes (17)), with (plain, "x=\"1920\" y=\"1080\"/>", "x=\"0\" y=\"-5\"/>") })
+    {
+        writeFixture (chosen, text);
+        EXPECT_FALSE (controller.loadChosenFile (chosen, {}));
+
+        auto* dialog = dynamic_cast<DialogComponent*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->titleLabel.getText(), "Oh no! Load error...");
+        EXPECT_EQ (DialogManager::getInstance()->currentMessage,
+                   "I couldn't read that file. Are you sure it's a valid Quillmere document?");
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+        DialogManager::getInstance()->currentMessage.clear();
+        EXPECT_EQ (controller.currentFile, current);
+    }
+}
+
+// A name the user pasted at any length is cut short, not refused.
+TEST (HostileFiles, AShowsLongNamesAreCutShort)
+{
+    const auto show = installLastUsedDocument (withLooks (writtenShow(), lookNodes (1, filler ("N", 8 << 20))));
+
+    const auto cost = costHere ([&]
+    {
+        TavrelController controller;
+        return controller.currentFile == show && controller.looks.size() == 1
+               && controller.looks[0]->name == juce::String::repeatedString ("N", ShowRange::longestName);
+    });
+
+    EXPECT_EQ (cost.ended, "");
+    expectCheap (cost, "an 8 MB name");
+}
+
+// A show holding the most the program gives still opens: the checks refuse only what no
+// edit and no setup could make.
+TEST (HostileFiles, AShowAtTheEdgesOfTheRangeOpens)
+{
+    auto edges = withLooks (writtenShow(), lookNodes (ShowRange::mostLooks - 1)
+                                               + "<Look name=\"Edge\" uid=\"9\" x=\"92680\" y=\"1\"><focals><slice name=\"Focal 1\" uid=\"21\">"
+                                                 "<shape path=\"m 0 0 l 92680 0 92680 1 0 1 z\"><transform t=\"2,0,-92680,0,1,185360\" r=\"3\"/></shape>"
+                                                 "<focal distribution=\"1\" flip=\"3\" extend=\"2\" cover=\"1\"><excluded/></focal></slice></focals></Look>");
+    const auto show = installLastUsedDocument (edges);
+
+    TavrelController controller;
+    EXPECT_EQ (controller.currentFile, show);
+    EXPECT_EQ (controller.looks.size(), ShowRange::mostLooks);
+}
+
 //==============================================================================
 // The output setup: one that is no regular file or larger than a setup may be reads as
 // none, a composition off the stage as the default size, and the stored show stays.
@@ -215,6 +288,8 @@ TEST (HostileFiles, ASetupThatCantBeHeldLeavesTheShowAsItIs)
         { "a link to a device", [&] { linkToDevice (setup); } },
         { "a setup larger than 64 MiB",
           text (setupText.replace ("<screens>", "<!-- " + filler ("x", 65 << 20) + " --><screens>")) },
+        { "a composition of -2147483648 x 2147483647",
+          text (setupText.replace ("width=\"1920\" height=\"1080\"", "width=\"-2147483648\" height=\"2147483647\"")) },
     };
 
     for (auto& c : cases)
@@ -228,6 +303,29 @@ TEST (HostileFiles, ASetupThatCantBeHeldLeavesTheShowAsItIs)
         EXPECT_TRUE (keptTheShow) << c.what;
         EXPECT_EQ (show.loadFileAsString(), plain) << c.what;
     }
+}
+
+// What a setup gives beyond the stage is clamped as it is read: the show written from it
+// opens again.
+TEST (HostileFiles, ASetupsFarOutlinesAreClampedSoTheShowWrittenOpensAgain)
+{
+    installResolumeSetup();
+    const auto setup = resolumeSetupFile();
+    writeFixture (setup, setup.loadFileAsString().replace ("<v x=\"960\" y=\"0\"/>", "<v x=\"3e38\" y=\"-1e30\"/>")
+                                                 .replace ("value=\"Wall B\"", "value=\"" + juce::String::repeatedString ("B", 5000) + "\""));
+
+    juce::File written;
+    {
+        TavrelController controller;
+        controller.save();
+        written = controller.currentFile;
+        ASSERT_EQ (controller.screens.size(), 1);
+        EXPECT_LE (controller.screens[0]->slices[1]->inputPath.getBounds().getRight(), ShowRange::setupTo);
+        // The screen holds its slices last first.
+        EXPECT_EQ (controller.screens[0]->slices[0]->name.length(), ShowRange::longestName);
+    }
+
+    EXPECT_TRUE (FileLess::readDocument (written, "1.1.0").ok());
 }
 
 //==============================================================================
@@ -257,6 +355,8 @@ TEST (HostileFiles, APresetThatCantBeHeldIsNotOffered)
         { "a link to a device", [&] { linkToDevice (preset); } },
         { "a preset larger than 16 MiB",
           text (presetWith ("1920, 1080", slice + "<!-- " + filler ("x", 17 << 20) + " -->")) },
+        { "a resolution beyond the stage", text (presetWith ("92681, 1080", slice)) },
+        { "an input area reaching 3e38", text (presetWith ("1920, 1080", slice.replace ("l 100 0", "l 3e38 0"))) },
     };
 
     for (auto& c : cases)

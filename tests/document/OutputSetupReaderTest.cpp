@@ -177,8 +177,13 @@ TEST (OutputSetupReader, SmallSetups)
         { "<screensetup><currentcompositiontexturesize width=\"800\" height=\"600\"/><SCREENS><screen/><dmxscreen/></SCREENS></screensetup>",
           { 800, 600 }, { true, true } },
         { "<Root><screens><Screen/></screens></Root>", { 1920, 1080 }, {} },
+        // A side off the stage counts as missing.
         { "<ScreenSetup><CurrentCompositionTextureSize width=\"x\" height=\"99999999999\"/></ScreenSetup>",
-          { 0, std::numeric_limits<int>::max() }, {} },
+          { 1920, 1080 }, {} },
+        { "<ScreenSetup><CurrentCompositionTextureSize width=\"-2147483648\" height=\"92681\"/></ScreenSetup>",
+          { 1920, 1080 }, {} },
+        { "<ScreenSetup><CurrentCompositionTextureSize width=\"92680\" height=\"1\"/></ScreenSetup>",
+          { 92680, 1 }, {} },
         // Hidden: 1 hides, 0 or no value shows; only the first Params counts.
         { "<ScreenSetup><screens>"
           "<Screen><Params><Param name=\"Hidden\" value=\"1\"/></Params></Screen>"
