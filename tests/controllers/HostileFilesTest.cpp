@@ -389,3 +389,25 @@ TEST (HostileFiles, APresetThatCantBeHeldIsNotOffered)
     ASSERT_EQ (controller.presets.size(), 1);
     EXPECT_EQ (controller.getInputSliceNames ("Stage"), juce::StringArray ("Area"));
 }
+
+// Undo and redo read a preset again only once its file changed.
+TEST (HostileFiles, PresetsAreReadAgainOnlyWhenTheirFileChanges)
+{
+    installResolumeSetup();
+    const auto preset = writeFixture (appFolder().getChildFile ("inputs/Stage.xml"),
+                                      "<input resolution=\"1920, 1080\"><slice name=\"Area\" uid=\"5\"/></input>");
+    TavrelController controller;
+    ASSERT_EQ (controller.presets.size(), 1);
+    const auto read = controller.presets[0]->tree;
+
+    controller.addNewLook();
+    ASSERT_TRUE (undoAndRebuild (controller));
+    ASSERT_TRUE (undoAndRebuild (controller, true));
+    ASSERT_EQ (controller.presets.size(), 1);
+    EXPECT_EQ (controller.presets[0]->tree, read);   // the same tree: not read again
+
+    writeFixture (preset, "<input resolution=\"1920, 1080\"><slice name=\"Other\" uid=\"5\"/></input>");
+    controller.resetFromDocument();
+    ASSERT_EQ (controller.presets.size(), 1);
+    EXPECT_EQ (controller.getInputSliceNames ("Stage"), juce::StringArray ("Other"));
+}
