@@ -6,6 +6,7 @@
 #include "ControllerTestSupport.h"
 #include "document/ShowRange.h"
 #include "look/DialogManager.h"
+#include "ImageFixtures.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -410,4 +411,70 @@ TEST (HostileFiles, PresetsAreReadAgainOnlyWhenTheirFileChanges)
     controller.resetFromDocument();
     ASSERT_EQ (controller.presets.size(), 1);
     EXPECT_EQ (controller.getInputSliceNames ("Stage"), juce::StringArray ("Other"));
+}
+
+//==============================================================================
+// The guide: a file that is no regular file, larger than any picture decoded, or a PNG
+// full of chunks never shown is unreadable or read without them, cheaply; a show naming it
+// opens without it (or with it) and stays as it was.
+TEST (HostileFiles, AGuideThatCantBeHeldCostsLittle)
+{
+    const auto guide = testHome().getChildFile ("guide.png");
+    writeBytes (guide, encodePng (noisyImage (16, 16, false)));
+    installResolumeSetup();
+    juce::String plain;
+    {
+        TavrelController controller;
+        controller.setBackgroundGuideImage (guide);
+        ASSERT_NE (controller.guide, nullptr);
+        controller.save();
+        plain = controller.currentFile.loadFileAsString();
+    }
+    const auto show = installShow (plain);
+
+    const auto png = encodePng (noisyImage (16, 16, false));
+    const auto withChunks = [&png] (const juce::MemoryBlock& chunks) { return withPngChunksAfterHeader (png, chunks); };
+    // The signature and the header chunk.
+    constexpr size_t headerBytes = 8 + 25;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        bool shows;
+    };
+
+    const Case cases[] = {
+        { "a pipe with no writer", [&] { makePipe (guide); }, false },
+        { "a link to a device", [&] { linkToDevice (guide); }, false },
+        { "a file larger than 1 GiB (a text chunk fills it)",
+          [&] { writeSparse (guide, cutShort (withChunks (chunkClaiming ("tEXt", 1u << 30, 0)), headerBytes + 8), ((juce::int64) 1 << 30) + 64); }, false },
+        { "300 text chunks of 8 MB each, compressed", [&] { writeBytes (guide, withChunks (compressedTextChunks (300, 7990000))); }, true },
+        { "a text chunk claiming 2 GiB", [&] { writeBytes (guide, cutShort (withChunks (chunkClaiming ("tEXt", 0x7fffffff, 900)), headerBytes + 8 + 900)); }, false },
+        { "a colour profile of 8 MB, compressed", [&] { writeBytes (guide, withChunks (compressedProfileChunk (7990000))); }, true },
+    };
+
+    for (auto& c : cases)
+    {
+        c.write();
+        const auto shown = testHome().getChildFile ("shown");
+        shown.deleteFile();
+        pointPreferencesAt (show);
+
+        const auto cost = costInChildProcess ([&]
+        {
+            TavrelController controller;
+            controller.savePendingChanges();
+
+            if (controller.guide != nullptr && controller.guide->image.isValid())
+                shown.create();
+
+            return controller.currentFile == show && controller.document.getChildWithName ("bgImage").isValid();
+        }, timeLimit, memoryLimitMiB);
+
+        EXPECT_EQ (cost.ended, "") << c.what;
+        expectCheap (cost, c.what);
+        EXPECT_EQ (shown.exists(), c.shows) << c.what;
+        EXPECT_EQ (show.loadFileAsString(), plain) << c.what;
+    }
 }
