@@ -214,6 +214,17 @@ bool readPngRows (png_structp png, png_infop info, const PngHeader& header, png_
     return true;
 }
 
+/** The size in the header that must come first, read as it stands (after the signature). */
+juce::int64 claimedPngPixels (juce::InputStream& in)
+{
+    juce::uint8 header[16] = {};
+
+    if (in.read (header, (int) sizeof (header)) != (int) sizeof (header) || std::memcmp (header + 4, "IHDR", 4) != 0)
+        return 0;
+
+    return (juce::int64) png_get_uint_32 (header + 8) * png_get_uint_32 (header + 12);
+}
+
 juce::Image decodePng (juce::InputStream& in, juce::int64 mostPixels)
 {
     PngReader reader (in);
@@ -414,21 +425,28 @@ boolean jpegFill (j_decompress_ptr info)
     return TRUE;
 }
 
+// A segment passed over (a thumbnail, a colour profile) is sought past, not read.
 void jpegSkip (j_decompress_ptr info, long count)
 {
-    auto& source = reinterpret_cast<JpegSource*> (info->src)->manager;
+    auto& source = *reinterpret_cast<JpegSource*> (info->src);
+    auto& manager = source.manager;
 
-    while (count > (long) source.bytes_in_buffer)
+    if (count <= 0)
+        return;
+
+    if (count <= (long) manager.bytes_in_buffer)
     {
-        count -= (long) source.bytes_in_buffer;
-        jpegFill (info);
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= (size_t) count;
+        return;
     }
 
-    if (count > 0)
-    {
-        source.next_input_byte += count;
-        source.bytes_in_buffer -= (size_t) count;
-    }
+    count -= (long) manager.bytes_in_buffer;
+    manager.bytes_in_buffer = 0;
+
+    // Past the end the next fill finds nothing, and the file is cut short.
+    if (! source.in->setPosition (source.in->getPosition() + count))
+        ERREXIT (info, JERR_INPUT_EOF);
 }
 
 struct JpegReader
@@ -519,6 +537,16 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     return jpeg_finish_decompress (&info) == TRUE;
 }
 
+juce::int64 claimedJpegPixels (juce::InputStream& in, const juce::uint8* head, int headSize)
+{
+    JpegReader reader (in, head, headSize);
+
+    if (! readJpegHeader (reader, in.getTotalLength()))
+        return 0;
+
+    return (juce::int64) reader.info.image_width * reader.info.image_height;
+}
+
 juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int headSize, juce::int64 mostPixels)
 {
     JpegReader reader (in, head, headSize);
@@ -565,6 +593,26 @@ juce::Image decode (juce::InputStream& in, juce::int64 mostPixels)
     }
 
     return {};
+}
+
+juce::int64 claimedPixels (const juce::File& file)
+{
+    auto stream = BoundedFile::open (file, BoundedFile::imageBytes);
+
+    if (stream == nullptr)
+        return 0;
+
+    juce::BufferedInputStream in (*stream, 4096);
+    juce::uint8 head[8] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+
+    if (got == 8 && png_sig_cmp (head, 0, 8) == 0)
+        return claimedPngPixels (in);
+
+    if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+        return claimedJpegPixels (in, head, got);
+
+    return 0;
 }
 
 juce::Image decodeFile (const juce::File& file)
