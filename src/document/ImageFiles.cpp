@@ -222,7 +222,9 @@ juce::int64 claimedPngPixels (juce::InputStream& in)
     if (in.read (header, (int) sizeof (header)) != (int) sizeof (header) || std::memcmp (header + 4, "IHDR", 4) != 0)
         return 0;
 
-    return (juce::int64) png_get_uint_32 (header + 8) * png_get_uint_32 (header + 12);
+    // Each side may claim up to 2^32 - 1: their product fits only unsigned.
+    const auto pixels = (juce::uint64) png_get_uint_32 (header + 8) * png_get_uint_32 (header + 12);
+    return (juce::int64) juce::jmin (pixels, (juce::uint64) std::numeric_limits<juce::int64>::max());
 }
 
 juce::Image decodePng (juce::InputStream& in, juce::int64 mostPixels)
@@ -595,6 +597,26 @@ juce::Image decode (juce::InputStream& in, juce::int64 mostPixels)
     return {};
 }
 
+juce::int64 claimedPixels (juce::InputStream& in)
+{
+    juce::uint8 head[8] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+
+    try
+    {
+        if (got == 8 && png_sig_cmp (head, 0, 8) == 0)
+            return claimedPngPixels (in);
+
+        if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+            return claimedJpegPixels (in, head, got);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+
+    return 0;
+}
+
 juce::int64 claimedPixels (const juce::File& file)
 {
     auto stream = BoundedFile::open (file, BoundedFile::imageBytes);
@@ -603,16 +625,7 @@ juce::int64 claimedPixels (const juce::File& file)
         return 0;
 
     juce::BufferedInputStream in (*stream, 4096);
-    juce::uint8 head[8] = {};
-    const auto got = in.read (head, (int) sizeof (head));
-
-    if (got == 8 && png_sig_cmp (head, 0, 8) == 0)
-        return claimedPngPixels (in);
-
-    if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
-        return claimedJpegPixels (in, head, got);
-
-    return 0;
+    return claimedPixels (in);
 }
 
 juce::Image decodeFile (const juce::File& file)

@@ -31,8 +31,9 @@ constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
     library would make up more of a scan than it read. */
 juce::Image decode (juce::InputStream& in, juce::int64 mostPixels = maxPixels);
 
-/** The pixels a PNG or JPEG file claims in its header, which is all that is read of it;
+/** The pixels a PNG or JPEG stream claims in its header, which is all that is read of it;
     0 when it is neither or its header is damaged. */
+juce::int64 claimedPixels (juce::InputStream& in);
 juce::int64 claimedPixels (const juce::File& file);
 
 /** Decodes a file as decode does; a null image when it is missing or no regular file

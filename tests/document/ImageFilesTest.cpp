@@ -150,6 +150,29 @@ void expectBands (const juce::Image& image, const JpegLayout& layout, const std:
 
 // Plans and photographs that come from print work are CMYK JPEGs, written inverted with
 // the Adobe marker, as CMYK or as YCCK: they are pictures like any other, not damaged files.
+// Whether a guide is decoded at once or on a thread is told from its header alone, whatever
+// size a header claims (a PNG's sides each up to 2^32 - 1).
+TEST (ImageFiles, TheClaimedSizeIsReadFromTheHeaderAlone)
+{
+    const auto png = encodePng (noisyImage (40, 30, false));
+    const auto jpeg = encodeJpeg (noisyImage (40, 30, false));
+    struct Case { const char* what; juce::MemoryBlock data; juce::int64 pixels; };
+    const Case cases[] = {
+        { "a PNG", png, 1200 },
+        { "a JPEG", jpeg, 1200 },
+        { "a PNG claiming 4294967295 x 4294967295", pngClaimingSize (png, 0xffffffffu, 0xffffffffu), std::numeric_limits<juce::int64>::max() },
+        { "a JPEG claiming 65500 x 65500", jpegClaimingSize (jpeg, 65500, 65500), (juce::int64) 65500 * 65500 },
+        { "a PNG cut in its header", cutShort (png, 20), 0 },
+        { "no picture", juce::MemoryBlock ("not a picture", 13), 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.data, false);
+        EXPECT_EQ (ImageFiles::claimedPixels (in), c.pixels) << c.what;
+    }
+}
+
 TEST (ImageFiles, PrintJpegsInCmykAndYcckDecodeToTheirColours)
 {
     // Ink as printed: none, full cyan, half black; stored inverted.
