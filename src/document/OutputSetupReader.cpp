@@ -246,6 +246,32 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
     }
 }
 
+/** The composition size's element, where readCompositionSize looks for it. */
+const juce::XmlElement* compositionSizeOf (const juce::XmlElement& root)
+{
+    auto* setup = firstChild (&root, "ScreenSetup");
+
+    if (setup == nullptr && hasTag (root, "ScreenSetup"))
+        setup = &root;
+
+    return firstChild (setup, "CurrentCompositionTextureSize");
+}
+
+/** A setup that gives its composition a side below 1 or beyond the stage is damaged: it
+    reads as no setup at all, so that nothing of it moves the stage or reaches a show. A
+    side it does not give is 1920 or 1080, as ever. */
+bool hasCompositionOffTheStage (const juce::XmlElement& root)
+{
+    auto* size = compositionSizeOf (root);
+    const auto offTheStage = [size] (const char* side)
+    {
+        const auto value = intAttribute (*size, side);
+        return size->hasAttribute (side) && (value < 1 || value > ShowRange::stageSide);
+    };
+
+    return size != nullptr && (offTheStage ("width") || offTheStage ("height"));
+}
+
 /** Resolume names the preset without its extension; a name that is not a plain file
     name could lead anywhere on disk and is treated as naming no preset. */
 bool isPlainPresetName (const juce::String& name)
@@ -287,19 +313,12 @@ juce::File findOutputSetupFile (const juce::File& resolumeFolder)
 
 juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 {
-    auto* setup = firstChild (&root, "ScreenSetup");
+    auto* size = compositionSizeOf (root);
 
-    if (setup == nullptr && hasTag (root, "ScreenSetup"))
-        setup = &root;
-
-    auto* size = firstChild (setup, "CurrentCompositionTextureSize");
-
-    if (size == nullptr)
+    if (size == nullptr || hasCompositionOffTheStage (root))
         return defaultCompositionSize;
 
-    // A side off the stage is taken as missing.
-    return { intAttributeWithin (*size, "width", 1, ShowRange::stageSide, defaultCompositionSize.x, "1920"),
-             intAttributeWithin (*size, "height", 1, ShowRange::stageSide, defaultCompositionSize.y, "1080") };
+    return { intAttribute (*size, "width", "1920"), intAttribute (*size, "height", "1080") };
 }
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
@@ -314,6 +333,9 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
     auto* screenList = firstChild (setup, "screens");
 
     juce::Array<AdvancedOutputScreen> screens;
+
+    if (hasCompositionOffTheStage (root))
+        return screens;
 
     if (screenList != nullptr)
         for (auto* child : screenList->getChildIterator())

@@ -40,11 +40,15 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return data;
 }
 
-/** A show as the program writes it, made from the fixture setup: opening it again
-    changes nothing. */
-juce::String writtenShow()
+/** A show as the program writes it, made from the fixture setup (or the setup text
+    given): opening it again changes nothing. */
+juce::String writtenShow (const juce::String& setupText = {})
 {
     installResolumeSetup();
+
+    if (setupText.isNotEmpty())
+        writeFixture (resolumeSetupFile(), setupText);
+
     TavrelController controller;
     controller.save();
     return controller.currentFile.loadFileAsString();
@@ -268,14 +272,15 @@ TEST (HostileFiles, AShowAtTheEdgesOfTheRangeOpens)
 }
 
 //==============================================================================
-// The output setup: one that is no regular file or larger than a setup may be reads as
-// none, a composition off the stage as the default size, and the stored show stays.
+// The output setup: one that is no regular file, larger than a setup may be or gives its
+// composition a size off the stage reads as none, and the stored show stays.
 TEST (HostileFiles, ASetupThatCantBeHeldLeavesTheShowAsItIs)
 {
-    const auto plain = writtenShow();
+    // Wider than the size a setup that gives none has: a stage that took that size would move.
+    const auto setupText = dataFile ("controllers/AdvancedOutput.xml").loadFileAsString().replace ("width=\"1920\"", "width=\"3840\"");
+    const auto plain = writtenShow (setupText);
     const auto show = installShow (plain);
     const auto setup = resolumeSetupFile();
-    const auto setupText = dataFile ("controllers/AdvancedOutput.xml").loadFileAsString();
 
     struct Case
     {
@@ -290,7 +295,8 @@ TEST (HostileFiles, ASetupThatCantBeHeldLeavesTheShowAsItIs)
         { "a setup larger than 64 MiB",
           text (setupText.replace ("<screens>", "<!-- " + filler ("x", 65 << 20) + " --><screens>")) },
         { "a composition of -2147483648 x 2147483647",
-          text (setupText.replace ("width=\"1920\" height=\"1080\"", "width=\"-2147483648\" height=\"2147483647\"")) },
+          text (setupText.replace ("width=\"3840\" height=\"1080\"", "width=\"-2147483648\" height=\"2147483647\"")) },
+        { "a composition 0 wide", text (setupText.replace ("width=\"3840\"", "width=\"0\"")) },
     };
 
     for (auto& c : cases)

@@ -268,9 +268,9 @@ TEST (TavrelControllerUndo, ASetupWithoutCompositionSizeKeepsTheHistoryAndTheSta
 {
     auto setup = installResolumeSetup();
     ASSERT_TRUE (setup.replaceWithText (setup.loadFileAsString()
-                                            .replace ("width=\"1920\" height=\"1080\"", "width=\"0\" height=\"0\"")));
+                                            .replace ("<CurrentCompositionTextureSize width=\"1920\" height=\"1080\"/>", "")));
     TavrelController controller;
-    ASSERT_EQ (controller.compositionWidth, 1920);   // a size of 0 is taken as missing
+    ASSERT_EQ (controller.compositionWidth, 1920);   // the size of a setup that gives none
     ASSERT_EQ (controller.screens.size(), 1);
 
     // The user moves a slice: the stage now differs from the setup on disk.
