@@ -45,7 +45,8 @@ done
 apt_private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
              -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
              -o "Dir::Etc::Preferences=/dev/null" -o "Dir::Etc::PreferencesParts=$apt_dir/preferences"
-             -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq)
+             -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq
+             -o Acquire::Retries=0 -o Acquire::http::Timeout=20 -o Acquire::https::Timeout=20)
 
 if ! apt-get "${apt_private[@]}" update >"$folder/apt.log" 2>&1; then
     echo "The Debian archive's source lists could not be fetched (see $folder/apt.log)." >&2
@@ -72,26 +73,33 @@ for package in "${packages[@]}"; do
     dpkg-source -x "$dsc" "$src/$package" >>"$folder/apt.log" 2>&1
 done
 
-# As tools/fuzz.sh builds the targets: any sanitizer report stops a run.
+# As tools/fuzz.sh builds the targets: any sanitizer report stops a run. Only the two
+# libraries are built, not their programs and tests. The Huffman encoder, which a decoder
+# never reaches, goes without the undefined-behaviour checks: with them it alone took
+# one and a half minutes to compile.
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -g -O1"
-build_with_cmake() {
-    local source=$1
-    shift
+echo 'set_source_files_properties(jchuff.c PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)' \
+    > "$folder/encoder-unchecked.cmake"
+build_library() {
+    local source=$1 target=$2
+    shift 2
     cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >>"$folder/build.log" 2>&1
-    cmake --build "$source/build" -j "$(nproc)" >>"$folder/build.log" 2>&1
-    cmake --install "$source/build" >>"$folder/build.log" 2>&1
+        -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >>"$folder/build.log" 2>&1 &&
+    cmake --build "$source/build" -j "$(nproc)" --target "$target" >>"$folder/build.log" 2>&1
 }
 
 rm -rf "$prefix"
-if ! build_with_cmake "$src/libjpeg-turbo" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
-        -DWITH_ARITH_DEC=ON -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DCMAKE_INSTALL_INCLUDEDIR="$prefix/include" \
-   || ! build_with_cmake "$src/libpng1.6" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-        -DCMAKE_INSTALL_LIBDIR=lib; then
+if ! build_library "$src/libjpeg-turbo" jpeg-static -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+        -DWITH_ARITH_DEC=ON -DCMAKE_PROJECT_INCLUDE="$folder/encoder-unchecked.cmake" \
+   || ! build_library "$src/libpng1.6" png_static -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF; then
     echo "The instrumented image libraries did not build (see $folder/build.log)." >&2
     exit 1
 fi
+mkdir -p "$prefix/lib" "$prefix/include"
+cp "$src/libjpeg-turbo/build/libjpeg.a" "$src/libpng1.6/build/libpng16.a" "$prefix/lib/"
+cp "$src"/libjpeg-turbo/{jpeglib.h,jmorecfg.h,jerror.h} "$src/libjpeg-turbo/build/jconfig.h" \
+   "$src"/libpng1.6/{png.h,pngconf.h} "$src/libpng1.6/build/pnglibconf.h" "$prefix/include/"
 
 echo "libpng $(sed -n 's/^Version: //p' "$src"/libpng1.6_*.dsc), libjpeg-turbo $(sed -n 's/^Version: //p' "$src"/libjpeg-turbo_*.dsc)" > "$stamp"
 echo "$prefix"
