@@ -197,6 +197,13 @@ void LookComponent::rename()
     if (look == nullptr)
         return;
 
+    // A look without a name can't be told apart in the list: the old name stays.
+    if (nameField.getText().trim().isEmpty())
+    {
+        nameField.setText (look->name, juce::dontSendNotification);
+        return;
+    }
+
     look->name = nameField.getText();
 
     // Only names change, so nothing is rebuilt: the commit may come from a press
@@ -241,6 +248,9 @@ void LookComponent::resizeContent (juce::int64 lookUid)
     }
 
     look->setSize ({ (int) typed.x, (int) typed.y });
+
+    // The look holds whole pixels: the row shows them, not the fraction typed.
+    contentSizeRow.setValues ({ (float) look->x, (float) look->y });
     controller->undoManager->beginNewTransaction ("Look Resolution Changed");
     {
         // The focals' new outlines change their coverage: one step for the whole resize.

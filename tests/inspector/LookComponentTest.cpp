@@ -98,6 +98,62 @@ TEST_F (LookPanel, ContentSizeTakesWholeNumbersAndRefusesWhatTheStageCannotHold)
     EXPECT_EQ (look.x, 92680);
 }
 
+// An entry is taken as the user meant it or refused whole, and the field then shows the
+// size the look holds: whole pixels, not the fraction typed.
+TEST_F (LookPanel, ContentSizeTakesTheWholeEntryAndShowsWhatTheLookHolds)
+{
+    start();
+    auto& look = *controller->looks[0];
+
+    const struct
+    {
+        const char* typed;
+        char decimalSeparator;
+        int width;
+    } cases[] = {
+        { "1e3", '.', 1000 },
+        { "2^10", '.', 1024 },
+        { "100/3", '.', 33 },
+        { "1280.9", '.', 1280 },
+        { "1280,5", ',', 1280 },
+        { "1,5e3", '.', 1920 },
+        { "1e400", '.', 1920 },
+        { "1x3", '.', 1920 },
+    };
+
+    for (auto& c : cases)
+    {
+        typeInto (widthField(), "1920");
+        ASSERT_EQ (look.x, 1920);
+        widthField().editor.decimalSeparator = c.decimalSeparator;
+        typeInto (widthField(), c.typed);
+        EXPECT_EQ (look.x, c.width) << c.typed;
+        EXPECT_EQ (widthField().editor.getText(), juce::String (c.width)) << c.typed;
+        EXPECT_EQ (widthField().editor.value, (float) c.width) << c.typed;
+    }
+}
+
+// Leaving the field takes the entry as Return does, and the row shows the look's size.
+TEST_F (LookPanel, ContentSizeShowsWhatTheLookHoldsAfterFocusLeavesIt)
+{
+    testing_support::DisplayFocusLock focusLock;
+    start();
+    ASSERT_TRUE (testing_support::takeDisplayFocus (*window));
+    auto& editor = widthField().editor;
+    auto& other = panel().contentSizeRow.secondField.editor;
+
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    editor.selectAll();
+    editor.insertTextAtCaret ("100/3");
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return other.hasKeyboardFocus (true); }));
+
+    EXPECT_EQ (controller->looks[0]->x, 33);
+    EXPECT_EQ (editor.getText(), "33");
+    EXPECT_EQ (editor.value, 33.0f);
+}
+
 TEST_F (LookPanel, WithoutACurrentLookNothingIsShownOrWritten)
 {
     start();
@@ -149,10 +205,20 @@ TEST_F (LookPanel, FocusLostDuringARebuildNeverResizesADeletedLook)
     controller->removeListener (&thief);
 }
 
-TEST_F (LookPanel, RenamingIsOneStep)
+// A look without a name can't be told apart: an empty (or blank) name keeps the old one.
+TEST_F (LookPanel, RenamingIsOneStepAndAnEmptyNameKeepsTheOldOne)
 {
     start();
-    panel().nameField.setText ("", juce::sendNotificationSync);
-    EXPECT_EQ (controller->looks[0]->name, "");
+    panel().nameField.setText ("Stage Left", juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, "Stage Left");
     EXPECT_EQ (lastStepName(), "Changed Look Name");
+
+    const auto steps = controller_tests::undoStepCount (*controller);
+    for (auto* empty : { "", "   " })
+    {
+        panel().nameField.setText (empty, juce::sendNotificationSync);
+        EXPECT_EQ (controller->looks[0]->name, "Stage Left") << "'" << empty << "'";
+        EXPECT_EQ (panel().nameField.getText(), "Stage Left") << "'" << empty << "'";
+    }
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
 }
