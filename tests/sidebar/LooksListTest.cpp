@@ -1,5 +1,6 @@
 #include "SideBarTestSupport.h"
 #include "sidebar/ListRows.h"
+#include "../controllers/ControllerTestSupport.h"
 
 using namespace testing_support;
 using namespace sidebar_tests;
@@ -445,6 +446,34 @@ TEST_F (LooksListTest, AddBarOffersAFocalWhileSomethingIsSelected)
 
     controller->select ({}, true, true);
     EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+}
+
+// At the limit "+ Look" shows that it can add no more and says why; below it again, it adds.
+TEST_F (LooksListTest, AtSixteenLooksTheAddButtonSaysItCanAddNoMore)
+{
+    while (controller->looks.size() < 15)
+        controller->addNewLook();
+
+    auto* button = &list().addItems->addLookButton;
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), "+ Look");
+
+    mouse().click (*button);
+    ASSERT_EQ (controller->looks.size(), 16);
+    button = &list().addItems->addLookButton;
+    EXPECT_FALSE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), AddItemsComponent::lookLimitText());
+
+    const auto steps = undoSteps();
+    mouse().click (*button);
+    EXPECT_EQ (controller->looks.size(), 16);
+    EXPECT_EQ (undoSteps(), steps);
+
+    ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+    button = &list().addItems->addLookButton;
+    EXPECT_EQ (controller->looks.size(), 15);
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), "+ Look");
 }
 
 // With the panel at its height cap the scroll bar stays while the list is rebuilt: the
