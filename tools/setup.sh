@@ -13,6 +13,8 @@ QM_PACKAGES=(
     # The tests' archive fixtures deflate with zlib itself.
     zlib1g-dev
     fonts-open-sans fonts-dejavu-core
+    # A Japanese face: the tests draw names in a script the bundled faces lack.
+    fonts-vlgothic
     # The fuzz run: clang with its libFuzzer and sanitizer runtimes.
     clang libclang-rt-dev
 )

@@ -3,6 +3,13 @@
 #include <QuillmereAssets.h>
 #include <juce_events/juce_events.h>
 
+#include <map>
+#include <unordered_map>
+
+#if JUCE_MAC
+ #include <CoreText/CoreText.h>
+#endif
+
 namespace Fonts
 {
 namespace
@@ -38,6 +45,217 @@ private:
     static inline EmbeddedFaces* instance = nullptr;
 };
 }
+
+namespace
+{
+/** Which characters each face has, and which system family draws a text that the face
+    lacks; filled as texts are drawn. Held by JUCE's shut-down list, as the faces are. */
+class GlyphCoverage : private juce::DeletedAtShutdown
+{
+public:
+    static GlyphCoverage& get()
+    {
+        if (instance == nullptr)
+            instance = new GlyphCoverage();
+        return *instance;
+    }
+
+    ~GlyphCoverage() override { instance = nullptr; }
+
+    bool has (juce::Typeface& face, juce::juce_wchar c)
+    {
+        auto& known = characters[face.getName() + "\n" + face.getStyle()];
+        const auto found = known.find (c);
+
+        if (found != known.end())
+            return found->second;
+
+        return known[c] = hasGlyph (face, c);
+    }
+
+    /** The first system family, sans-serif faces first, that has every character of the
+        text; else the one that has most of them; empty when none has any. */
+    juce::String familyFor (const juce::String& missing)
+    {
+        const auto found = families.find (missing);
+
+        if (found != families.end())
+            return found->second;
+
+        juce::String best;
+        int bestCount = 0;
+
+        for (auto& family : candidateFamilies())
+        {
+            auto face = systemFace (family);
+            if (face == nullptr)
+                continue;
+
+            int count = 0;
+            for (auto c : missing)
+                if (has (*face, c))
+                    ++count;
+
+            if (count > bestCount)
+            {
+                best = family;
+                bestCount = count;
+            }
+
+            if (count == missing.length())
+                break;
+        }
+
+        return families[missing] = best;
+    }
+
+private:
+    GlyphCoverage() = default;
+
+    juce::Typeface::Ptr systemFace (const juce::String& family)
+    {
+        auto& face = faces[family];
+        if (face == nullptr)
+            face = juce::Font (family, 12.0f, juce::Font::plain).getTypefacePtr();
+        return face;
+    }
+
+    const juce::StringArray& candidateFamilies()
+    {
+        if (candidates.isEmpty())
+        {
+            // Sans-serif faces first: they sit best beside the compiled-in face.
+            juce::StringArray sans, other, mono;
+            for (auto& family : juce::Font::findAllTypefaceNames())
+            {
+                if (family.containsIgnoreCase ("Mono"))
+                    mono.add (family);
+                else if (family.containsIgnoreCase ("Sans"))
+                    sans.add (family);
+                else
+                    other.add (family);
+            }
+
+            candidates.addArray (sans);
+            candidates.addArray (other);
+            candidates.addArray (mono);
+        }
+
+        return candidates;
+    }
+
+    std::map<juce::String, std::unordered_map<juce::juce_wchar, bool>> characters;
+    std::map<juce::String, juce::String> families;
+    std::map<juce::String, juce::Typeface::Ptr> faces;
+    juce::StringArray candidates;
+
+    static inline GlyphCoverage* instance = nullptr;
+};
+
+/** The style of the family nearest to the font's: bold and italic (or oblique) as asked. */
+juce::String nearestStyle (const juce::String& family, const juce::Font& font)
+{
+    const auto styles = juce::Font::findAllTypefaceStyles (family);
+    juce::String best = styles[0];
+    int bestScore = -1;
+
+    for (auto& style : styles)
+    {
+        const bool bold = style.containsIgnoreCase ("Bold");
+        const bool italic = style.containsIgnoreCase ("Italic") || style.containsIgnoreCase ("Oblique");
+        const int score = (bold == font.isBold() ? 2 : 0) + (italic == font.isItalic() ? 1 : 0);
+
+        if (score > bestScore)
+        {
+            best = style;
+            bestScore = score;
+        }
+    }
+
+    return best;
+}
+}
+
+juce::Font forText (const juce::Font& font, const juce::String& text)
+{
+    auto face = font.getTypefacePtr();
+
+    if (face == nullptr)
+        return font;
+
+    auto& coverage = GlyphCoverage::get();
+    juce::String missing;
+
+    for (auto c : text)
+        if (! juce::CharacterFunctions::isWhitespace (c) && c >= 0x20 && ! missing.containsChar (c)
+            && ! coverage.has (*face, c))
+            missing += juce::String::charToString (c);
+
+    if (missing.isEmpty())
+        return font;
+
+    const auto family = coverage.familyFor (missing);
+
+    if (family.isEmpty())
+        return font;
+
+    auto replacement = juce::Font (family, nearestStyle (family, font), font.getHeight());
+    replacement.setHorizontalScale (font.getHorizontalScale());
+    replacement.setUnderline (font.isUnderlined());
+    return replacement;
+}
+
+#if JUCE_MAC
+bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
+{
+    // CoreText lays a missing character out in another face of its choosing, whose glyph
+    // number means nothing in this one: the face's own character map tells.
+    const juce::String family = face.getName(), style = face.getStyle();
+    auto familyRef = family.toCFString();
+    auto styleRef = style.toCFString();
+    const void* keys[] = { kCTFontFamilyNameAttribute, kCTFontStyleNameAttribute };
+    const void* values[] = { familyRef, styleRef };
+    auto attributes = CFDictionaryCreate (kCFAllocatorDefault, keys, values, 2,
+                                          &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    auto descriptor = CTFontDescriptorCreateWithAttributes (attributes);
+    auto ctFont = CTFontCreateWithFontDescriptor (descriptor, 12.0, nullptr);
+
+    const auto utf16 = juce::String::charToString (character).toUTF16();
+    UniChar units[2] = { (UniChar) utf16[0], (UniChar) utf16[1] };
+    const CFIndex count = units[1] != 0 ? 2 : 1;
+    CGGlyph glyphs[2] = {};
+    const bool found = ctFont != nullptr && CTFontGetGlyphsForCharacters (ctFont, units, glyphs, count);
+
+    if (ctFont != nullptr)
+        CFRelease (ctFont);
+    CFRelease (descriptor);
+    CFRelease (attributes);
+    CFRelease (styleRef);
+    CFRelease (familyRef);
+    return found;
+}
+#else
+bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
+{
+    // A face loads its "missing" glyph, an empty box, for a character it lacks: the
+    // character's outline is then that of one that no face has.
+    const auto outlineOf = [&face] (juce::juce_wchar c)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+
+        juce::Path outline;
+        if (! glyphs.isEmpty())
+            face.getOutlineForGlyph (glyphs.getFirst(), outline);
+        return outline;
+    };
+
+    constexpr juce::juce_wchar noCharacter = 0x10fffd;   // private use: no face draws it
+    const auto outline = outlineOf (character);
+    return ! (outline == outlineOf (noCharacter));
+}
+#endif
 
 juce::Typeface::Ptr regular()    { return EmbeddedFaces::get().regular; }
 juce::Typeface::Ptr bold()       { return EmbeddedFaces::get().bold; }
