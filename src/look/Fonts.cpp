@@ -62,15 +62,26 @@ public:
 
     ~GlyphCoverage() override { instance = nullptr; }
 
-    bool has (juce::Typeface& face, juce::juce_wchar c)
+    /** The characters of the text, each once, that the face lacks. */
+    juce::String missingFrom (juce::Typeface& face, const juce::String& text)
     {
         auto& known = characters[face.getName() + "\n" + face.getStyle()];
-        const auto found = known.find (c);
+        juce::String missing;
 
-        if (found != known.end())
-            return found->second;
+        for (auto c : text)
+        {
+            if (juce::CharacterFunctions::isWhitespace (c) || c < 0x20 || missing.containsChar (c))
+                continue;
 
-        return known[c] = hasGlyph (face, c);
+            auto found = known.find (c);
+            if (found == known.end())
+                found = known.emplace (c, hasGlyph (face, c)).first;
+
+            if (! found->second)
+                missing += juce::String::charToString (c);
+        }
+
+        return missing;
     }
 
     /** The first system family, sans-serif faces first, that has every character of the
@@ -91,10 +102,7 @@ public:
             if (face == nullptr)
                 continue;
 
-            int count = 0;
-            for (auto c : missing)
-                if (has (*face, c))
-                    ++count;
+            const auto count = missing.length() - missingFrom (*face, missing).length();
 
             if (count > bestCount)
             {
@@ -184,12 +192,7 @@ juce::Font forText (const juce::Font& font, const juce::String& text)
         return font;
 
     auto& coverage = GlyphCoverage::get();
-    juce::String missing;
-
-    for (auto c : text)
-        if (! juce::CharacterFunctions::isWhitespace (c) && c >= 0x20 && ! missing.containsChar (c)
-            && ! coverage.has (*face, c))
-            missing += juce::String::charToString (c);
+    const auto missing = coverage.missingFrom (*face, text);
 
     if (missing.isEmpty())
         return font;
@@ -220,9 +223,10 @@ bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
     auto descriptor = CTFontDescriptorCreateWithAttributes (attributes);
     auto ctFont = CTFontCreateWithFontDescriptor (descriptor, 12.0, nullptr);
 
-    const auto utf16 = juce::String::charToString (character).toUTF16();
-    UniChar units[2] = { (UniChar) utf16[0], (UniChar) utf16[1] };
-    const CFIndex count = units[1] != 0 ? 2 : 1;
+    const auto text = juce::String::charToString (character);
+    const auto* raw = reinterpret_cast<const UniChar*> (text.toUTF16().getAddress());
+    const CFIndex count = (raw[0] >= 0xd800 && raw[0] < 0xdc00) ? 2 : 1;   // a surrogate pair
+    UniChar units[2] = { raw[0], count == 2 ? raw[1] : (UniChar) 0 };
     CGGlyph glyphs[2] = {};
     const bool found = ctFont != nullptr && CTFontGetGlyphsForCharacters (ctFont, units, glyphs, count);
 
