@@ -1,5 +1,6 @@
 #include "inspector/LookComponent.h"
 
+#include "look/Fonts.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
 
@@ -31,6 +32,11 @@ LookComponent::LookComponent()
     nameField.setMinimumHorizontalScale (1.0f);
     nameField.setLookAndFeel (&labelLookAndFeel);
     nameField.onTextChange = [this] { rename(); };
+    nameField.onEditorShow = [this]
+    {
+        if (auto* editor = nameField.getCurrentTextEditor())
+            Fonts::followTypedText (*editor, nameField.getLookAndFeel().getLabelFont (nameField));
+    };
 
     inputSelectionRow.setLookAndFeel (&rowLookAndFeel);
     inputSelectionRow.onChange = [this] (int) { switchInputSelection(); };

@@ -1,5 +1,6 @@
 #include "inspector/PositionComponent.h"
 
+#include "look/Fonts.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
 #include "stage/TransformerManager.h"
@@ -62,6 +63,9 @@ PositionComponent::PositionComponent()
     {
         if (controller != nullptr && ! controller->selected.isEmpty())
             renamedUid = controller->selected.getFirst();
+
+        if (auto* editor = nameField.getCurrentTextEditor())
+            Fonts::followTypedText (*editor, nameField.getLookAndFeel().getLabelFont (nameField));
     };
     nameField.onTextChange = [this] { renameFocal(); };
 

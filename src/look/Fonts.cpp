@@ -2,6 +2,7 @@
 
 #include <QuillmereAssets.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <unordered_map>
@@ -206,6 +207,13 @@ juce::Font forText (const juce::Font& font, const juce::String& text)
     replacement.setHorizontalScale (font.getHorizontalScale());
     replacement.setUnderline (font.isUnderlined());
     return replacement;
+}
+
+void followTypedText (juce::TextEditor& editor, const juce::Font& base)
+{
+    auto refit = [&editor, base] { editor.applyFontToAllText (forText (base, editor.getText())); };
+    editor.onTextChange = refit;
+    refit();
 }
 
 #if JUCE_MAC

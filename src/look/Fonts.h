@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace juce { class TextEditor; }
+
 /** The program's typefaces: the three compiled-in faces and the name of the
     system face that dialog texts use. */
 namespace Fonts
@@ -19,6 +21,10 @@ juce::Typeface::Ptr boldItalic();
     framework draws a missing character as an empty box). Faces are looked up once per
     text and kept. */
 juce::Font forText (const juce::Font& font, const juce::String& text);
+
+/** Keeps the editor's text in a font that draws it (see forText) while the user types:
+    its font is the base font whenever that face has every character. */
+void followTypedText (juce::TextEditor& editor, const juce::Font& base);
 
 /** Whether the face has a glyph of its own for the character, not the empty box. */
 bool hasGlyph (juce::Typeface& face, juce::juce_wchar character);

@@ -1,4 +1,5 @@
 #include "InspectorTestSupport.h"
+#include "look/Fonts.h"
 
 using namespace inspector_tests;
 
@@ -221,4 +222,24 @@ TEST_F (LookPanel, RenamingIsOneStepAndAnEmptyNameKeepsTheOldOne)
         EXPECT_EQ (panel().nameField.getText(), "Stage Left") << "'" << empty << "'";
     }
     EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+}
+
+// While a name is typed, text the compiled-in face lacks is shown in a face that has it.
+TEST_F (LookPanel, ANameBeingTypedIsShownInAFaceThatHasItsGlyphs)
+{
+    start();
+    auto& field = panel().nameField;
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto base = field.getLookAndFeel().getLabelFont (field);
+
+    // The editor tells of typed text with a message of its own.
+    editor->setText (juce::CharPointer_UTF8 ("Licht \xe7\x85\xa7"), true);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return editor->getFont().getTypefaceName() != base.getTypefaceName(); }));
+    EXPECT_TRUE (Fonts::hasGlyph (*editor->getFont().getTypefacePtr(), 0x7167));
+
+    editor->setText ("Licht", true);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return editor->getFont().getTypefaceName() == base.getTypefaceName(); }));
+    field.hideEditor (true);
 }
