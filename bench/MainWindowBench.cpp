@@ -2,7 +2,8 @@
 // view listening: one step of a focal drag through the window's peer, and undo of
 // a focal move by its key, each timed until the window is idle again (messages
 // handled, what changed repainted and sent to the display).
-// Targets: drag step median within 3 ms, undo within 50 ms.
+// Targets: drag step median within 3 ms, undo within 50 ms. A paint of the whole window
+// with every look open has no target: it shows what drawing the names costs.
 // Filter with --benchmark_filter=MainWindow.
 #include "GeneratedShow.h"
 #include "app/MainComponent.h"
@@ -208,8 +209,24 @@ void nudge (benchmark::State& state)
     });
 }
 
+// One paint of the whole window with every look open in the looks panel: each row's
+// name and each covered slice's button is drawn, in the face that has its glyphs.
+void paintAllLooksOpen (benchmark::State& state)
+{
+    WindowScene scene (true);
+    auto image = juce::Image (juce::Image::ARGB, 1920, 1080, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        scene.main->paintEntireComponent (g, true);
+    }
+}
+
 const bool registered = []
 {
+    benchmark::RegisterBenchmark ("MainWindow/paint/allLooksOpen", paintAllLooksOpen)
+        ->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/dragStep", [] (benchmark::State& s) { dragStep (s, false); })
         ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (100)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/dragStep/allLooksOpen", [] (benchmark::State& s) { dragStep (s, true); })
