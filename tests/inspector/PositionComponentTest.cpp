@@ -236,6 +236,9 @@ TEST_F (PositionPanel, RotationAndPlaceTakeTheWholeEntryOrRefuseIt)
 {
     auto& item = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f);
     selectItems ({ &item });
+    // A comma is no decimal separator here, whatever the user's number format.
+    panel().rotationField.editor.decimalSeparator = '.';
+    panel().centreRow.firstField.editor.decimalSeparator = '.';
 
     const struct
     {

@@ -134,6 +134,7 @@ TEST_F (ToolBarTest, TypedZoomReachesTheControllerOrShowsTheZoomInEffect)
     controller.zoomChanged = [&] { heard = controller.zoom; controller.listeners.call (&TavrelController::Listener::onZoomChange); };
     controller.zoom = 1.0f;
     bar.zoomControl.onZoomChange();
+    bar.zoomControl.zoomValue.decimalSeparator = '.';   // whatever the user's number format
 
     const struct
     {
