@@ -233,9 +233,15 @@ TEST_F (ApplicationProcessDemo, ShowsTheSampleOnTheStageAndThePatternInThePrevie
         return mismatch.isEmpty();
     }, 20000)) << "in the preview window: " << mismatch;
 
-    // The main window's own preview, published from the side bar's "Preview" tab: its "Syphon".
+    // The main window's own preview, published from the side bar's "Preview" tab: its "Syphon"
+    // (the second button of the panel that opens right of the side bar).
+    const juce::Point<int> syphon (120 + 67, layout.toolBar() + 50 + 25);
+    XRaiseWindow (x.display, mainWindow);
+    const auto underThePanel = x.capture (mainWindow).getPixelAt (syphon.x, syphon.y);
     clickInto (mainWindow, { 60, layout.toolBar() + 4 * 50 + 25 });
-    clickInto (mainWindow, { 120 + 67, layout.toolBar() + 50 + 25 });
+    ASSERT_TRUE (waitFor ([&] { return x.capture (mainWindow).getPixelAt (syphon.x, syphon.y) != underThePanel; }, 20000))
+        << "the preview panel did not open";
+    clickInto (mainWindow, syphon);
     const auto frameFile = testHome().getChildFile ("frame.png");
     juce::Image frame;
     EXPECT_TRUE (waitFor ([&]
