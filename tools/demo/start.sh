@@ -2,7 +2,7 @@
 # Shows Quillmere at work without the media server: a home of its own holding a sample
 # output setup (two screens, six slices), a show with two looks of focals over them, and
 # a moving test pattern published in place of the media server's composition. The main
-# window shows the stage; a second Quillmere started with -preview on the same files
+# window shows the stage; a second Quillmere started with -preview on a copy of the files
 # shows the preview. Everything ends when the main window closes.
 #
 # usage: tools/demo/start.sh <folder holding Quillmere and quillmere-share> <home folder>
@@ -45,19 +45,28 @@ fi
 find "$home" -mindepth 1 -delete
 touch "$home/$mark"
 
-documents=$home/Documents
-mkdir -p "$documents/Resolume Arena/Preferences" "$documents/Quillmere/preferences"
-cp "$samples/AdvancedOutput.xml" "$documents/Resolume Arena/Preferences/AdvancedOutput.xml"
-show="$documents/Quillmere/Demo Show.xml"
-cp "$samples/Show.xml" "$show"
-xml_attribute() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' <<<"$1"; }
-cat > "$documents/Quillmere/preferences/preferences.xml" <<EOF
+# make_home <home>: the sample setup, and the show with preferences naming it, in <home>.
+make_home() {
+    local documents=$1/Documents show
+    mkdir -p "$documents/Resolume Arena/Preferences" "$documents/Quillmere/preferences"
+    cp "$samples/AdvancedOutput.xml" "$documents/Resolume Arena/Preferences/AdvancedOutput.xml"
+    show="$documents/Quillmere/Demo Show.xml"
+    cp "$samples/Show.xml" "$show"
+    cat > "$documents/Quillmere/preferences/preferences.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 
 <preferences>
   <lastusedfile fullpathname="$(xml_attribute "$show")"/>
 </preferences>
 EOF
+}
+xml_attribute() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' <<<"$1"; }
+# The preview-only program gets a copy of the files of its own: two programs writing one
+# document would take back each other's saves.
+preview_home=$home/preview
+make_home "$home"
+make_home "$preview_home"
+documents=$home/Documents
 
 # Changing HOME must not cut the programs off the display, nor leave a path of the
 # session's pointing outside the demo's home.
@@ -94,9 +103,8 @@ wait_for() {
     done
 }
 pattern_is_published() { "$bin/quillmere-share" list | grep -qx "Arena - Composition"; }
-# The preview's own start installs the plug-ins too unless the main program has recorded
-# them: one at a time, or the two would unpack into the same folder together. Its first
-# save comes once its window shows, so the preview opens over it.
+# The preview-only program starts once the main program has settled (recorded its plug-ins
+# and saved), so that on a display without a window manager it opens over the main window.
 main_has_started() {
     ! kill -0 "$main" 2>/dev/null && return 0
     grep -q "<plugins" "$documents/Quillmere/preferences/preferences.xml" 2>/dev/null \
@@ -111,7 +119,7 @@ QUILLMERE_INSTANCE=$instance "$bin/Quillmere" &
 main=$!
 wait_for 60 main_has_started || true
 if kill -0 "$main" 2>/dev/null; then
-    QUILLMERE_INSTANCE=$instance-preview "$bin/Quillmere" -preview &
+    HOME=$preview_home QUILLMERE_INSTANCE=$instance-preview "$bin/Quillmere" -preview &
     preview=$!
 fi
 
