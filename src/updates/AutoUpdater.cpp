@@ -1,8 +1,12 @@
 #include "updates/AutoUpdater.h"
 #include "updates/SkippedUpdate.h"
+#include "updates/StagedInstall.h"
+#include "app/ApplicationInfo.h"
 #include "document/FileLess.h"
 #include "look/DialogManager.h"
 #include "look/ProgressDialogComponent.h"
+
+#include <iostream>
 
 namespace
 {
@@ -44,6 +48,17 @@ AutoUpdater::AutoUpdater (UpdateSettings settings)
 }
 
 AutoUpdater::~AutoUpdater() = default;
+
+void AutoUpdater::finishInterruptedUpdate()
+{
+    auto location = InstallLocation::ofExecutable (ApplicationInfo::executable());
+
+    if (! location.isValid())
+        return;
+
+    if (auto recovered = StagedInstall (location).recoverInterrupted(); recovered.failed())
+        std::cerr << "Quillmere: " << recovered.getErrorMessage() << std::endl;
+}
 
 void AutoUpdater::check (bool silent)
 {
