@@ -5,9 +5,23 @@
 #include "app/ApplicationInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
-std::atomic<bool> DownloadAndInstallThread::installing { false };
+namespace
+{
+// The one installation of the process, and the way to wait for it to end.
+std::mutex installationLock;
+std::condition_variable installationEnded;
+const DownloadAndInstallThread* installation = nullptr;
+
+// How long a retry waits for a cancelled installation to end: a cancelled request
+// ends within about a second.
+constexpr auto cancelledRunEnds = std::chrono::seconds (5);
+}
 
 DownloadAndInstallThread::DownloadAndInstallThread() : juce::Thread ("Download Install Thread")
 {
@@ -15,30 +29,63 @@ DownloadAndInstallThread::DownloadAndInstallThread() : juce::Thread ("Download I
 
 DownloadAndInstallThread::~DownloadAndInstallThread()
 {
-    // Never killed by force: that could leave the installation half moved.
+    // Never killed by force, which could leave the installation half moved: the request
+    // is cancelled, the extraction stops between entries, and the moves are quick.
     int expected = running;
     stage.compare_exchange_strong (expected, cancelled);
+
+    if (request != nullptr)
+        request->cancel();
+
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
 
-bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature)
+bool DownloadAndInstallThread::claimInstallation()
 {
-    if (installing.exchange (true))
+    std::unique_lock<std::mutex> lock (installationLock);
+
+    // A retry right after a cancel waits for the cancelled run rather than doing nothing.
+    installationEnded.wait_for (lock, cancelledRunEnds, []
+    {
+        return installation == nullptr || installation->stage != cancelled;
+    });
+
+    if (installation != nullptr)
         return false;
 
-    // An earlier run may still be leaving run() after it released the flag.
+    installation = this;
+    return true;
+}
+
+void DownloadAndInstallThread::releaseInstallation()
+{
+    {
+        const std::lock_guard<std::mutex> lock (installationLock);
+        installation = nullptr;
+    }
+
+    installationEnded.notify_all();
+}
+
+bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature)
+{
+    if (! claimInstallation())
+        return false;
+
+    // An earlier run may still be leaving run() after it released the installation.
     waitForThreadToExit (-1);
 
     url = archiveAddress;
     signature = archiveSignature;
+    request = std::make_unique<UpdateRequest> (UpdateRequest::Options { 1, connectionTimeoutMs, "Accept: application/octet-stream" });
     stage = running;
     result = juce::Result::fail ("An unknown error occured");
 
     if (startThread (juce::Thread::Priority::normal))
         return true;
 
-    installing = false;
+    releaseInstallation();
     return false;
 }
 
@@ -50,6 +97,7 @@ void DownloadAndInstallThread::cancel()
         return;
 
     postFinished (false, cancelledMessage);
+    request->cancel();
     signalThreadShouldExit();
 }
 
@@ -75,7 +123,7 @@ void DownloadAndInstallThread::run()
     if (result.failed() && stage != cancelled)
         postFinished (false, result.getErrorMessage());
 
-    installing = false;
+    releaseInstallation();
 }
 
 void DownloadAndInstallThread::downloadAndInstall()
@@ -110,36 +158,26 @@ void DownloadAndInstallThread::downloadAndInstall()
 
 juce::Result DownloadAndInstallThread::download (juce::MemoryBlock& archive)
 {
-    if (! isAllowedUpdateAddress (url.toString (true)))
+    if (! request->open (url))
         return juce::Result::fail (downloadFailedMessage);
 
-    int statusCode = 0;
-    auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                       .withExtraHeaders ("Accept: application/octet-stream")
-                       .withConnectionTimeoutMs (connectionTimeoutMs)
-                       .withStatusCode (&statusCode)
-                       .withNumRedirectsToFollow (1);
-
-    auto stream = url.createInputStream (options);
-
-    if (stream == nullptr || statusCode != 200)
-        return juce::Result::fail (downloadFailedMessage);
-
-    auto totalLength = stream->getTotalLength();
+    auto totalLength = request->getTotalLength();
 
     if (totalLength > maxArchiveBytes)
         return juce::Result::fail (downloadFailedMessage);
 
     juce::MemoryOutputStream out (archive, false);
+    juce::HeapBlock<char> chunk (8192);
     juce::int64 received = 0;
 
     while (! threadShouldExit())
     {
-        auto copied = out.writeFromInputStream (*stream, 8192);
+        auto copied = request->read (chunk, 8192);
 
         if (copied <= 0)
             break;
 
+        out.write (chunk, (size_t) copied);
         received += copied;
 
         if (received > maxArchiveBytes)
@@ -168,7 +206,7 @@ juce::Result DownloadAndInstallThread::verify (const juce::MemoryBlock& archive)
 juce::Result DownloadAndInstallThread::unzip (StagedInstall& staged, const juce::MemoryBlock& archive)
 {
     postProgress ("Unzipping", 1.0f);
-    return staged.extract (archive);
+    return staged.extract (archive, [this] { return threadShouldExit(); });
 }
 
 juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& staged)

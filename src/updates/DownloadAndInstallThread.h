@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/InstallLocation.h"
+#include "updates/UpdateRequest.h"
 #include "updates/UpdateSettings.h"
 
 #include <juce_events/juce_events.h>
@@ -31,8 +32,9 @@ public:
     /** Key, install folder, process to outlive and quit request (which runs on the message thread). */
     UpdateSettings settings;
 
-    /** Starts installing the archive at the address; false (and nothing changed) while an
-        installation runs anywhere in the process. */
+    /** Message thread: starts installing the archive at the address. False (and nothing
+        changed) while an installation runs anywhere in the process; one that was cancelled
+        ends within a second, and is waited for. */
     bool start (const juce::URL& archiveAddress, const juce::String& archiveSignature);
 
     /** Message thread: stops the installation unless the new version is already being started;
@@ -63,8 +65,13 @@ private:
     void postProgress (const juce::String& text, float fraction);
     void postFinished (bool ok, const juce::String& message);
     void post (std::function<void()> call);
+    bool claimInstallation();
+    void releaseInstallation();
 
     InstallLocation location;
+
+    // Made afresh for each installation on the message thread; cancelled there.
+    std::unique_ptr<UpdateRequest> request;
 
     // Moves on from running exactly once: a cancellation and the start of the new
     // version exclude each other.
@@ -73,7 +80,6 @@ private:
     juce::Result result { juce::Result::fail ("An unknown error occured") };
 
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-    static std::atomic<bool> installing;
 
     JUCE_DECLARE_NON_COPYABLE (DownloadAndInstallThread)
 };

@@ -11,8 +11,10 @@ namespace
 {
 using update_tests::ZipItem;
 
-// Stands in for the new program: records that it ran, beside itself.
-const juce::String newExecutable = "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n";
+using update_tests::programOf;
+
+const juce::String offeredVersion = "1.4.0";
+const juce::String newExecutable = programOf (offeredVersion);
 
 int modeOf (const juce::File& file)
 {
@@ -73,7 +75,7 @@ protected:
     void offer (const juce::MemoryBlock& archive, const juce::String& archiveSignature, const juce::String& path = "update.zip")
     {
         server->serve ("update.zip", archive);
-        address = juce::URL (server->address (path));
+        address = juce::URL (path.contains ("://") ? path : server->address (path));
         signature = archiveSignature;
     }
 
@@ -146,11 +148,16 @@ TEST_F (DownloadAndInstallTest, DownloadsThatFailLeaveTheInstallationAlone)
     auto archive = goodArchive();
     auto signature = key.sign (archive);
 
+    // A redirect is followed once, and only to an address the update rule allows: an
+    // IPv4-mapped address is not loopback to the rule, though it reaches the same server.
     struct Case { juce::String path; juce::String message; };
     const Case cases[] = {
         { "missing.zip", DownloadAndInstallThread::downloadFailedMessage },
         { "status500/update.zip", DownloadAndInstallThread::downloadFailedMessage },
         { "truncated/update.zip", DownloadAndInstallThread::downloadFailedMessage },
+        { server->redirectTo (server->addressThrough ("[::ffff:127.0.0.1]", "update.zip")),
+          DownloadAndInstallThread::downloadFailedMessage },
+        { server->redirectTo (server->redirectTo (server->address ("update.zip"))), DownloadAndInstallThread::downloadFailedMessage },
     };
 
     for (auto& c : cases)
@@ -165,9 +172,11 @@ TEST_F (DownloadAndInstallTest, DownloadsThatFailLeaveTheInstallationAlone)
 
 TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
 {
+    const auto notStartable = DownloadAndInstallThread::restartFailedMessage;
     update_tests::SigningKey otherKey;
     auto archive = goodArchive();
     auto withoutProgram = update_tests::makeZip ({ { "readme.txt", "hello" } });
+    auto notExecutable = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100644 } });
     auto escaping = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "../evil", "gotcha" } });
     auto linking = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "link", "/etc/passwd", 0120777 } });
     juce::MemoryBlock page ("<html>Not here</html>", 21);
@@ -180,7 +189,8 @@ TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
         { "not an archive", page, key.sign (page), StagedInstall::notValidMessage },
         { "entry outside", escaping, key.sign (escaping), StagedInstall::notValidMessage },
         { "symbolic link", linking, key.sign (linking), StagedInstall::notValidMessage },
-        { "no program inside", withoutProgram, key.sign (withoutProgram), DownloadAndInstallThread::restartFailedMessage },
+        { "no program inside", withoutProgram, key.sign (withoutProgram), notStartable },
+        { "a program that is not executable", notExecutable, key.sign (notExecutable), notStartable },
     };
 
     for (auto& c : cases)
