@@ -10,6 +10,16 @@
 
 namespace
 {
+juce::String titleOf (const VersionCheckResult& result)
+{
+    switch (result.status)
+    {
+        case VersionCheckResult::upToDate:      return "All good!";
+        case VersionCheckResult::notConfigured: return "Updates are off";
+        default:                                return "Something went wrong";
+    }
+}
+
 // Wraps a call so that it does nothing once its owner is gone.
 template <typename Function>
 auto whileAlive (const std::shared_ptr<bool>& alive, Function function)
@@ -71,8 +81,7 @@ void AutoUpdater::handleResult (const VersionCheckResult& result, bool silent)
     if (result.status != VersionCheckResult::updateAvailable)
     {
         if (! silent)
-            DialogManager::getInstance()->show (result.status == VersionCheckResult::upToDate ? "All good!" : "Something went wrong",
-                                                result.message, { "OK" });
+            DialogManager::getInstance()->show (titleOf (result), result.message, { "OK" });
         return;
     }
 
@@ -102,7 +111,7 @@ void AutoUpdater::offerAnswered (int button, const VersionCheckResult& result)
 void AutoUpdater::startInstallation (const VersionCheckResult& result)
 {
     // One installation at a time: while one runs, its progress dialog stays as it is.
-    if (! installThread.start (result.url, result.signature))
+    if (! installThread.start (result.url, result.signature, result.version))
         return;
 
     auto& dialog = ProgressDialogComponent::current;
@@ -143,6 +152,9 @@ void AutoUpdater::installationFinished (bool ok, const juce::String& message)
         dialog.reset();
     }
 
+    // The user's own cancel is no failure.
     if (! ok)
-        DialogManager::getInstance()->show ("Something went wrong...", message, { "OK" });
+        DialogManager::getInstance()->show (message == DownloadAndInstallThread::cancelledMessage ? "Update cancelled"
+                                                                                                  : "Something went wrong...",
+                                            message, { "OK" });
 }

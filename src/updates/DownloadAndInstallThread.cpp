@@ -1,7 +1,9 @@
 #include "updates/DownloadAndInstallThread.h"
 #include "updates/ArchiveSignature.h"
+#include "updates/ProgramVersion.h"
 #include "updates/RestartWaiter.h"
 #include "updates/StagedInstall.h"
+#include "updates/UpdateDocument.h"
 #include "app/ApplicationInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +43,11 @@ DownloadAndInstallThread::~DownloadAndInstallThread()
     waitForThreadToExit (-1);
 }
 
+juce::String DownloadAndInstallThread::keptMessage()
+{
+    return "The version you have (" + ProgramVersion::running() + ") is kept as it was.";
+}
+
 bool DownloadAndInstallThread::claimInstallation()
 {
     std::unique_lock<std::mutex> lock (installationLock);
@@ -68,7 +75,8 @@ void DownloadAndInstallThread::releaseInstallation()
     installationEnded.notify_all();
 }
 
-bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature)
+bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature,
+                                      const juce::String& version)
 {
     if (! claimInstallation())
         return false;
@@ -78,6 +86,7 @@ bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juc
 
     url = archiveAddress;
     signature = archiveSignature;
+    offeredVersion = version;
     request = std::make_unique<UpdateRequest> (UpdateRequest::Options { 1, connectionTimeoutMs, "Accept: application/octet-stream" });
     stage = running;
     result = juce::Result::fail ("An unknown error occured");
@@ -153,6 +162,11 @@ void DownloadAndInstallThread::downloadAndInstall()
     if (shouldStop())
         return;
 
+    result = checkProgram (staged);
+
+    if (shouldStop())
+        return;
+
     result = startProcessAndQuit (staged);
 }
 
@@ -209,15 +223,38 @@ juce::Result DownloadAndInstallThread::unzip (StagedInstall& staged, const juce:
     return staged.extract (archive, [this] { return threadShouldExit(); });
 }
 
+// Read from the staged program itself before anything is moved: only the archive is
+// signed, so the version the document offered says nothing of what it holds.
+juce::Result DownloadAndInstallThread::checkProgram (const StagedInstall& staged) const
+{
+    const auto program = staged.stagedExecutable();
+
+    if (! program.existsAsFile() || ::access (program.getFullPathName().toRawUTF8(), X_OK) != 0)
+        return juce::Result::fail (restartFailedMessage + ": the update holds no program that can be started. " + keptMessage());
+
+    const auto version = ProgramVersion::readFrom (program);
+    const auto running = ProgramVersion::running();
+
+    if (version.isEmpty())
+        return juce::Result::fail ("The update does not say which version it holds, so it was not installed. " + keptMessage());
+
+    if (UpdateDocument::isNewerVersion (version, running))
+        return juce::Result::fail ("The update holds version " + version + ", older than this one, so it was not installed. "
+                                   + keptMessage());
+
+    if (UpdateDocument::isNewerVersion (version, offeredVersion) || UpdateDocument::isNewerVersion (offeredVersion, version))
+        return juce::Result::fail ("The update holds version " + version + ", not the version " + offeredVersion
+                                   + " that was offered, so it was not installed. " + keptMessage());
+
+    return juce::Result::ok();
+}
+
 juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& staged)
 {
     postProgress ("Restarting", 1.0f);
 
-    if (! staged.stagedExecutable().existsAsFile())
-        return juce::Result::fail (restartFailedMessage);
-
     if (auto moved = staged.moveIn(); moved.failed())
-        return moved;
+        return staged.isOldVersionInPlace() ? juce::Result::fail (moved.getErrorMessage() + " " + keptMessage()) : moved;
 
     // From here on a cancellation would come too late to be honoured.
     if (! commit())
@@ -235,7 +272,7 @@ juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& stage
     {
         auto back = staged.rollBack();
         return juce::Result::fail (back.failed() ? restartFailedMessage + ". " + back.getErrorMessage()
-                                                 : restartFailedMessage);
+                                                 : restartFailedMessage + ". " + keptMessage());
     }
 
     staged.confirm();

@@ -57,7 +57,7 @@ std::unique_ptr<UpdateRequest> VersionChecker::makeRequest()
 VersionChecker::VersionCheckResult VersionChecker::fetchAndEvaluate (const juce::URL& address, UpdateRequest& request)
 {
     if (address.isEmpty())
-        return UpdateDocument::evaluate ({}, ApplicationInfo::version);
+        return UpdateDocument::notConfigured();
 
     return UpdateDocument::evaluate (fetchDocument (address, request), ApplicationInfo::version);
 }

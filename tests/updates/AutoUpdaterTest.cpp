@@ -148,7 +148,7 @@ TEST_F (AutoUpdaterTest, SilentCheckShowsOnlyAnOfferAndACheckOnRequestShowsEvery
     EXPECT_EQ (frontDialog(), nullptr);
 }
 
-TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSo)
+TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSoPlainly)
 {
     settings.baseAddress = {};
     AutoUpdater updater (settings);
@@ -156,7 +156,7 @@ TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSo)
     checkAndWait (updater, true);
     EXPECT_EQ (frontDialog(), nullptr);
     checkAndWait (updater, false);
-    expectDialog ("Something went wrong", "I couldn't get the latest update info...");
+    expectDialog ("Updates are off", UpdateDocument::noServerMessage);
 }
 
 TEST_F (AutoUpdaterTest, SkippedVersionSilencesOnlyTheAutomaticCheck)
@@ -255,8 +255,9 @@ TEST_F (AutoUpdaterTest, CancelClosesTheProgressAndReportsOnce)
     EXPECT_EQ (frontDialog()->titleLabel.getText(), "Hang on...");
     press (" Cancel");
 
+    // The user's own cancel is no failure.
     ASSERT_TRUE (pumpUntil ([] { return frontDialog() != nullptr; }));
-    expectDialog ("Something went wrong...", DownloadAndInstallThread::cancelledMessage);
+    expectDialog ("Update cancelled", DownloadAndInstallThread::cancelledMessage);
     EXPECT_EQ (ProgressDialogComponent::current, nullptr);
     press ("OK");
     pumpFor (300);
@@ -334,7 +335,7 @@ TEST_F (AutoUpdaterTest, RetryingRightAfterCancellingAStalledDownloadStartsAtOnc
     pumpFor (300);
     press (" Cancel");
     ASSERT_TRUE (pumpUntil ([] { return frontDialog() != nullptr; }));
-    expectDialog ("Something went wrong...", DownloadAndInstallThread::cancelledMessage);
+    expectDialog ("Update cancelled", DownloadAndInstallThread::cancelledMessage);
     press ("OK");
 
     publish ("1.4.0", "Notes", "update.zip", key.sign (archive));

@@ -79,9 +79,9 @@ protected:
         signature = archiveSignature;
     }
 
-    bool runToEnd()
+    bool runToEnd (const juce::String& version = offeredVersion)
     {
-        if (! thread.start (address, signature))
+        if (! thread.start (address, signature, version))
             return false;
 
         return testing_support::pumpUntil ([this] { return ! finished.empty() && ! thread.isThreadRunning(); }, 10000);
@@ -172,7 +172,8 @@ TEST_F (DownloadAndInstallTest, DownloadsThatFailLeaveTheInstallationAlone)
 
 TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
 {
-    const auto notStartable = DownloadAndInstallThread::restartFailedMessage;
+    const auto notStartable = DownloadAndInstallThread::restartFailedMessage + ": the update holds no program that can be started. "
+                              + DownloadAndInstallThread::keptMessage();
     update_tests::SigningKey otherKey;
     auto archive = goodArchive();
     auto withoutProgram = update_tests::makeZip ({ { "readme.txt", "hello" } });
@@ -203,6 +204,42 @@ TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
     }
 }
 
+// Only the archive is signed: the version the document offers is checked against the
+// program the archive holds before anything is moved.
+TEST_F (DownloadAndInstallTest, OnlyTheProgramOfTheVersionOfferedAndNoOlderIsInstalled)
+{
+    struct Case { const char* name; juce::String program; juce::String offered; juce::String message; };
+    const Case cases[] = {
+        { "an older version than offered", programOf ("1.2.0"), "1.5.0",
+          "The update holds version 1.2.0, older than this one, so it was not installed. " },
+        { "another newer version than offered", programOf ("1.4.0"), "1.5.0",
+          "The update holds version 1.4.0, not the version 1.5.0 that was offered, so it was not installed. " },
+        { "an older version, as offered", programOf ("1.2.0"), "1.2.0",
+          "The update holds version 1.2.0, older than this one, so it was not installed. " },
+        { "a program that does not say", "#!/bin/sh\n", "1.5.0",
+          "The update does not say which version it holds, so it was not installed. " },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        finished.clear();
+        auto archive = update_tests::makeZip ({ { "Quillmere", c.program, 0100755 } });
+        offer (archive, key.sign (archive));
+        ASSERT_TRUE (runToEnd (c.offered));
+        expectFailureLeavingEverythingAsItWas (c.message + DownloadAndInstallThread::keptMessage());
+    }
+
+    // The version offered, written without its patch number, is the same version.
+    finished.clear();
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.5.0"), 0100755 } });
+    offer (archive, key.sign (archive), server->redirectTo (server->address ("update.zip")));
+    ASSERT_TRUE (runToEnd ("1.5"));
+    ASSERT_EQ (finished.size(), 1u);
+    EXPECT_TRUE (finished[0].first) << finished[0].second;
+    EXPECT_EQ (installFolder.getChildFile ("Quillmere").loadFileAsString(), programOf ("1.5.0"));
+}
+
 TEST_F (DownloadAndInstallTest, ProgramOutsideAnInstallationIsNotUpdated)
 {
     thread.settings.installFolder = juce::File(); // the test executable is not where an installation puts it
@@ -220,7 +257,7 @@ TEST_F (DownloadAndInstallTest, CancelledDownloadIsReportedOnceAndNeverRestarts)
     auto archive = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "big", padding } });
     offer (archive, key.sign (archive), "slow/update.zip");
 
-    ASSERT_TRUE (thread.start (address, signature));
+    ASSERT_TRUE (thread.start (address, signature, offeredVersion));
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! progress.empty(); }));
     EXPECT_EQ (progress.front().first, "Downloading");
     thread.cancel();
@@ -239,11 +276,11 @@ TEST_F (DownloadAndInstallTest, OnlyOneInstallationRunsInTheProcess)
     offer (archive, key.sign (archive), "slow/update.zip");
 
     DownloadAndInstallThread other;
-    ASSERT_TRUE (thread.start (address, signature));
-    EXPECT_FALSE (other.start (address, signature));
+    ASSERT_TRUE (thread.start (address, signature, offeredVersion));
+    EXPECT_FALSE (other.start (address, signature, offeredVersion));
 
     thread.cancel();
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! thread.isThreadRunning(); }, 10000));
-    EXPECT_TRUE (other.start ({}, {}));
+    EXPECT_TRUE (other.start ({}, {}, {}));
     other.waitForThreadToExit (10000);
 }

@@ -60,7 +60,9 @@ TEST_F (VersionCheckerTest, AnythingButACompleteAnswerWithStatus200OfABoundedSiz
 
     EXPECT_EQ (VersionChecker::fetchAndEvaluate (documentAt ("unsized/newer.xml")).status, VersionCheckResult::updateAvailable);
 
-    EXPECT_EQ (VersionChecker::fetchAndEvaluate ({}).message, UpdateDocument::noInfoMessage);
+    auto unset = VersionChecker::fetchAndEvaluate ({});
+    EXPECT_EQ (unset.status, VersionCheckResult::notConfigured);
+    EXPECT_EQ (unset.message, UpdateDocument::noServerMessage);
 }
 
 // Each hop of a redirect keeps to the rule for update addresses (https, or plain http on
