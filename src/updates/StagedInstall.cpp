@@ -95,14 +95,12 @@ void StagedInstall::step (const juce::String& what) const
         beforeStep (what);
 }
 
-StagedInstall::Identity StagedInstall::identityOf (const juce::File& entry)
+// The device is left out: the plan names entries of one folder, and a device's number may
+// change from one boot to the next, after the power cut the plan is there for.
+juce::uint64 StagedInstall::inodeOf (const juce::File& entry)
 {
     struct stat info {};
-
-    if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-
-    return { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+    return ::lstat (entry.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::uint64) info.st_ino : 0;
 }
 
 juce::Result StagedInstall::couldNotChange() const
@@ -223,7 +221,7 @@ std::vector<StagedInstall::PlannedEntry> StagedInstall::planEntries() const
     std::vector<PlannedEntry> entries;
 
     for (auto& name : names)
-        entries.push_back ({ name, identityOf (staging.getChildFile (name)) });
+        entries.push_back ({ name, inodeOf (staging.getChildFile (name)) });
 
     return entries;
 }
@@ -234,7 +232,7 @@ bool StagedInstall::writePlan()
     juce::String text;
 
     for (auto& entry : plan)
-        text << juce::String (entry.identity.device) << " " << juce::String (entry.identity.inode) << " " << entry.name << "\n";
+        text << juce::String (entry.inode) << " " << entry.name << "\n";
 
     const auto draft = work.getChildFile ("plan.draft");
     {
@@ -263,15 +261,13 @@ bool StagedInstall::readPlan()
         if (line.isEmpty())
             continue;
 
-        const auto device = line.upToFirstOccurrenceOf (" ", false, false);
-        const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
-        const auto inode = rest.upToFirstOccurrenceOf (" ", false, false);
-        const auto name = rest.fromFirstOccurrenceOf (" ", false, false);
+        const auto inode = line.upToFirstOccurrenceOf (" ", false, false);
+        const auto name = line.fromFirstOccurrenceOf (" ", false, false);
 
-        if (! device.containsOnly ("0123456789") || ! inode.containsOnly ("0123456789") || ! isPlainName (name))
+        if (inode.isEmpty() || ! inode.containsOnly ("0123456789") || ! isPlainName (name))
             return false;
 
-        plan.push_back ({ name, { (juce::uint64) device.getLargeIntValue(), (juce::uint64) inode.getLargeIntValue() } });
+        plan.push_back ({ name, (juce::uint64) inode.getLargeIntValue() });
     }
 
     return ! plan.empty();
@@ -335,7 +331,7 @@ juce::Result StagedInstall::moveIn()
 bool StagedInstall::isAllNew() const
 {
     for (auto& entry : plan)
-        if (! (identityOf (installed (entry)) == entry.identity))
+        if (inodeOf (installed (entry)) != entry.inode)
             return false;
 
     return true;
@@ -346,7 +342,7 @@ bool StagedInstall::putBack (const PlannedEntry& entry)
 {
     const auto target = installed (entry), staged = incoming (entry), keptAside = setAside (entry);
 
-    if (! (identityOf (target) == entry.identity))
+    if (inodeOf (target) != entry.inode)
     {
         // The old one is in place, unless the name was left empty while a folder moved aside.
         if (entryExists (target) || ! entryExists (keptAside))

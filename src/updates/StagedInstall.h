@@ -12,7 +12,7 @@
 
     The archive is first extracted into a work folder inside the install folder. Before
     the first name changes, a plan on disk lists the entries that the archive brings, each
-    with the identity (device and inode) of its new version. Each entry then takes its
+    with the inode of its new version (renames keep it; all of it is in one folder). Each entry then takes its
     place by swapping names with the installed one in a single step, the entry that holds
     the executable last: while the executable is the old one, every entry can be put
     back, and once it is the new one, all of the new version is in place. (Where the file
@@ -74,19 +74,14 @@ public:
     static inline const juce::String workFolderName = ".quillmere-update";
 
 private:
-    struct Identity
-    {
-        juce::uint64 device = 0, inode = 0;
-        bool operator== (const Identity& other) const { return device == other.device && inode == other.inode; }
-    };
-
     struct PlannedEntry
     {
         juce::String name;
-        Identity identity; // of the new version
+        juce::uint64 inode = 0; // of the new version
     };
 
-    static Identity identityOf (const juce::File& entry);
+    /** The entry's inode; 0 when nothing has the name. */
+    static juce::uint64 inodeOf (const juce::File& entry);
 
     juce::Result checkEntries (const juce::ZipFile& zip) const;
     juce::Result setExecutePermissions (const juce::ZipFile& zip) const;
