@@ -51,7 +51,8 @@ VersionChecker::~VersionChecker()
 
 std::unique_ptr<UpdateRequest> VersionChecker::makeRequest()
 {
-    return std::make_unique<UpdateRequest> (UpdateRequest::Options { 5, 10000, {} });
+    // Five redirects and a ten-second connection time-out, as for any request by default.
+    return std::make_unique<UpdateRequest> (UpdateRequest::Options {});
 }
 
 VersionChecker::VersionCheckResult VersionChecker::fetchAndEvaluate (const juce::URL& address, UpdateRequest& request)
