@@ -7,6 +7,7 @@
 #include "controllers/TavrelController.h"
 #include "look/LookAndFeelSetup.h"
 #include "look/Palette.h"
+#include "updates/AutoUpdater.h"
 
 #include <iostream>
 
@@ -44,6 +45,9 @@ bool QuillmereApplication::isPreviewOnly (const juce::String& commandLine)
 
 void QuillmereApplication::initialise (const juce::String& commandLine)
 {
+    // Before anything else: the program starts from a whole installation.
+    AutoUpdater::finishInterruptedUpdate();
+
     // Watched first: a signal during the start is answered once the message loop runs.
     quitSignalWatcher = watchForQuitSignal ([this] { quitOnSignal(); });
     displayQueueWatcher = std::make_unique<DisplayQueueWatcher>();
