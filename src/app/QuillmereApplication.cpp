@@ -64,6 +64,7 @@ void QuillmereApplication::openMainWindow()
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->setVisible (true);
     mainWindow = std::move (window);
+    displayQueueWatcher->watch (mainWindow.get());
 }
 
 void QuillmereApplication::startPreviewOnly()
@@ -71,18 +72,18 @@ void QuillmereApplication::startPreviewOnly()
     // Dialogs must draw in their own colours here too, where no main component sets them.
     previewLookAndFeel = installApplicationLookAndFeel();
 
-    controller->windowedPreview = true;
-    controller->updatePreview();
+    openPreview();
 
     // Only switching the window off ends this mode; other preview updates (an output
     // setup changed on disk) must not quit it. A user who stays gets the window back.
-    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { reopenPreview(); }); });
+    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { openPreview(); }); });
 }
 
-void QuillmereApplication::reopenPreview()
+void QuillmereApplication::openPreview()
 {
     controller->windowedPreview = true;
     controller->updatePreview();
+    displayQueueWatcher->watch (controller->previewWindow.get());
 }
 
 void QuillmereApplication::shutdown()

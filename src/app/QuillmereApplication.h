@@ -42,7 +42,7 @@ private:
     void startPreviewOnly();
     void quitAfterSaving (std::function<void()> stayed = {});
     void quitOnSignal();
-    void reopenPreview();
+    void openPreview();
 
     // Outlives the windows that draw with it (preview-only mode).
     std::unique_ptr<OrvaneLookAndFeel> previewLookAndFeel;

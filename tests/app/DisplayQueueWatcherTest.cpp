@@ -35,7 +35,7 @@ void sendClick (::Display* sender, juce::ComponentPeer& peer, juce::Point<int> p
     XSync (sender, False);
 }
 
-/** A button on the desktop, drawn, with nothing more to come from the display. */
+/** A button on the desktop, watched, drawn, with nothing more to come from the display. */
 struct ShownButton
 {
     ShownButton()
@@ -55,6 +55,7 @@ struct ShownButton
     ::Window window() const { return (::Window) (juce::pointer_sized_uint) button.getPeer()->getNativeHandle(); }
 
     juce::TextButton button { "Add" };
+    DisplayQueueWatcher watcher { &button };
     int clicks = 0;
 };
 }
@@ -63,7 +64,6 @@ TEST (DisplayQueueWatcher, AClickTakenIntoTheQueueByARoundTripReachesItsButtonWi
 {
     auto* sender = XOpenDisplay (nullptr);
     ASSERT_NE (sender, nullptr);
-    DisplayQueueWatcher watcher;
     ShownButton shown;
 
     sendClick (sender, *shown.button.getPeer(), { 60, 20 });
@@ -80,7 +80,6 @@ TEST (DisplayQueueWatcher, AClickLeftInXcbsQueueByAnotherThreadsRoundTripReaches
 {
     auto* sender = XOpenDisplay (nullptr);
     ASSERT_NE (sender, nullptr);
-    DisplayQueueWatcher watcher;
     ShownButton shown;
 
     sendClick (sender, *shown.button.getPeer(), { 60, 20 });
@@ -91,5 +90,25 @@ TEST (DisplayQueueWatcher, AClickLeftInXcbsQueueByAnotherThreadsRoundTripReaches
     });
     renderer.join();
     EXPECT_TRUE (pumpUntil ([&] { return shown.clicks == 1; }, 1000)) << shown.clicks;
+    XCloseDisplay (sender);
+}
+
+// A window is made anew when its style changes, and a preview window is deleted when the
+// user closes it: the watcher goes on with the new one and lets go of the deleted one.
+TEST (DisplayQueueWatcher, FollowsItsWindowMadeAnewAndLetsGoOfItWhenDeleted)
+{
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    auto shown = std::make_unique<ShownButton>();
+    shown->button.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    ASSERT_TRUE (pumpUntil ([&] { return shown->button.isShowing(); }));
+
+    sendClick (sender, *shown->button.getPeer(), { 60, 20 });
+    juce::Desktop::getMousePosition();
+    EXPECT_TRUE (pumpUntil ([&] { return shown->clicks == 1; }, 1000)) << shown->clicks;
+
+    DisplayQueueWatcher outliving (&shown->button);
+    shown = nullptr;
+    pumpFor (50);
     XCloseDisplay (sender);
 }
