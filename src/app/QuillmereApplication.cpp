@@ -10,8 +10,10 @@
 
 #include <iostream>
 
+// Put on the desktop once it is whole: each change of its style before that would make
+// its window anew, and show an empty one meanwhile.
 QuillmereApplication::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons)
+    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons, false)
 {
 }
 
@@ -62,6 +64,7 @@ void QuillmereApplication::openMainWindow()
     window->setContentOwned (new MainComponent (controller.get()), true);
     window->setResizable (true, false);
     window->centreWithSize (window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible (true);
     mainWindow = std::move (window);
     displayQueueWatcher->watch (mainWindow.get());
