@@ -51,6 +51,6 @@ private:
     // controller first, then any window still held (shutdown has emptied it).
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TavrelController> controller;
-    std::unique_ptr<juce::Timer> quitSignalWatcher;
+    std::shared_ptr<void> quitSignalWatcher;
     std::unique_ptr<DisplayQueueWatcher> displayQueueWatcher;
 };
