@@ -911,8 +911,7 @@ void StageComponent::stopAnimationOnceFilled()
     if (! flipPlayer.isVisible() || contentArea().isEmpty())
         return;
 
-    flipPlayer.setVisible (false);
-    flipPlayer.stopTimer();
+    flipPlayer.stop();
 }
 
 juce::Rectangle<int> StageComponent::getContentSize()
@@ -921,13 +920,11 @@ juce::Rectangle<int> StageComponent::getContentSize()
 
     if (! area.isEmpty())
     {
-        flipPlayer.setVisible (false);
-        flipPlayer.stopTimer();
+        flipPlayer.stop();
         return area;
     }
 
-    flipPlayer.setVisible (true);
-    flipPlayer.startTimer (33);
+    flipPlayer.play();
     return flipPlayer.getBounds().expanded (3000);
 }
 

@@ -472,7 +472,7 @@ TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
     EXPECT_EQ (size, stage.flipPlayer.getBounds().expanded (3000));
     EXPECT_EQ (stage.flipPlayer.getBounds().getCentre(), juce::Point<int> (46340, 46340));
     EXPECT_TRUE (stage.flipPlayer.isVisible());
-    EXPECT_TRUE (stage.flipPlayer.isTimerRunning());
+    EXPECT_FALSE (stage.flipPlayer.isTimerRunning()) << "the stage is not on screen";
 
     // A hidden focal still counts as content.
     auto* focal = controller.looks[0]->focals.add (new FocalSlice());
