@@ -6,7 +6,8 @@ with no output setup, where the stage is empty), per run:
   - the time from the start to the main window mapped (polled with xdotool every 5 ms;
     the framework maps a small window of its own while it makes the main one, which
     does not count), the program's CPU time by then (utime + stime, /proc/<pid>/stat),
-    and the time until it is idle after that (its first paint done);
+    and the time until it is idle after that (its first paint done; the empty stage's
+    animation keeps it from being idle, so that figure means little there);
   - at rest, once the start's own work is over (the first autosave included): the
     share of a core the program uses and its context switches a second (voluntary
     and involuntary, summed over its threads from /proc/<pid>/task/*/status; the
