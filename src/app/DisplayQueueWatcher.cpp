@@ -8,36 +8,105 @@
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
-DisplayQueueWatcher::DisplayQueueWatcher()
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+::Display* connectedDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+#endif
+
+bool eventsAreQueued()
 {
    #if JUCE_LINUX || JUCE_BSD
-    startTimer (15);
+    if (auto* display = connectedDisplay())
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        // Not only Xlib's own queue: reading takes in what XCB holds, and what the
+        // connection has, without waiting.
+        return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAfterReading) > 0;
+    }
    #endif
+    return false;
+}
+
+void handOnQueuedEvents()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (auto* display = connectedDisplay())
+    {
+        int connection = -1;
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock lock;
+            connection = juce::X11Symbols::getInstance()->xConnectionNumber (display);
+        }
+        // The framework's own handler for the connection, as if it had news.
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    }
+   #endif
+}
+}
+
+DisplayQueueWatcher::DisplayQueueWatcher (juce::Component* window)
+{
+    watch (window);
 }
 
 DisplayQueueWatcher::~DisplayQueueWatcher()
 {
-    stopTimer();
+    watch (nullptr);
+    cancelPendingUpdate();
 }
 
-void DisplayQueueWatcher::timerCallback()
+void DisplayQueueWatcher::watch (juce::Component* window)
 {
-   #if JUCE_LINUX || JUCE_BSD
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
+    if (watched != nullptr)
+        watched->removeComponentListener (this);
+
+    watched = window;
+
+    if (watched != nullptr)
+        watched->addComponentListener (this);
+
+    followPeer();
+}
+
+// The window is made anew when its style changes: its frames come from the new one.
+void DisplayQueueWatcher::followPeer()
+{
+    auto* current = watched != nullptr ? watched->getPeer() : nullptr;
+    if (current == peer)
         return;
 
-    int connection = -1;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        auto& x = *juce::X11Symbols::getInstance();
-        if (x.xEventsQueued (display, QueuedAlready) == 0)
-            return;
-        connection = x.xConnectionNumber (display);
-    }
+    if (juce::ComponentPeer::isValidPeer (peer))
+        peer->removeVBlankListener (this);
 
-    // The framework's own handler for the connection, as if it had news.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
-   #endif
+    peer = current;
+
+    if (peer != nullptr)
+        peer->addVBlankListener (this);
+}
+
+// Handed on in a message of its own: an event may close the window whose frame this is.
+void DisplayQueueWatcher::onVBlank()
+{
+    if (eventsAreQueued())
+        triggerAsyncUpdate();
+}
+
+void DisplayQueueWatcher::handleAsyncUpdate()
+{
+    handOnQueuedEvents();
+}
+
+void DisplayQueueWatcher::componentParentHierarchyChanged (juce::Component&)
+{
+    followPeer();
+}
+
+void DisplayQueueWatcher::componentBeingDeleted (juce::Component&)
+{
+    watch (nullptr);
 }

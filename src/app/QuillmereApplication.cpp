@@ -11,8 +11,10 @@
 
 #include <iostream>
 
+// Put on the desktop once it is whole: each change of its style before that would make
+// its window anew, and show an empty one meanwhile.
 QuillmereApplication::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons)
+    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons, false)
 {
 }
 
@@ -66,8 +68,10 @@ void QuillmereApplication::openMainWindow()
     window->setContentOwned (new MainComponent (controller.get()), true);
     window->setResizable (true, false);
     window->centreWithSize (window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible (true);
     mainWindow = std::move (window);
+    displayQueueWatcher->watch (mainWindow.get());
 }
 
 void QuillmereApplication::startPreviewOnly()
@@ -75,18 +79,18 @@ void QuillmereApplication::startPreviewOnly()
     // Dialogs must draw in their own colours here too, where no main component sets them.
     previewLookAndFeel = installApplicationLookAndFeel();
 
-    controller->windowedPreview = true;
-    controller->updatePreview();
+    openPreview();
 
     // Only switching the window off ends this mode; other preview updates (an output
     // setup changed on disk) must not quit it. A user who stays gets the window back.
-    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { reopenPreview(); }); });
+    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { openPreview(); }); });
 }
 
-void QuillmereApplication::reopenPreview()
+void QuillmereApplication::openPreview()
 {
     controller->windowedPreview = true;
     controller->updatePreview();
+    displayQueueWatcher->watch (controller->previewWindow.get());
 }
 
 void QuillmereApplication::shutdown()
