@@ -6,6 +6,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #if JUCE_MAC
  #include <CoreText/CoreText.h>
@@ -67,22 +68,26 @@ public:
     juce::String missingFrom (juce::Typeface& face, const juce::String& text)
     {
         auto& known = characters[face.getName() + "\n" + face.getStyle()];
-        juce::String missing;
+
+        // A set and an array, not a search of the string: a pasted text may hold thousands.
+        std::unordered_set<juce::juce_wchar> seen;
+        juce::Array<juce::juce_wchar> missing;
 
         for (auto c : text)
         {
-            if (juce::CharacterFunctions::isWhitespace (c) || c < 0x20 || missing.containsChar (c))
+            if (juce::CharacterFunctions::isWhitespace (c) || c < 0x20)
                 continue;
 
             auto found = known.find (c);
             if (found == known.end())
                 found = known.emplace (c, hasGlyph (face, c)).first;
 
-            if (! found->second)
-                missing += juce::String::charToString (c);
+            if (! found->second && seen.insert (c).second)
+                missing.add (c);
         }
 
-        return missing;
+        missing.add (0);
+        return juce::String (juce::CharPointer_UTF32 (missing.getRawDataPointer()));
     }
 
     /** The first system family, sans-serif faces first, that has every character of the
