@@ -222,13 +222,21 @@ void followTypedText (juce::TextEditor& editor, const juce::Font& base)
 }
 
 #if JUCE_MAC
+namespace
+{
+// Made by the Core Foundation call itself (as the framework does), released by the caller.
+CFStringRef createCFString (const juce::String& text)
+{
+    return CFStringCreateWithCString (kCFAllocatorDefault, text.toRawUTF8(), kCFStringEncodingUTF8);
+}
+}
+
 bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
 {
     // CoreText lays a missing character out in another face of its choosing, whose glyph
     // number means nothing in this one: the face's own character map tells.
-    const juce::String family = face.getName(), style = face.getStyle();
-    auto familyRef = family.toCFString();
-    auto styleRef = style.toCFString();
+    auto familyRef = createCFString (face.getName());
+    auto styleRef = createCFString (face.getStyle());
     const void* keys[] = { kCTFontFamilyNameAttribute, kCTFontStyleNameAttribute };
     const void* values[] = { familyRef, styleRef };
     auto attributes = CFDictionaryCreate (kCFAllocatorDefault, keys, values, 2,
