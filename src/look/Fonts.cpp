@@ -229,6 +229,15 @@ CFStringRef createCFString (const juce::String& text)
 {
     return CFStringCreateWithCString (kCFAllocatorDefault, text.toRawUTF8(), kCFStringEncodingUTF8);
 }
+
+// A face keeps the style it was asked for ("Regular"), but the framework draws one its
+// family has, the first, when the family lacks it (as "Hiragino Sans", whose styles are
+// weights, does): the descriptor names the style drawn, or Core Text may match another face.
+juce::String drawnStyle (juce::Typeface& face)
+{
+    const auto styles = juce::Font::findAllTypefaceStyles (face.getName());
+    return styles.isEmpty() || styles.contains (face.getStyle()) ? face.getStyle() : styles[0];
+}
 }
 
 bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
@@ -236,7 +245,7 @@ bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
     // CoreText lays a missing character out in another face of its choosing, whose glyph
     // number means nothing in this one: the face's own character map tells.
     auto familyRef = createCFString (face.getName());
-    auto styleRef = createCFString (face.getStyle());
+    auto styleRef = createCFString (drawnStyle (face));
     const void* keys[] = { kCTFontFamilyNameAttribute, kCTFontStyleNameAttribute };
     const void* values[] = { familyRef, styleRef };
     auto attributes = CFDictionaryCreate (kCFAllocatorDefault, keys, values, 2,
