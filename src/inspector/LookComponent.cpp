@@ -20,6 +20,24 @@ bool isContentSize (float v)
 {
     return std::isfinite (v) && v >= 1.0f && v < (float) LookComponent::largestContentSize + 1.0f;
 }
+
+// The framework's whitespace is ASCII's: the Unicode spaces and zero widths show nothing
+// either (a Japanese input method's space is the ideographic one, Option-Space the no-break).
+bool showsNothing (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isWhitespace (c) || c == 0x00a0 || c == 0x1680 || c == 0x180e
+        || (c >= 0x2000 && c <= 0x200b) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f
+        || c == 0x2060 || c == 0x3000 || c == 0xfeff;
+}
+
+bool isBlank (const juce::String& text)
+{
+    for (auto c : text)
+        if (! showsNothing (c))
+            return false;
+
+    return true;
+}
 }
 
 LookComponent::LookComponent()
@@ -204,7 +222,7 @@ void LookComponent::rename()
         return;
 
     // A look without a name can't be told apart in the list: the old name stays.
-    if (nameField.getText().trim().isEmpty())
+    if (isBlank (nameField.getText()))
     {
         nameField.setText (look->name, juce::dontSendNotification);
         return;

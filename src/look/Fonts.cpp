@@ -6,6 +6,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #if JUCE_MAC
  #include <CoreText/CoreText.h>
@@ -67,22 +68,26 @@ public:
     juce::String missingFrom (juce::Typeface& face, const juce::String& text)
     {
         auto& known = characters[face.getName() + "\n" + face.getStyle()];
-        juce::String missing;
+
+        // A set and an array, not a search of the string: a pasted text may hold thousands.
+        std::unordered_set<juce::juce_wchar> seen;
+        juce::Array<juce::juce_wchar> missing;
 
         for (auto c : text)
         {
-            if (juce::CharacterFunctions::isWhitespace (c) || c < 0x20 || missing.containsChar (c))
+            if (juce::CharacterFunctions::isWhitespace (c) || c < 0x20)
                 continue;
 
             auto found = known.find (c);
             if (found == known.end())
                 found = known.emplace (c, hasGlyph (face, c)).first;
 
-            if (! found->second)
-                missing += juce::String::charToString (c);
+            if (! found->second && seen.insert (c).second)
+                missing.add (c);
         }
 
-        return missing;
+        missing.add (0);
+        return juce::String (juce::CharPointer_UTF32 (missing.getRawDataPointer()));
     }
 
     /** The first system family, sans-serif faces first, that has every character of the
@@ -217,13 +222,30 @@ void followTypedText (juce::TextEditor& editor, const juce::Font& base)
 }
 
 #if JUCE_MAC
+namespace
+{
+// Made by the Core Foundation call itself (as the framework does), released by the caller.
+CFStringRef createCFString (const juce::String& text)
+{
+    return CFStringCreateWithCString (kCFAllocatorDefault, text.toRawUTF8(), kCFStringEncodingUTF8);
+}
+
+// A face keeps the style it was asked for ("Regular"), but the framework draws one its
+// family has, the first, when the family lacks it (as "Hiragino Sans", whose styles are
+// weights, does): the descriptor names the style drawn, or Core Text may match another face.
+juce::String drawnStyle (juce::Typeface& face)
+{
+    const auto styles = juce::Font::findAllTypefaceStyles (face.getName());
+    return styles.isEmpty() || styles.contains (face.getStyle()) ? face.getStyle() : styles[0];
+}
+}
+
 bool hasGlyph (juce::Typeface& face, juce::juce_wchar character)
 {
     // CoreText lays a missing character out in another face of its choosing, whose glyph
     // number means nothing in this one: the face's own character map tells.
-    const juce::String family = face.getName(), style = face.getStyle();
-    auto familyRef = family.toCFString();
-    auto styleRef = style.toCFString();
+    auto familyRef = createCFString (face.getName());
+    auto styleRef = createCFString (drawnStyle (face));
     const void* keys[] = { kCTFontFamilyNameAttribute, kCTFontStyleNameAttribute };
     const void* values[] = { familyRef, styleRef };
     auto attributes = CFDictionaryCreate (kCFAllocatorDefault, keys, values, 2,

@@ -207,6 +207,8 @@ TEST_F (LookPanel, FocusLostDuringARebuildNeverResizesADeletedLook)
 }
 
 // A look without a name can't be told apart: an empty (or blank) name keeps the old one.
+// Blank includes the spaces beyond ASCII: a Japanese input method's space key types an
+// ideographic space, the Mac's Option-Space a no-break space.
 TEST_F (LookPanel, RenamingIsOneStepAndAnEmptyNameKeepsTheOldOne)
 {
     start();
@@ -215,13 +217,19 @@ TEST_F (LookPanel, RenamingIsOneStepAndAnEmptyNameKeepsTheOldOne)
     EXPECT_EQ (lastStepName(), "Changed Look Name");
 
     const auto steps = controller_tests::undoStepCount (*controller);
-    for (auto* empty : { "", "   " })
+    for (auto* empty : { "", "   ", "\xe3\x80\x80", "\xc2\xa0", " \xe3\x80\x80\xe2\x80\x8b\t" })
     {
-        panel().nameField.setText (empty, juce::sendNotificationSync);
+        const auto typed = juce::String (juce::CharPointer_UTF8 (empty));
+        panel().nameField.setText (typed, juce::sendNotificationSync);
         EXPECT_EQ (controller->looks[0]->name, "Stage Left") << "'" << empty << "'";
         EXPECT_EQ (panel().nameField.getText(), "Stage Left") << "'" << empty << "'";
     }
     EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+
+    // A name that only starts or ends with such a space is a name.
+    const juce::String spaced (juce::CharPointer_UTF8 ("\xe3\x80\x80Stage Right"));
+    panel().nameField.setText (spaced, juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, spaced);
 }
 
 // While a name is typed, text the compiled-in face lacks is shown in a face that has it.
