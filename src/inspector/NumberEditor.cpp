@@ -78,7 +78,12 @@ void NumberEditor::showNoValue()
 void NumberEditor::evaluateText()
 {
     const auto oldValue = value;
-    const auto result = ArithmeticEvaluator::evaluate (getText().toStdString(), nullptr, decimalSeparator);
+    auto text = getText().trim();
+
+    if (takesPercentSign && text.endsWithChar ('%'))
+        text = text.dropLastCharacters (1);
+
+    const auto result = ArithmeticEvaluator::evaluate (text.toStdString(), nullptr, decimalSeparator);
     edited = false;
 
     // Refused whole, or the value it already holds: the field shows the value as it is.

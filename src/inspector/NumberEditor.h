@@ -57,6 +57,9 @@ public:
     /** A comma typed reads as a decimal point when this is ','; the user's number format. */
     char decimalSeparator = ArithmeticEvaluator::userDecimalSeparator();
 
+    /** Set for a field of percentages: a percent sign may close the entry ("150%"). */
+    bool takesPercentSign = false;
+
     /** Called after the user changed the value. */
     std::function<void()> onValueChange;
 

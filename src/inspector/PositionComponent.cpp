@@ -78,6 +78,8 @@ PositionComponent::PositionComponent()
 
     sizeRow.linked = true;
     scaleRow.linked = true;
+    scaleRow.firstField.editor.takesPercentSign = true;
+    scaleRow.secondField.editor.takesPercentSign = true;
 
     resetButton.normalColour = Palette::accentLight;
     resetButton.overColour = Palette::accentLight.brighter (0.1f);

@@ -277,6 +277,26 @@ TEST_F (PositionPanel, RotationAndPlaceTakeTheWholeEntryOrRefuseIt)
         EXPECT_NEAR (placedBounds (item).getCentreX(), centre + p.x, 0.01f) << p.typed;
         EXPECT_EQ (panel().centreRow.firstField.editor.getText(), juce::String (p.x)) << p.typed;
     }
+
+    // The scale is a percentage: a closing percent sign is the user's unit, no operator.
+    // (The row shows the scale of the item as it now stands.)
+    const struct
+    {
+        const char* typed;
+        float width;
+    } scales[] = {
+        { "150%", 150.0f },
+        { " 50 % ", 50.0f },
+        { "%80", 50.0f },
+        { "5%0", 50.0f },
+    };
+
+    for (auto& sc : scales)
+    {
+        typeInto (panel().scaleRow.firstField, sc.typed);
+        EXPECT_NEAR (panel().scaleRow.shownValues.x, sc.width, 0.01f) << sc.typed;
+        EXPECT_EQ (panel().scaleRow.firstField.editor.getText(), juce::String (sc.width)) << sc.typed;
+    }
 }
 
 TEST_F (PositionPanel, ResetSlicesIsOneStep)
