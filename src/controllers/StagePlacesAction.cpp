@@ -71,8 +71,7 @@ StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& do
 }
 
 StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<ArenaScreen>& screens,
-                                                       const juce::OwnedArray<ArenaSlice>& departed,
-                                                       juce::Point<int> composition)
+                                                       const DepartedSlices& departed, juce::Point<int> composition)
 {
     Places places;
 
@@ -81,13 +80,13 @@ StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<Ar
             if (const auto bounds = slice->shape.getBounds(); hasArea (bounds))
                 places.emplace (slice->uid, Place { bounds, slice->transform, composition });
 
-    for (auto* slice : departed)
-        places.emplace (slice->uid, Place { slice->shape.getBounds(), slice->transform, composition });
+    for (auto& entry : departed.entries)
+        places.emplace (entry.slice.uid, Place { entry.slice.shape.getBounds(), entry.slice.transform, composition });
 
     return places;
 }
 
-std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const IdsMadeAgain& madeAgain,
+std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const IdentityCarrier& ids,
                                                                const Places& before, const Places& after, bool evenUnmoved)
 {
     std::vector<Change> changes;
@@ -99,12 +98,12 @@ std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& 
     if (changes.empty() && ! evenUnmoved)
         return nullptr;
 
-    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, madeAgain, std::move (changes)));
+    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, ids, std::move (changes)));
 }
 
-StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdsMadeAgain& idsMadeAgain,
+StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdentityCarrier& carrier,
                                       std::vector<Change> changesToKeep)
-    : document (documentToChange), madeAgain (idsMadeAgain), madeAgainBefore (idsMadeAgain.size()),
+    : document (documentToChange), ids (carrier), recordedBefore (carrier.nextReading()),
       changes (std::move (changesToKeep))
 {
 }
@@ -119,16 +118,6 @@ bool StagePlacesAction::undo()
 {
     putInPlace (false);
     return true;
-}
-
-juce::int64 StagePlacesAction::idNow (juce::int64 uid) const
-{
-    // Only what came after the step: an id given up before it may name another slice now.
-    for (auto i = madeAgainBefore; i < madeAgain.size(); ++i)
-        if (const auto next = madeAgain[i].find (uid); next != madeAgain[i].end())
-            uid = next->second;
-
-    return uid;
 }
 
 int StagePlacesAction::getSizeInUnits()
@@ -149,7 +138,7 @@ void StagePlacesAction::putInPlace (bool after)
 
     for (auto& change : changes)
     {
-        const auto found = nodes.find (idNow (change.uid));
+        const auto found = nodes.find (ids.idNow (change.uid, recordedBefore));
 
         if (found == nodes.end())
             continue;
