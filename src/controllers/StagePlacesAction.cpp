@@ -3,6 +3,8 @@
 #include "model/DocumentIds.h"
 #include "model/SlicePlacement.h"
 
+#include <set>
+
 namespace
 {
 bool isSliceNode (const juce::ValueTree& node)
@@ -22,18 +24,26 @@ juce::Point<int> compositionOf (const juce::ValueTree& document)
 }
 
 // A slice with an area stands on its screen; one without is kept by its departed entry.
+// Only the slices of the ids asked for, when asked: reading a shape takes its time.
 template <typename Visit>
-void forEachPlacedSlice (const juce::ValueTree& document, Visit&& visit)
+void forEachPlacedSlice (const juce::ValueTree& document, bool withDeparted, Visit&& visit,
+                         const std::set<juce::int64>* only = nullptr)
 {
+    const auto wanted = [only] (const juce::ValueTree& slice)
+    {
+        return isSliceNode (slice) && (only == nullptr || only->count ((juce::int64) slice["uid"]) > 0);
+    };
+
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         for (const auto& slice : screen)
-            if (isSliceNode (slice))
+            if (wanted (slice))
                 if (const auto bounds = shapeBounds (slice); hasArea (bounds))
                     visit (slice, bounds);
 
-    for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
-        if (isSliceNode (slice))
-            visit (slice, shapeBounds (slice));
+    if (withDeparted)
+        for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
+            if (wanted (slice))
+                visit (slice, shapeBounds (slice));
 }
 
 // Where a slice with these bounds stands when it takes the place.
@@ -56,12 +66,12 @@ bool samePlace (const StagePlacesAction::Place& before, const StagePlacesAction:
 }
 } // namespace
 
-StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document)
+StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document, bool withDeparted)
 {
     Places places;
     const auto composition = compositionOf (document);
 
-    forEachPlacedSlice (document, [&] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
+    forEachPlacedSlice (document, withDeparted, [&] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
     {
         places.emplace ((juce::int64) slice["uid"],
                         Place { bounds, transformFromValueTree (slice.getChildWithName ("shape").getChildWithName ("transform")), composition });
@@ -71,7 +81,7 @@ StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& do
 }
 
 StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<ArenaScreen>& screens,
-                                                       const DepartedSlices& departed, juce::Point<int> composition)
+                                                       const DepartedSlices* departed, juce::Point<int> composition)
 {
     Places places;
 
@@ -80,8 +90,9 @@ StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<Ar
             if (const auto bounds = slice->shape.getBounds(); hasArea (bounds))
                 places.emplace (slice->uid, Place { bounds, slice->transform, composition });
 
-    for (auto& entry : departed.entries)
-        places.emplace (entry.slice.uid, Place { entry.slice.shape.getBounds(), entry.slice.transform, composition });
+    if (departed != nullptr)
+        for (auto& entry : departed->entries)
+            places.emplace (entry.slice.uid, Place { entry.slice.shape.getBounds(), entry.slice.transform, composition });
 
     return places;
 }
@@ -128,11 +139,15 @@ int StagePlacesAction::getSizeInUnits()
 void StagePlacesAction::putInPlace (bool after)
 {
     std::map<juce::int64, std::pair<juce::ValueTree, juce::Rectangle<float>>> nodes;
+    std::set<juce::int64> idsNow;
 
-    forEachPlacedSlice (document, [&nodes] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
+    for (auto& change : changes)
+        idsNow.insert (ids.idNow (change.uid, recordedBefore));
+
+    forEachPlacedSlice (document, true, [&nodes] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
     {
         nodes.emplace ((juce::int64) slice["uid"], std::make_pair (slice, bounds));
-    });
+    }, &idsNow);
 
     const auto composition = compositionOf (document);
 

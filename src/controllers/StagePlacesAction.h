@@ -28,10 +28,12 @@ public:
 
     using Places = std::map<juce::int64, Place>;
 
-    /** The places of the stage the document holds. */
-    static Places placesIn (const juce::ValueTree& document);
-    /** The places of a stage: each slice on a screen with an area, else its departed one. */
-    static Places placesOf (const juce::OwnedArray<ArenaScreen>& screens, const DepartedSlices& departed,
+    /** The places of the stage the document holds; those the departed slices keep too when
+        asked (an edit of the stage moves none of them, a relink may). */
+    static Places placesIn (const juce::ValueTree& document, bool withDeparted);
+    /** The places of a stage: each slice on a screen with an area, and each departed one's
+        when there are departed slices to look at. */
+    static Places placesOf (const juce::OwnedArray<ArenaScreen>& screens, const DepartedSlices* departed,
                             juce::Point<int> composition);
 
     /** The action from one stage's places to another's over the document, or none when no

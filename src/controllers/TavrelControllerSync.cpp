@@ -114,15 +114,17 @@ void TavrelController::storeStage (bool evenUnmoved)
     if (auto* undo = recorder())
     {
         // The places the document holds are under the ids of the stage it last stored; a
-        // reading since (a relink's) gave some slices other ids.
+        // reading since (a relink's) gave some slices other ids. An edit of the stage moves
+        // no departed slice: only a relink's step looks at them.
         StagePlacesAction::Places before;
 
-        for (auto& [uid, place] : StagePlacesAction::placesIn (document))
+        for (auto& [uid, place] : StagePlacesAction::placesIn (document, evenUnmoved))
             before.emplace (standsOnStage (uid) ? uid : identity.idNow (uid, 0), place);
 
-        if (auto moved = StagePlacesAction::between (document, identity, before,
-                                                     StagePlacesAction::placesOf (screens, departedSlices, { compositionWidth, compositionHeight }),
-                                                     evenUnmoved))
+        const auto after = StagePlacesAction::placesOf (screens, evenUnmoved ? &departedSlices : nullptr,
+                                                        { compositionWidth, compositionHeight });
+
+        if (auto moved = StagePlacesAction::between (document, identity, before, after, evenUnmoved))
             undo->perform (moved.release());
     }
 
