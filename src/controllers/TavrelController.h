@@ -13,8 +13,6 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
-#include <map>
-#include <set>
 #include <vector>
 
 /** The one controller-and-model object of the program.
