@@ -159,6 +159,65 @@ TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationSaysWhereAndTheNextSt
     EXPECT_TRUE (installation.leftOvers().isEmpty());
 }
 
+// Another program started from the same folder meanwhile (another user's, or another
+// instance) neither puts back nor removes what a running installation moved; another
+// update there is refused until the first has ended.
+TEST (StagedInstall, AnotherStartOrUpdateDuringAnInstallationLeavesItAlone)
+{
+    struct Case { const char* name; bool duringRenames; bool update; };
+    const Case cases[] = {
+        { "a start while the archive is unpacked", false, false },
+        { "a start between the renames", true, false },
+        { "an update while the archive is unpacked", false, true },
+        { "an update between the renames", true, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation installation;
+        juce::String otherSaid = "did not run";
+        {
+            StagedInstall staged ({ installation.folder });
+            const auto other = [&]
+            {
+                if (otherSaid != "did not run")
+                    return;
+
+                StagedInstall another ({ installation.folder });
+                otherSaid = (c.update ? another.extract (installation.archive()) : another.recoverInterrupted()).getErrorMessage();
+            };
+
+            staged.beforeStep = [&] (const juce::String& step)
+            {
+                if (c.duringRenames && step == "put Quillmere in place")
+                    other();
+            };
+
+            auto installed = staged.extract (installation.archive(), [&]
+            {
+                if (! c.duringRenames)
+                    other();
+
+                return false;
+            });
+
+            if (installed.wasOk())
+                installed = staged.moveIn();
+
+            EXPECT_TRUE (installed.wasOk()) << installed.getErrorMessage();
+            staged.confirm();
+        }
+
+        EXPECT_EQ (otherSaid, c.update ? "Couldn't install the update: another Quillmere is changing "
+                                             + installation.folder.getFullPathName() + "."
+                                       : juce::String());
+        EXPECT_EQ (installation.program(), "new program");
+        EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "new notes");
+        EXPECT_TRUE (installation.leftOvers().isEmpty());
+    }
+}
+
 TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
 {
     // Invalid UTF-8 once sent the check of where the entry lands round for ever; a name
