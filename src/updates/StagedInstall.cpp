@@ -1,8 +1,10 @@
 #include "updates/StagedInstall.h"
 #include "document/ArchiveEntry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,8 +87,25 @@ StagedInstall::StagedInstall (InstallLocation where)
 StagedInstall::~StagedInstall()
 {
     // Names moved but neither confirmed nor put back: the next start finishes or rolls back.
-    if (confirmed || ! namesChanging)
+    if (holding && (confirmed || ! namesChanging))
         removeWork();
+
+    if (folderLock >= 0)
+        ::close (folderLock);
+}
+
+// Kept until this object goes, or the process ends however it ends. Where the folder can't
+// be opened or locked at all, what follows fails or succeeds on its own.
+bool StagedInstall::holdFolder()
+{
+    if (holding)
+        return true;
+
+    if (folderLock < 0)
+        folderLock = ::open (location.folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    holding = folderLock < 0 || ::flock (folderLock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    return holding;
 }
 
 void StagedInstall::step (const juce::String& what) const
@@ -131,6 +150,10 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
 
 juce::Result StagedInstall::extract (const juce::MemoryBlock& archive, std::function<bool()> shouldStop)
 {
+    if (! holdFolder())
+        return juce::Result::fail ("Couldn't install the update: another Quillmere is changing "
+                                   + location.folder.getFullPathName() + ".");
+
     // What a cut-short installation left is settled first: the work folder is needed.
     if (auto recovered = recoverInterrupted(); recovered.failed())
         return recovered;
@@ -420,7 +443,8 @@ juce::Result StagedInstall::withRollBack (const juce::Result& failure)
 
 juce::Result StagedInstall::recoverInterrupted()
 {
-    if (! entryExists (work))
+    // The process that holds the folder sees to what is in it.
+    if (! holdFolder() || ! entryExists (work))
         return juce::Result::ok();
 
     // Not a folder we made: left alone, and nothing can be installed beside it.

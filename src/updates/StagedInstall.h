@@ -21,7 +21,8 @@
 
     The next start of either version calls recoverInterrupted(): an installation whose
     entries are all the new ones is finished, any other is rolled back, and the work
-    folder goes. */
+    folder goes. One process at a time works on the folder: another program started
+    from it meanwhile leaves a running installation to the process that runs it. */
 class StagedInstall
 {
 public:
@@ -29,8 +30,8 @@ public:
     ~StagedInstall();
 
     /** Finishes or rolls back an installation into this location that was cut short, and
-        removes what it left. Ok when there was none; fails, keeping the plan for the next
-        start, when an old entry could not be put back. */
+        removes what it left. Ok when there was none, or while another process works on the
+        folder; fails, keeping the plan for the next start, when an old entry could not be put back. */
     juce::Result recoverInterrupted();
 
     /** Checks every entry and extracts the archive into the work folder, giving entries
@@ -95,6 +96,7 @@ private:
     bool isAllNew() const;
     void removeWork();
     void step (const juce::String& what) const;
+    bool holdFolder();
     juce::Result withRollBack (const juce::Result& failure);
     juce::Result couldNotChange() const;
 
@@ -106,6 +108,8 @@ private:
     juce::File work, staging, aside, planFile;
     std::vector<PlannedEntry> plan;
     bool namesChanging = false; // from the plan on, until all is back or confirmed
+    int folderLock = -1;
+    bool holding = false; // no other process works on the folder until this object goes
     bool confirmed = false;
 
     JUCE_DECLARE_NON_COPYABLE (StagedInstall)
