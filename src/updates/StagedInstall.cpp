@@ -51,11 +51,6 @@ bool replaceWith (const juce::File& from, const juce::File& to)
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
-bool hardLink (const juce::File& existing, const juce::File& newName)
-{
-    return ::link (existing.getFullPathName().toRawUTF8(), newName.getFullPathName().toRawUTF8()) == 0;
-}
-
 // A name the plan may hold: one entry directly in the install folder.
 bool isPlainName (const juce::String& name)
 {
@@ -73,6 +68,11 @@ bool StagedInstall::syncNow (const juce::File& fileOrFolder)
 
     const bool synced = ::fsync (fd) == 0;
     return ::close (fd) == 0 && synced;
+}
+
+bool StagedInstall::hardLinkNow (const juce::File& existing, const juce::File& newName)
+{
+    return ::link (existing.getFullPathName().toRawUTF8(), newName.getFullPathName().toRawUTF8()) == 0;
 }
 
 StagedInstall::StagedInstall (InstallLocation where)
@@ -296,6 +296,27 @@ bool StagedInstall::readPlan()
     return ! plan.empty();
 }
 
+// Kept by a second name, or where the volume has no hard links (FAT, exFAT) by a copy of
+// its own that is on disk, mode and all, before the name goes to the new file.
+bool StagedInstall::keepOldFile (const juce::File& file, const juce::File& kept) const
+{
+    if (addHardLink (file, kept))
+        return true;
+
+    struct stat original {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &original) != 0 || ! S_ISREG (original.st_mode) || ! file.copyFileTo (kept))
+        return false;
+
+    struct stat copy {};
+    const auto keptPath = kept.getFullPathName();
+    const auto mode = original.st_mode & 07777;
+
+    return ::stat (keptPath.toRawUTF8(), &copy) == 0 && copy.st_size == original.st_size
+           && ((copy.st_mode & 07777) == mode || ::chmod (keptPath.toRawUTF8(), mode) == 0)
+           && syncToDisk (kept);
+}
+
 bool StagedInstall::putInPlace (const PlannedEntry& entry)
 {
     const auto target = installed (entry), from = incoming (entry);
@@ -312,14 +333,14 @@ bool StagedInstall::putInPlace (const PlannedEntry& entry)
         case NameSwap::Outcome::unsupported: break;
     }
 
-    // The system can't swap names: a file is kept by a hard link and replaced by one
+    // The system can't swap names: a file is kept by a second name or a copy and replaced by one
     // rename, so that its name is never empty; a folder has to be moved aside first.
     if (aside.createDirectory().failed())
         return false;
 
     if (! isFolder (target))
     {
-        if (! hardLink (target, setAside (entry)))
+        if (! keepOldFile (target, setAside (entry)))
             return false;
 
         step ("replace " + entry.name);

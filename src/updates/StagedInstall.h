@@ -16,8 +16,9 @@
     place by swapping names with the installed one in a single step, the entry that holds
     the executable last: while the executable is the old one, every entry can be put
     back, and once it is the new one, all of the new version is in place. (Where the file
-    system can't swap names, a file is replaced by one rename once a hard link keeps the
-    old one; a folder is moved aside, then the new one moved in.)
+    system can't swap names, a file is replaced by one rename once a hard link, or a copy
+    where the volume has none, keeps the old one; a folder is moved aside, then the new one
+    moved in.)
 
     The next start of either version calls recoverInterrupted(): an installation whose
     entries are all the new ones is finished, any other is rolled back, and the work
@@ -63,11 +64,15 @@ public:
     /** Swaps two names in one step. The system's own unless a test puts another in. */
     std::function<NameSwap::Outcome (const juce::File&, const juce::File&)> swapNames = NameSwap::swap;
 
+    /** Gives a file a second name. The system's own unless a test puts another in. */
+    std::function<bool (const juce::File& existing, const juce::File& newName)> addHardLink = hardLinkNow;
+
     /** Called before each rename and removal of the installation with what it is about to
         do, so that a test can stop the process at any of them. */
     std::function<void (const juce::String& step)> beforeStep;
 
     static bool syncNow (const juce::File& fileOrFolder);
+    static bool hardLinkNow (const juce::File& existing, const juce::File& newName);
 
     static inline const juce::String notValidMessage = "The downloaded file was not a valid Quillmere file.";
 
@@ -90,6 +95,7 @@ private:
     std::vector<PlannedEntry> planEntries() const;
     bool writePlan();
     bool readPlan();
+    bool keepOldFile (const juce::File& file, const juce::File& kept) const;
     bool putInPlace (const PlannedEntry& entry);
     bool putBack (const PlannedEntry& entry);
     bool putAllBack();

@@ -440,6 +440,7 @@ struct KillPoints
 {
     bool canSwap;
     bool rolledBack; // the installation ends by putting the old version back, as when the new one can't start
+    bool canLink = true; // FAT and exFAT volumes can neither swap names nor make hard links
 
     // Runs the installation, killed as it is about to take the given step (from 1); each
     // step it was about to take is written to the log first.
@@ -473,6 +474,9 @@ struct KillPoints
     {
         if (! canSwap)
             staged.swapNames = [] (const juce::File&, const juce::File&) { return NameSwap::Outcome::unsupported; };
+
+        if (! canLink)
+            staged.addHardLink = [] (const juce::File&, const juce::File&) { return false; };
     }
 };
 }
@@ -485,16 +489,20 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
 {
     const auto log = testing_support::testHome().getChildFile ("steps.log");
 
-    for (auto points : { KillPoints { true, false }, KillPoints { true, true }, KillPoints { false, false }, KillPoints { false, true } })
+    for (auto points : { KillPoints { true, false }, KillPoints { true, true }, KillPoints { false, false }, KillPoints { false, true },
+                         KillPoints { false, false, false }, KillPoints { false, true, false } })
     {
-        SCOPED_TRACE (juce::String (points.canSwap ? "names swapped" : "names not swappable") + (points.rolledBack ? ", rolled back" : ""));
+        SCOPED_TRACE (juce::String (points.canSwap ? "names swapped" : "names not swappable") + (points.rolledBack ? ", rolled back" : "")
+                      + (points.canLink ? "" : ", no hard links"));
 
         for (int killAt = 1; killAt < 100; ++killAt)
         {
             Installation installation;
             testing_support::writeFixture (installation.folder.getChildFile ("data/readme.txt"), "old readme");
             testing_support::writeFixture (installation.folder.getChildFile ("mine.txt"), "mine");
+            installation.folder.getChildFile ("Quillmere").setExecutePermission (true);
             log.deleteFile();
+            const auto canStart = [&] { return ::access (installation.folder.getChildFile ("Quillmere").getFullPathName().toRawUTF8(), X_OK) == 0; };
 
             const auto ended = testing_support::inChildProcess ([&] { return points.install (installation.folder, killAt, log); });
             juce::StringArray steps;
@@ -506,6 +514,7 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
                 EXPECT_EQ (ended, "");
                 EXPECT_EQ (filesIn (installation.folder), points.rolledBack ? oldVersion : newVersion)
                     << describe (filesIn (installation.folder));
+                EXPECT_TRUE (canStart());
                 break;
             }
 
@@ -525,6 +534,7 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
             ASSERT_TRUE (start.recoverInterrupted().wasOk());
             EXPECT_EQ (filesIn (installation.folder), program == "new program" ? newVersion : oldVersion)
                 << describe (filesIn (installation.folder));
+            EXPECT_TRUE (canStart());
         }
     }
 }
