@@ -538,3 +538,50 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
         }
     }
 }
+
+// A volume that numbers its files anew at each mount (exFAT through FUSE) shows the next
+// start other numbers than the plan's, after a power cut or a pulled drive: with nothing
+// to tell the old entries from the new, it moves and removes nothing, and says where the
+// old ones are.
+TEST (StagedInstall, ANextStartThatFindsNoneOfThePlannedNumbersKeepsEverything)
+{
+    for (bool canSwap : { true, false })
+    {
+        SCOPED_TRACE (canSwap ? "names swapped" : "names not swappable");
+        Installation installation;
+        const auto prepare = [canSwap] (StagedInstall& staged)
+        {
+            if (! canSwap)
+                staged.swapNames = [] (const juce::File&, const juce::File&) { return NameSwap::Outcome::unsupported; };
+        };
+
+        // Cut short with the notes moved in and the program not.
+        ASSERT_EQ (testing_support::inChildProcess ([&]
+        {
+            StagedInstall staged ({ installation.folder });
+            prepare (staged);
+            staged.beforeStep = [] (const juce::String& step)
+            {
+                if (step == "put Quillmere in place")
+                    ::kill (::getpid(), SIGKILL);
+            };
+
+            return staged.extract (installation.archive()).wasOk() && staged.moveIn().wasOk();
+        }), "ended by signal 9");
+
+        const auto plan = installation.work().getChildFile ("plan");
+        juce::StringArray renumbered;
+
+        for (auto& line : juce::StringArray::fromLines (plan.loadFileAsString().trimEnd()))
+            renumbered.add ("1" + line);
+
+        plan.replaceWithText (renumbered.joinIntoString ("\n") + "\n");
+        const auto before = filesIn (installation.folder);
+
+        StagedInstall start ({ installation.folder });
+        prepare (start);
+        const auto recovered = start.recoverInterrupted();
+        EXPECT_TRUE (recovered.getErrorMessage().contains (installation.work().getFullPathName())) << recovered.getErrorMessage();
+        EXPECT_EQ (filesIn (installation.folder), before) << describe (filesIn (installation.folder));
+    }
+}
