@@ -381,6 +381,24 @@ bool StagedInstall::isAllNew() const
     return true;
 }
 
+// Each entry's new version is where an installation leaves it, in place or in the work
+// folder, or the entry was put back from a copy and nothing of it is left there. Anything
+// else means the plan's numbers are not the folder's (a volume that numbers its files anew
+// at each mount): the old entries can't be told from the new ones.
+bool StagedInstall::planFitsFolder() const
+{
+    for (auto& entry : plan)
+    {
+        const bool newOneFound = inodeOf (installed (entry)) == entry.inode || inodeOf (incoming (entry)) == entry.inode;
+        const bool nothingLeft = ! entryExists (incoming (entry)) && ! entryExists (setAside (entry));
+
+        if (! newOneFound && ! nothingLeft)
+            return false;
+    }
+
+    return true;
+}
+
 // Puts the old version of the entry back, wherever the installation left it.
 bool StagedInstall::putBack (const PlannedEntry& entry)
 {
@@ -479,7 +497,7 @@ juce::Result StagedInstall::recoverInterrupted()
 
         namesChanging = true;
 
-        if (! isAllNew() && rollBack().failed())
+        if (! planFitsFolder() || (! isAllNew() && rollBack().failed()))
             return juce::Result::fail ("An update that was cut short could not be undone; the previous version is kept in "
                                        + work.getFullPathName() + ".");
     }

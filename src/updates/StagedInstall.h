@@ -100,6 +100,7 @@ private:
     bool putBack (const PlannedEntry& entry);
     bool putAllBack();
     bool isAllNew() const;
+    bool planFitsFolder() const;
     void removeWork();
     void step (const juce::String& what) const;
     bool holdFolder();
