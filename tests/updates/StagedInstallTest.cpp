@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <linux/capability.h>
 #include <map>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -216,6 +220,38 @@ TEST (StagedInstall, AnotherStartOrUpdateDuringAnInstallationLeavesItAlone)
         EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "new notes");
         EXPECT_TRUE (installation.leftOvers().isEmpty());
     }
+}
+
+// A read-only install folder (a read-only volume, a folder only an administrator may change)
+// is named, with the system's reason.
+TEST (StagedInstall, AnInstallFolderThatTakesNoNewEntriesIsSaidToBeUnchangeable)
+{
+    Installation installation;
+    const auto folder = installation.folder.getFullPathName();
+    const auto said = testing_support::testHome().getChildFile ("said.txt");
+
+    // In a child process that has given up root's right to override the folder's mode, if it had it.
+    ASSERT_EQ (::chmod (folder.toRawUTF8(), 0555), 0);
+    const auto ended = testing_support::inChildProcess ([&]
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> rights {};
+
+        if (::syscall (SYS_capget, &header, rights.data()) == 0)
+        {
+            rights[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            ::syscall (SYS_capset, &header, rights.data());
+        }
+
+        StagedInstall staged ({ installation.folder });
+        return said.replaceWithText (staged.extract (installation.archive()).getErrorMessage());
+    });
+    ::chmod (folder.toRawUTF8(), 0755);
+
+    EXPECT_EQ (ended, "");
+    EXPECT_EQ (said.loadFileAsString(), "Couldn't install the update: " + folder + " could not be changed (" + std::strerror (EACCES) + ").");
+    EXPECT_EQ (installation.program(), "old program");
+    EXPECT_TRUE (installation.leftOvers().isEmpty());
 }
 
 TEST (StagedInstall, EntryNamesThatAreNotPlainTextAreRefused)
