@@ -122,9 +122,10 @@ juce::uint64 StagedInstall::inodeOf (const juce::File& entry)
     return ::lstat (entry.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::uint64) info.st_ino : 0;
 }
 
-juce::Result StagedInstall::couldNotChange() const
+juce::Result StagedInstall::couldNotChange (const juce::String& reason) const
 {
-    return juce::Result::fail ("Couldn't install the update: " + location.folder.getFullPathName() + " could not be changed.");
+    return juce::Result::fail ("Couldn't install the update: " + location.folder.getFullPathName() + " could not be changed"
+                               + (reason.isEmpty() ? juce::String() : " (" + reason + ")") + ".");
 }
 
 juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
@@ -165,7 +166,7 @@ juce::Result StagedInstall::extract (const juce::MemoryBlock& archive, std::func
         return check;
 
     if (auto created = staging.createDirectory(); created.failed())
-        return created;
+        return couldNotChange (created.getErrorMessage());
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {

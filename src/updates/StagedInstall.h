@@ -105,7 +105,7 @@ private:
     void step (const juce::String& what) const;
     bool holdFolder();
     juce::Result withRollBack (const juce::Result& failure);
-    juce::Result couldNotChange() const;
+    juce::Result couldNotChange (const juce::String& reason = {}) const;
 
     juce::File installed (const PlannedEntry& entry) const { return location.folder.getChildFile (entry.name); }
     juce::File incoming (const PlannedEntry& entry) const { return staging.getChildFile (entry.name); }
