@@ -249,7 +249,7 @@ TEST (StagedInstall, AnInstallFolderThatTakesNoNewEntriesIsSaidToBeUnchangeable)
     ::chmod (folder.toRawUTF8(), 0755);
 
     EXPECT_EQ (ended, "");
-    EXPECT_EQ (said.loadFileAsString(), "Couldn't install the update: " + folder + " could not be changed (" + std::strerror (EACCES) + ").");
+    EXPECT_EQ (said.loadFileAsString(), "Couldn't install the update: " + folder + " could not be changed (" + juce::String (std::strerror (EACCES)) + ").");
     EXPECT_EQ (installation.program(), "old program");
     EXPECT_TRUE (installation.leftOvers().isEmpty());
 }
