@@ -220,7 +220,13 @@ juce::Result DownloadAndInstallThread::verify (const juce::MemoryBlock& archive)
 juce::Result DownloadAndInstallThread::unzip (StagedInstall& staged, const juce::MemoryBlock& archive)
 {
     postProgress ("Unzipping", 1.0f);
-    return staged.extract (archive, [this] { return threadShouldExit(); });
+    const auto extracted = staged.extract (archive, [this] { return threadShouldExit(); });
+
+    // Nothing has moved yet; unless the archive itself is at fault, the user hears so.
+    if (extracted.failed() && extracted.getErrorMessage() != StagedInstall::notValidMessage)
+        return juce::Result::fail (extracted.getErrorMessage() + " " + keptMessage());
+
+    return extracted;
 }
 
 // Read from the staged program itself before anything is moved: only the archive is

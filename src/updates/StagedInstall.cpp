@@ -1,8 +1,10 @@
 #include "updates/StagedInstall.h"
 #include "document/ArchiveEntry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,11 +51,6 @@ bool replaceWith (const juce::File& from, const juce::File& to)
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
-bool hardLink (const juce::File& existing, const juce::File& newName)
-{
-    return ::link (existing.getFullPathName().toRawUTF8(), newName.getFullPathName().toRawUTF8()) == 0;
-}
-
 // A name the plan may hold: one entry directly in the install folder.
 bool isPlainName (const juce::String& name)
 {
@@ -73,6 +70,11 @@ bool StagedInstall::syncNow (const juce::File& fileOrFolder)
     return ::close (fd) == 0 && synced;
 }
 
+bool StagedInstall::hardLinkNow (const juce::File& existing, const juce::File& newName)
+{
+    return ::link (existing.getFullPathName().toRawUTF8(), newName.getFullPathName().toRawUTF8()) == 0;
+}
+
 StagedInstall::StagedInstall (InstallLocation where)
     : location (std::move (where)),
       work (location.folder.getChildFile (workFolderName)),
@@ -85,8 +87,25 @@ StagedInstall::StagedInstall (InstallLocation where)
 StagedInstall::~StagedInstall()
 {
     // Names moved but neither confirmed nor put back: the next start finishes or rolls back.
-    if (confirmed || ! namesChanging)
+    if (holding && (confirmed || ! namesChanging))
         removeWork();
+
+    if (folderLock >= 0)
+        ::close (folderLock);
+}
+
+// Kept until this object goes, or the process ends however it ends. Where the folder can't
+// be opened or locked at all, what follows fails or succeeds on its own.
+bool StagedInstall::holdFolder()
+{
+    if (holding)
+        return true;
+
+    if (folderLock < 0)
+        folderLock = ::open (location.folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    holding = folderLock < 0 || ::flock (folderLock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    return holding;
 }
 
 void StagedInstall::step (const juce::String& what) const
@@ -103,9 +122,10 @@ juce::uint64 StagedInstall::inodeOf (const juce::File& entry)
     return ::lstat (entry.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::uint64) info.st_ino : 0;
 }
 
-juce::Result StagedInstall::couldNotChange() const
+juce::Result StagedInstall::couldNotChange (const juce::String& reason) const
 {
-    return juce::Result::fail ("Couldn't install the update: " + location.folder.getFullPathName() + " could not be changed.");
+    return juce::Result::fail ("Couldn't install the update: " + location.folder.getFullPathName() + " could not be changed"
+                               + (reason.isEmpty() ? juce::String() : " (" + reason + ")") + ".");
 }
 
 juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
@@ -131,6 +151,10 @@ juce::Result StagedInstall::checkEntries (const juce::ZipFile& zip) const
 
 juce::Result StagedInstall::extract (const juce::MemoryBlock& archive, std::function<bool()> shouldStop)
 {
+    if (! holdFolder())
+        return juce::Result::fail ("Couldn't install the update: another Quillmere is changing "
+                                   + location.folder.getFullPathName() + ".");
+
     // What a cut-short installation left is settled first: the work folder is needed.
     if (auto recovered = recoverInterrupted(); recovered.failed())
         return recovered;
@@ -142,7 +166,7 @@ juce::Result StagedInstall::extract (const juce::MemoryBlock& archive, std::func
         return check;
 
     if (auto created = staging.createDirectory(); created.failed())
-        return created;
+        return couldNotChange (created.getErrorMessage());
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -273,6 +297,27 @@ bool StagedInstall::readPlan()
     return ! plan.empty();
 }
 
+// Kept by a second name, or where the volume has no hard links (FAT, exFAT) by a copy of
+// its own that is on disk, mode and all, before the name goes to the new file.
+bool StagedInstall::keepOldFile (const juce::File& file, const juce::File& kept) const
+{
+    if (addHardLink (file, kept))
+        return true;
+
+    struct stat original {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &original) != 0 || ! S_ISREG (original.st_mode) || ! file.copyFileTo (kept))
+        return false;
+
+    struct stat copy {};
+    const auto keptPath = kept.getFullPathName();
+    const auto mode = original.st_mode & 07777;
+
+    return ::stat (keptPath.toRawUTF8(), &copy) == 0 && copy.st_size == original.st_size
+           && ((copy.st_mode & 07777) == mode || ::chmod (keptPath.toRawUTF8(), mode) == 0)
+           && syncToDisk (kept);
+}
+
 bool StagedInstall::putInPlace (const PlannedEntry& entry)
 {
     const auto target = installed (entry), from = incoming (entry);
@@ -289,14 +334,14 @@ bool StagedInstall::putInPlace (const PlannedEntry& entry)
         case NameSwap::Outcome::unsupported: break;
     }
 
-    // The system can't swap names: a file is kept by a hard link and replaced by one
+    // The system can't swap names: a file is kept by a second name or a copy and replaced by one
     // rename, so that its name is never empty; a folder has to be moved aside first.
     if (aside.createDirectory().failed())
         return false;
 
     if (! isFolder (target))
     {
-        if (! hardLink (target, setAside (entry)))
+        if (! keepOldFile (target, setAside (entry)))
             return false;
 
         step ("replace " + entry.name);
@@ -333,6 +378,24 @@ bool StagedInstall::isAllNew() const
     for (auto& entry : plan)
         if (inodeOf (installed (entry)) != entry.inode)
             return false;
+
+    return true;
+}
+
+// Each entry's new version is where an installation leaves it, in place or in the work
+// folder, or the entry was put back from a copy and nothing of it is left there. Anything
+// else means the plan's numbers are not the folder's (a volume that numbers its files anew
+// at each mount): the old entries can't be told from the new ones.
+bool StagedInstall::planFitsFolder() const
+{
+    for (auto& entry : plan)
+    {
+        const bool newOneFound = inodeOf (installed (entry)) == entry.inode || inodeOf (incoming (entry)) == entry.inode;
+        const bool nothingLeft = ! entryExists (incoming (entry)) && ! entryExists (setAside (entry));
+
+        if (! newOneFound && ! nothingLeft)
+            return false;
+    }
 
     return true;
 }
@@ -420,7 +483,8 @@ juce::Result StagedInstall::withRollBack (const juce::Result& failure)
 
 juce::Result StagedInstall::recoverInterrupted()
 {
-    if (! entryExists (work))
+    // The process that holds the folder sees to what is in it.
+    if (! holdFolder() || ! entryExists (work))
         return juce::Result::ok();
 
     // Not a folder we made: left alone, and nothing can be installed beside it.
@@ -434,7 +498,7 @@ juce::Result StagedInstall::recoverInterrupted()
 
         namesChanging = true;
 
-        if (! isAllNew() && rollBack().failed())
+        if (! planFitsFolder() || (! isAllNew() && rollBack().failed()))
             return juce::Result::fail ("An update that was cut short could not be undone; the previous version is kept in "
                                        + work.getFullPathName() + ".");
     }

@@ -16,12 +16,14 @@
     place by swapping names with the installed one in a single step, the entry that holds
     the executable last: while the executable is the old one, every entry can be put
     back, and once it is the new one, all of the new version is in place. (Where the file
-    system can't swap names, a file is replaced by one rename once a hard link keeps the
-    old one; a folder is moved aside, then the new one moved in.)
+    system can't swap names, a file is replaced by one rename once a hard link, or a copy
+    where the volume has none, keeps the old one; a folder is moved aside, then the new one
+    moved in.)
 
     The next start of either version calls recoverInterrupted(): an installation whose
     entries are all the new ones is finished, any other is rolled back, and the work
-    folder goes. */
+    folder goes. One process at a time works on the folder: another program started
+    from it meanwhile leaves a running installation to the process that runs it. */
 class StagedInstall
 {
 public:
@@ -29,8 +31,8 @@ public:
     ~StagedInstall();
 
     /** Finishes or rolls back an installation into this location that was cut short, and
-        removes what it left. Ok when there was none; fails, keeping the plan for the next
-        start, when an old entry could not be put back. */
+        removes what it left. Ok when there was none, or while another process works on the
+        folder; fails, keeping the plan for the next start, when an old entry could not be put back. */
     juce::Result recoverInterrupted();
 
     /** Checks every entry and extracts the archive into the work folder, giving entries
@@ -62,11 +64,15 @@ public:
     /** Swaps two names in one step. The system's own unless a test puts another in. */
     std::function<NameSwap::Outcome (const juce::File&, const juce::File&)> swapNames = NameSwap::swap;
 
+    /** Gives a file a second name. The system's own unless a test puts another in. */
+    std::function<bool (const juce::File& existing, const juce::File& newName)> addHardLink = hardLinkNow;
+
     /** Called before each rename and removal of the installation with what it is about to
         do, so that a test can stop the process at any of them. */
     std::function<void (const juce::String& step)> beforeStep;
 
     static bool syncNow (const juce::File& fileOrFolder);
+    static bool hardLinkNow (const juce::File& existing, const juce::File& newName);
 
     static inline const juce::String notValidMessage = "The downloaded file was not a valid Quillmere file.";
 
@@ -89,14 +95,17 @@ private:
     std::vector<PlannedEntry> planEntries() const;
     bool writePlan();
     bool readPlan();
+    bool keepOldFile (const juce::File& file, const juce::File& kept) const;
     bool putInPlace (const PlannedEntry& entry);
     bool putBack (const PlannedEntry& entry);
     bool putAllBack();
     bool isAllNew() const;
+    bool planFitsFolder() const;
     void removeWork();
     void step (const juce::String& what) const;
+    bool holdFolder();
     juce::Result withRollBack (const juce::Result& failure);
-    juce::Result couldNotChange() const;
+    juce::Result couldNotChange (const juce::String& reason = {}) const;
 
     juce::File installed (const PlannedEntry& entry) const { return location.folder.getChildFile (entry.name); }
     juce::File incoming (const PlannedEntry& entry) const { return staging.getChildFile (entry.name); }
@@ -106,6 +115,8 @@ private:
     juce::File work, staging, aside, planFile;
     std::vector<PlannedEntry> plan;
     bool namesChanging = false; // from the plan on, until all is back or confirmed
+    int folderLock = -1;
+    bool holding = false; // no other process works on the folder until this object goes
     bool confirmed = false;
 
     JUCE_DECLARE_NON_COPYABLE (StagedInstall)

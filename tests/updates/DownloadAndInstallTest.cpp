@@ -250,6 +250,20 @@ TEST_F (DownloadAndInstallTest, ProgramOutsideAnInstallationIsNotUpdated)
     expectFailureLeavingEverythingAsItWas (DownloadAndInstallThread::notInstalledMessage);
 }
 
+// Failing to change the install folder is said as such, with the version kept: another
+// program updating the same folder holds it meanwhile.
+TEST_F (DownloadAndInstallTest, AnInstallFolderThatCantBeChangedNowIsSaidToKeepTheVersion)
+{
+    auto archive = goodArchive();
+    offer (archive, key.sign (archive));
+    StagedInstall otherUpdate ({ installFolder });
+    ASSERT_TRUE (otherUpdate.recoverInterrupted().wasOk());
+
+    ASSERT_TRUE (runToEnd());
+    expectFailureLeavingEverythingAsItWas ("Couldn't install the update: another Quillmere is changing "
+                                           + installFolder.getFullPathName() + ". " + DownloadAndInstallThread::keptMessage());
+}
+
 TEST_F (DownloadAndInstallTest, CancelledDownloadIsReportedOnceAndNeverRestarts)
 {
     juce::String padding;

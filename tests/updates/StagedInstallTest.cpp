@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <linux/capability.h>
 #include <map>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -156,6 +160,97 @@ TEST (StagedInstall, AFailedRollBackKeepsTheOldInstallationSaysWhereAndTheNextSt
     ASSERT_TRUE (StagedInstall ({ installation.folder }).recoverInterrupted().wasOk());
     EXPECT_EQ (installation.program(), "old program");
     EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "old notes");
+    EXPECT_TRUE (installation.leftOvers().isEmpty());
+}
+
+// Another program started from the same folder meanwhile (another user's, or another
+// instance) neither puts back nor removes what a running installation moved; another
+// update there is refused until the first has ended.
+TEST (StagedInstall, AnotherStartOrUpdateDuringAnInstallationLeavesItAlone)
+{
+    struct Case { const char* name; bool duringRenames; bool update; };
+    const Case cases[] = {
+        { "a start while the archive is unpacked", false, false },
+        { "a start between the renames", true, false },
+        { "an update while the archive is unpacked", false, true },
+        { "an update between the renames", true, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation installation;
+        juce::String otherSaid = "did not run";
+        {
+            StagedInstall staged ({ installation.folder });
+            const auto other = [&]
+            {
+                if (otherSaid != "did not run")
+                    return;
+
+                StagedInstall another ({ installation.folder });
+                otherSaid = (c.update ? another.extract (installation.archive()) : another.recoverInterrupted()).getErrorMessage();
+            };
+
+            staged.beforeStep = [&] (const juce::String& step)
+            {
+                if (c.duringRenames && step == "put Quillmere in place")
+                    other();
+            };
+
+            auto installed = staged.extract (installation.archive(), [&]
+            {
+                if (! c.duringRenames)
+                    other();
+
+                return false;
+            });
+
+            if (installed.wasOk())
+                installed = staged.moveIn();
+
+            EXPECT_TRUE (installed.wasOk()) << installed.getErrorMessage();
+            staged.confirm();
+        }
+
+        EXPECT_EQ (otherSaid, c.update ? "Couldn't install the update: another Quillmere is changing "
+                                             + installation.folder.getFullPathName() + "."
+                                       : juce::String());
+        EXPECT_EQ (installation.program(), "new program");
+        EXPECT_EQ (installation.folder.getChildFile ("notes.txt").loadFileAsString(), "new notes");
+        EXPECT_TRUE (installation.leftOvers().isEmpty());
+    }
+}
+
+// A read-only install folder (a read-only volume, a folder only an administrator may change)
+// is named, with the system's reason.
+TEST (StagedInstall, AnInstallFolderThatTakesNoNewEntriesIsSaidToBeUnchangeable)
+{
+    Installation installation;
+    const auto folder = installation.folder.getFullPathName();
+    const auto said = testing_support::testHome().getChildFile ("said.txt");
+
+    // In a child process that has given up root's right to override the folder's mode, if it had it.
+    ASSERT_EQ (::chmod (folder.toRawUTF8(), 0555), 0);
+    const auto ended = testing_support::inChildProcess ([&]
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> rights {};
+
+        if (::syscall (SYS_capget, &header, rights.data()) == 0)
+        {
+            rights[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            ::syscall (SYS_capset, &header, rights.data());
+        }
+
+        StagedInstall staged ({ installation.folder });
+        return said.replaceWithText (staged.extract (installation.archive()).getErrorMessage());
+    });
+    ::chmod (folder.toRawUTF8(), 0755);
+
+    EXPECT_EQ (ended, "");
+    EXPECT_EQ (said.loadFileAsString(), "Couldn't install the update: " + folder + " could not be changed (" + juce::String (std::strerror (EACCES)) + ").");
+    EXPECT_EQ (installation.program(), "old program");
     EXPECT_TRUE (installation.leftOvers().isEmpty());
 }
 
@@ -381,6 +476,7 @@ struct KillPoints
 {
     bool canSwap;
     bool rolledBack; // the installation ends by putting the old version back, as when the new one can't start
+    bool canLink = true; // FAT and exFAT volumes can neither swap names nor make hard links
 
     // Runs the installation, killed as it is about to take the given step (from 1); each
     // step it was about to take is written to the log first.
@@ -414,6 +510,9 @@ struct KillPoints
     {
         if (! canSwap)
             staged.swapNames = [] (const juce::File&, const juce::File&) { return NameSwap::Outcome::unsupported; };
+
+        if (! canLink)
+            staged.addHardLink = [] (const juce::File&, const juce::File&) { return false; };
     }
 };
 }
@@ -426,16 +525,20 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
 {
     const auto log = testing_support::testHome().getChildFile ("steps.log");
 
-    for (auto points : { KillPoints { true, false }, KillPoints { true, true }, KillPoints { false, false }, KillPoints { false, true } })
+    for (auto points : { KillPoints { true, false }, KillPoints { true, true }, KillPoints { false, false }, KillPoints { false, true },
+                         KillPoints { false, false, false }, KillPoints { false, true, false } })
     {
-        SCOPED_TRACE (juce::String (points.canSwap ? "names swapped" : "names not swappable") + (points.rolledBack ? ", rolled back" : ""));
+        SCOPED_TRACE (juce::String (points.canSwap ? "names swapped" : "names not swappable") + (points.rolledBack ? ", rolled back" : "")
+                      + (points.canLink ? "" : ", no hard links"));
 
         for (int killAt = 1; killAt < 100; ++killAt)
         {
             Installation installation;
             testing_support::writeFixture (installation.folder.getChildFile ("data/readme.txt"), "old readme");
             testing_support::writeFixture (installation.folder.getChildFile ("mine.txt"), "mine");
+            installation.folder.getChildFile ("Quillmere").setExecutePermission (true);
             log.deleteFile();
+            const auto canStart = [&] { return ::access (installation.folder.getChildFile ("Quillmere").getFullPathName().toRawUTF8(), X_OK) == 0; };
 
             const auto ended = testing_support::inChildProcess ([&] { return points.install (installation.folder, killAt, log); });
             juce::StringArray steps;
@@ -447,6 +550,7 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
                 EXPECT_EQ (ended, "");
                 EXPECT_EQ (filesIn (installation.folder), points.rolledBack ? oldVersion : newVersion)
                     << describe (filesIn (installation.folder));
+                EXPECT_TRUE (canStart());
                 break;
             }
 
@@ -466,6 +570,54 @@ TEST (StagedInstall, KilledAtEachStepTheNextStartFindsAWholeProgram)
             ASSERT_TRUE (start.recoverInterrupted().wasOk());
             EXPECT_EQ (filesIn (installation.folder), program == "new program" ? newVersion : oldVersion)
                 << describe (filesIn (installation.folder));
+            EXPECT_TRUE (canStart());
         }
+    }
+}
+
+// A volume that numbers its files anew at each mount (exFAT through FUSE) shows the next
+// start other numbers than the plan's, after a power cut or a pulled drive: with nothing
+// to tell the old entries from the new, it moves and removes nothing, and says where the
+// old ones are.
+TEST (StagedInstall, ANextStartThatFindsNoneOfThePlannedNumbersKeepsEverything)
+{
+    for (bool canSwap : { true, false })
+    {
+        SCOPED_TRACE (canSwap ? "names swapped" : "names not swappable");
+        Installation installation;
+        const auto prepare = [canSwap] (StagedInstall& staged)
+        {
+            if (! canSwap)
+                staged.swapNames = [] (const juce::File&, const juce::File&) { return NameSwap::Outcome::unsupported; };
+        };
+
+        // Cut short with the notes moved in and the program not.
+        ASSERT_EQ (testing_support::inChildProcess ([&]
+        {
+            StagedInstall staged ({ installation.folder });
+            prepare (staged);
+            staged.beforeStep = [] (const juce::String& step)
+            {
+                if (step == "put Quillmere in place")
+                    ::kill (::getpid(), SIGKILL);
+            };
+
+            return staged.extract (installation.archive()).wasOk() && staged.moveIn().wasOk();
+        }), "ended by signal 9");
+
+        const auto plan = installation.work().getChildFile ("plan");
+        juce::StringArray renumbered;
+
+        for (auto& line : juce::StringArray::fromLines (plan.loadFileAsString().trimEnd()))
+            renumbered.add ("1" + line);
+
+        plan.replaceWithText (renumbered.joinIntoString ("\n") + "\n");
+        const auto before = filesIn (installation.folder);
+
+        StagedInstall start ({ installation.folder });
+        prepare (start);
+        const auto recovered = start.recoverInterrupted();
+        EXPECT_TRUE (recovered.getErrorMessage().contains (installation.work().getFullPathName())) << recovered.getErrorMessage();
+        EXPECT_EQ (filesIn (installation.folder), before) << describe (filesIn (installation.folder));
     }
 }
