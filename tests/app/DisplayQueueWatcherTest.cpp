@@ -112,3 +112,27 @@ TEST (DisplayQueueWatcher, FollowsItsWindowMadeAnewAndLetsGoOfItWhenDeleted)
     pumpFor (50);
     XCloseDisplay (sender);
 }
+
+// Here a change of always-on-top takes the window off the desktop and puts it back: the
+// old window is gone before the new one is made, which may then take its place in memory.
+TEST (DisplayQueueWatcher, FollowsItsWindowTakenOffTheDesktopAndPutBack)
+{
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    ShownButton shown;
+
+    for (auto onTop : { true, false })
+    {
+        SCOPED_TRACE (onTop ? "put on top" : "taken off the top");
+        const auto clicks = shown.clicks;
+        shown.button.setAlwaysOnTop (onTop);
+        ASSERT_TRUE (pumpUntil ([&] { return shown.button.isShowing(); }));
+        pumpFor (200);
+        shown.button.getPeer()->performAnyPendingRepaintsNow();
+
+        sendClick (sender, *shown.button.getPeer(), { 60, 20 });
+        juce::Desktop::getMousePosition();
+        EXPECT_TRUE (pumpUntil ([&] { return shown.clicks == clicks + 1; }, 1000)) << shown.clicks;
+    }
+    XCloseDisplay (sender);
+}
