@@ -74,13 +74,14 @@ void DisplayQueueWatcher::watch (juce::Component* window)
 }
 
 // The window is made anew when its style changes: its frames come from the new one.
+// Taken off the desktop, its old window goes without a word, and the new one may be
+// made where the old one was in memory: the same address is no proof of being listened
+// to, so the listener is added again (the list keeps it once).
 void DisplayQueueWatcher::followPeer()
 {
     auto* current = watched != nullptr ? watched->getPeer() : nullptr;
-    if (current == peer)
-        return;
 
-    if (juce::ComponentPeer::isValidPeer (peer))
+    if (current != peer && juce::ComponentPeer::isValidPeer (peer))
         peer->removeVBlankListener (this);
 
     peer = current;
