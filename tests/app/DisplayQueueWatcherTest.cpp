@@ -113,6 +113,26 @@ TEST (DisplayQueueWatcher, FollowsItsWindowMadeAnewAndLetsGoOfItWhenDeleted)
     XCloseDisplay (sender);
 }
 
+// The preview-only program's one window is its preview: once the user closes it, a
+// question about changes that could not be written may still be open in a window of its own.
+TEST (DisplayQueueWatcher, HandsOnTheQueuedEventsOfTheWindowsLeftOnceItsWindowIsDeleted)
+{
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    ShownButton question;
+    auto preview = std::make_unique<juce::Component>();
+    preview->setBounds (1600, 900, 100, 40);
+    preview->addToDesktop (0);
+    preview->setVisible (true);
+    question.watcher.watch (preview.get());
+    preview = nullptr;
+
+    sendClick (sender, *question.button.getPeer(), { 60, 20 });
+    juce::Desktop::getMousePosition();
+    EXPECT_TRUE (pumpUntil ([&] { return question.clicks == 1; }, 1000)) << question.clicks;
+    XCloseDisplay (sender);
+}
+
 // Here a change of always-on-top takes the window off the desktop and puts it back: the
 // old window is gone before the new one is made, which may then take its place in memory.
 TEST (DisplayQueueWatcher, FollowsItsWindowTakenOffTheDesktopAndPutBack)
