@@ -11,6 +11,9 @@
 namespace
 {
 #if JUCE_LINUX || JUCE_BSD
+// The pace of the timer that stands in for a deleted window's frames.
+constexpr int framesPerSecond = 60;
+
 ::Display* connectedDisplay()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -62,6 +65,8 @@ DisplayQueueWatcher::~DisplayQueueWatcher()
 
 void DisplayQueueWatcher::watch (juce::Component* window)
 {
+    stopTimer();
+
     if (watched != nullptr)
         watched->removeComponentListener (this);
 
@@ -97,6 +102,11 @@ void DisplayQueueWatcher::onVBlank()
         triggerAsyncUpdate();
 }
 
+void DisplayQueueWatcher::timerCallback()
+{
+    onVBlank();
+}
+
 void DisplayQueueWatcher::handleAsyncUpdate()
 {
     handOnQueuedEvents();
@@ -110,4 +120,7 @@ void DisplayQueueWatcher::componentParentHierarchyChanged (juce::Component&)
 void DisplayQueueWatcher::componentBeingDeleted (juce::Component&)
 {
     watch (nullptr);
+   #if JUCE_LINUX || JUCE_BSD
+    startTimerHz (framesPerSecond);
+   #endif
 }
