@@ -11,6 +11,9 @@
 namespace
 {
 #if JUCE_LINUX || JUCE_BSD
+// The pace of the timer that stands in for a deleted window's frames.
+constexpr int framesPerSecond = 60;
+
 ::Display* connectedDisplay()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -62,6 +65,8 @@ DisplayQueueWatcher::~DisplayQueueWatcher()
 
 void DisplayQueueWatcher::watch (juce::Component* window)
 {
+    stopTimer();
+
     if (watched != nullptr)
         watched->removeComponentListener (this);
 
@@ -74,13 +79,14 @@ void DisplayQueueWatcher::watch (juce::Component* window)
 }
 
 // The window is made anew when its style changes: its frames come from the new one.
+// Taken off the desktop, its old window goes without a word, and the new one may be
+// made where the old one was in memory: the same address is no proof of being listened
+// to, so the listener is added again (the list keeps it once).
 void DisplayQueueWatcher::followPeer()
 {
     auto* current = watched != nullptr ? watched->getPeer() : nullptr;
-    if (current == peer)
-        return;
 
-    if (juce::ComponentPeer::isValidPeer (peer))
+    if (current != peer && juce::ComponentPeer::isValidPeer (peer))
         peer->removeVBlankListener (this);
 
     peer = current;
@@ -96,6 +102,11 @@ void DisplayQueueWatcher::onVBlank()
         triggerAsyncUpdate();
 }
 
+void DisplayQueueWatcher::timerCallback()
+{
+    onVBlank();
+}
+
 void DisplayQueueWatcher::handleAsyncUpdate()
 {
     handOnQueuedEvents();
@@ -109,4 +120,7 @@ void DisplayQueueWatcher::componentParentHierarchyChanged (juce::Component&)
 void DisplayQueueWatcher::componentBeingDeleted (juce::Component&)
 {
     watch (nullptr);
+   #if JUCE_LINUX || JUCE_BSD
+    startTimerHz (framesPerSecond);
+   #endif
 }

@@ -11,7 +11,8 @@
     itself. Elsewhere it does nothing. */
 class DisplayQueueWatcher : private juce::ComponentListener,
                             private juce::ComponentPeer::VBlankListener,
-                            private juce::AsyncUpdater
+                            private juce::AsyncUpdater,
+                            private juce::Timer
 {
 public:
     DisplayQueueWatcher() = default;
@@ -19,11 +20,14 @@ public:
     ~DisplayQueueWatcher() override;
 
     /** Watches at the frames of this window from now on, also when the window is made
-        anew; none stops watching. A window deleted meanwhile is let go. */
+        anew; none stops watching. A window deleted meanwhile is let go, and until the
+        next one is given the watcher looks on a timer of its own, at a frame's pace:
+        the program's other windows (a question that outlives the window) share the queue. */
     void watch (juce::Component* window);
 
 private:
     void onVBlank() override;
+    void timerCallback() override;
     void handleAsyncUpdate() override;
     void componentParentHierarchyChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;

@@ -112,3 +112,47 @@ TEST (DisplayQueueWatcher, FollowsItsWindowMadeAnewAndLetsGoOfItWhenDeleted)
     pumpFor (50);
     XCloseDisplay (sender);
 }
+
+// The preview-only program's one window is its preview: once the user closes it, a
+// question about changes that could not be written may still be open in a window of its own.
+TEST (DisplayQueueWatcher, HandsOnTheQueuedEventsOfTheWindowsLeftOnceItsWindowIsDeleted)
+{
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    ShownButton question;
+    auto preview = std::make_unique<juce::Component>();
+    preview->setBounds (1600, 900, 100, 40);
+    preview->addToDesktop (0);
+    preview->setVisible (true);
+    question.watcher.watch (preview.get());
+    preview = nullptr;
+
+    sendClick (sender, *question.button.getPeer(), { 60, 20 });
+    juce::Desktop::getMousePosition();
+    EXPECT_TRUE (pumpUntil ([&] { return question.clicks == 1; }, 1000)) << question.clicks;
+    XCloseDisplay (sender);
+}
+
+// Here a change of always-on-top takes the window off the desktop and puts it back: the
+// old window is gone before the new one is made, which may then take its place in memory.
+TEST (DisplayQueueWatcher, FollowsItsWindowTakenOffTheDesktopAndPutBack)
+{
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    ShownButton shown;
+
+    for (auto onTop : { true, false })
+    {
+        SCOPED_TRACE (onTop ? "put on top" : "taken off the top");
+        const auto clicks = shown.clicks;
+        shown.button.setAlwaysOnTop (onTop);
+        ASSERT_TRUE (pumpUntil ([&] { return shown.button.isShowing(); }));
+        pumpFor (200);
+        shown.button.getPeer()->performAnyPendingRepaintsNow();
+
+        sendClick (sender, *shown.button.getPeer(), { 60, 20 });
+        juce::Desktop::getMousePosition();
+        EXPECT_TRUE (pumpUntil ([&] { return shown.clicks == clicks + 1; }, 1000)) << shown.clicks;
+    }
+    XCloseDisplay (sender);
+}
