@@ -9,6 +9,8 @@ using Slice = SliceMatching::Slice;
 using Screen = SliceMatching::Screen;
 using NameOnScreen = std::pair<juce::int64, juce::String>;
 
+const std::vector<size_t> noSlices;
+
 NameOnScreen nameOnScreen (const Slice& slice)
 {
     return { slice.screen, slice.name };
@@ -143,11 +145,18 @@ void Pairing::pairSlicesById()
 
 void Pairing::pairSlicesBySharedIds()
 {
+    std::map<juce::int64, std::vector<size_t>> claimants;
+
+    for (size_t i = 0; i < after.slices.size(); ++i)
+        if (after.slices[i].sharedId > 0)
+            claimants[after.slices[i].sharedId].push_back (i);
+
     for (size_t j = 0; j < before.slices.size(); ++j)
     {
         const auto& old = before.slices[j];
+        const auto claiming = claimants.find (old.uid);
 
-        if (old.uid <= 0 || sliceTaken[j])
+        if (old.uid <= 0 || sliceTaken[j] || claiming == claimants.end())
             continue;
 
         // The one claimant with the old slice's area, else the one with its name.
@@ -155,9 +164,9 @@ void Pairing::pairSlicesBySharedIds()
         {
             int found = -1, count = 0;
 
-            for (size_t i = 0; i < after.slices.size(); ++i)
+            for (auto i : claiming->second)
             {
-                if (slicePairs[i] < 0 && after.slices[i].sharedId == old.uid && after.slices[i].*same == old.*same)
+                if (slicePairs[i] < 0 && after.slices[i].*same == old.*same)
                 {
                     found = (int) i;
                     ++count;
@@ -246,13 +255,18 @@ void Pairing::pairTheLastScreens()
 void Pairing::pairSlicesByName()
 {
     std::map<NameOnScreen, int> newNames, oldNames;
+    std::map<juce::String, std::vector<size_t>> oldOfName;
 
     for (auto& slice : after.slices)
         ++newNames[nameOnScreen (slice)];
 
-    for (auto& slice : before.slices)
-        if (! slice.departed)
-            ++oldNames[nameOnScreen (slice)];
+    for (size_t j = 0; j < before.slices.size(); ++j)
+    {
+        oldOfName[before.slices[j].name].push_back (j);
+
+        if (! before.slices[j].departed)
+            ++oldNames[nameOnScreen (before.slices[j])];
+    }
 
     for (size_t i = 0; i < after.slices.size(); ++i)
     {
@@ -266,13 +280,11 @@ void Pairing::pairSlicesByName()
         const auto oldScreenUid = oldScreen >= 0 ? before.screens[(size_t) oldScreen].uid : slice.screen;
         const auto onOldScreen = oldNames.find ({ oldScreenUid, slice.name });
         int stage = -1, departed = -1, departedCount = 0;
+        const auto named = oldOfName.find (slice.name);
 
-        for (size_t j = 0; j < before.slices.size(); ++j)
+        for (auto j : named != oldOfName.end() ? named->second : noSlices)
         {
             const auto& old = before.slices[j];
-
-            if (old.name != slice.name)
-                continue;
 
             if (! old.departed && oldScreen >= 0 && old.screen == oldScreenUid)
                 stage = (int) j;
