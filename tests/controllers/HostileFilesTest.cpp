@@ -193,8 +193,8 @@ TEST (HostileFiles, AShowThatCantBeHeldIsRefusedCheaplyAndLeftAsItIs)
 
     for (auto& c : cases)
     {
-            c.write();
-            const auto before = bytesOf (show);
+        c.write();
+        const auto before = bytesOf (show);
         bool keptTheShow = true;
         const auto cost = startAndSave (keptTheShow, show);
 
