@@ -34,11 +34,17 @@ public:
     /** The id that the item this id named since that reading has now. */
     juce::int64 idNow (juce::int64 uid, juce::uint64 since) const;
 
+    /** An action for the step that records the states now: undone or redone, it tells the
+        carrier the reading the states it brings back were recorded in. */
+    std::unique_ptr<juce::UndoableAction> markStep();
+
     /** After an undo or redo: the states the document holds again may name ids that were
-        given again after they were recorded. Each that names nothing now (isLive is false)
-        follows to the id its item has now, in the model and the document. */
+        given again after they were recorded. They follow to the ids their items have now, in
+        the model and the document: from the reading of the step undone or redone when it was
+        marked, even an id that another item took since; else each that names nothing now
+        (isLive is false). The selection, which no undo brings back, only so. */
     void followHistory (ItemStateController& states, const juce::OwnedArray<Look>& looks, juce::ValueTree document,
-                        const std::function<bool (juce::int64)>& isLive) const;
+                        const std::function<bool (juce::int64)>& isLive);
 
     /** No step of the history is left to name an id of before. */
     void forgetHistory();
@@ -55,12 +61,15 @@ private:
         std::map<juce::int64, juce::int64> ids;
     };
 
+    class StepMark;
     using Moved = std::function<juce::Array<juce::int64> (juce::int64)>;
 
-    static void move (const Moved& moved, ItemStateController& states, const juce::OwnedArray<Look>& looks,
-                      juce::ValueTree document);
+    /** Moves the states the history brings back by one function, the selection by another. */
+    static void move (const Moved& moved, const Moved& movedSelection, ItemStateController& states,
+                      const juce::OwnedArray<Look>& looks, juce::ValueTree document);
 
     std::deque<Reading> readings;
     juce::uint64 serial = 1;
     size_t idsRemembered = 0;
+    juce::uint64 restoredFrom = 0;   // the reading of the step an undo or redo just acted on; 0: not known
 };

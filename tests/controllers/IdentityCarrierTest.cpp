@@ -119,3 +119,36 @@ TEST (IdentityCarrier, FollowsTheIdsGivenAgainSinceAStepAndRemembersOnlyTheNewes
     carrier.forgetHistory();
     EXPECT_EQ (carrier.remembered(), 0u);
 }
+
+// What an undo or redo brings back names the ids of its step's reading: it follows from
+// there, even to an id another item took since, while an id given to that item after the
+// step stays its own. Without a mark only what names nothing follows.
+TEST (IdentityCarrier, AStateAStepBringsBackFollowsFromTheStepsReading)
+{
+    juce::OwnedArray<Look> looks;
+    juce::ValueTree document ("Quillmere");
+    IdentityCarrier carrier;
+    ItemStateController states;
+    const auto isLive = [] (juce::int64 uid) { return uid == 1 || uid == 2; };
+
+    auto before = carrier.markStep();
+    before->perform();
+    carrier.carry ({ { 1, { 2 } } }, states, looks, document);   // and a new item is given 1
+    auto after = carrier.markStep();
+    after->perform();
+
+    for (auto [mark, undo, expected] : { std::tuple { before.get(), true, 2 }, std::tuple { before.get(), false, 2 },
+                                         std::tuple { after.get(), true, 1 }, std::tuple { after.get(), false, 1 } })
+    {
+        undo ? mark->undo() : mark->perform();
+        states.hidden = { 1 };
+        states.selected = { 1 };
+        carrier.followHistory (states, looks, document, isLive);
+        EXPECT_EQ (states.hidden, (juce::Array<juce::int64> { expected }));
+        EXPECT_EQ (states.selected, (juce::Array<juce::int64> { 1 })) << "the selection is never brought back";
+    }
+
+    states.hidden = { 1 };
+    carrier.followHistory (states, looks, document, isLive);
+    EXPECT_EQ (states.hidden, (juce::Array<juce::int64> { 1 })) << "no step marked";
+}

@@ -175,6 +175,14 @@ const std::vector<Rewrite>& rewrites()
           {}, { "Back", "Bravo" },
           { rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s) { s.screens[1].slices = s.screens[0].slices; s.screens[1].name = "Back 2"; }); }) },
           Where { "Back 2", "Bravo" }, { { "Front", "Bravo" } } },
+        { "WithoutIdsRenamedThenItsOldNameAndAreaGivenToANewSlice", [] { startOn (showWithoutIds()); }, {}, { "Front", "Alpha" },
+          { rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s) { s.screens[0].slices[0].name = "Alpha 2"; }); }),
+            rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s)
+            {
+                s.screens[0].slices[0].name = "Alpha 2";
+                s.screens[0].slices.push_back (showSlice (0, "Alpha", s.screens[0].slices[0].input));
+            }); }) },
+          Where { "Front", "Alpha 2" }, { { "Front", "Alpha" } } },
         { "WithoutIdsTheFirstOfTwoScreensOfANameDeleted", [] { startOn (frontTwice (showWithoutIds())); }, {}, { "Front", "Delta" },
           { rewriteTo ([] { return changed (frontTwice (showWithoutIds()), [] (Show& s) { s.screens.erase (s.screens.begin()); }); }) },
           Where { "Front", "Delta" }, {} },
