@@ -58,7 +58,7 @@ void moveList (juce::ValueTree list, const juce::Identifier& property, const Mov
 class IdentityCarrier::StepMark : public juce::UndoableAction
 {
 public:
-    explicit StepMark (IdentityCarrier& owner) : carrier (owner), reading (owner.serial) {}
+    explicit StepMark (IdentityCarrier& owner) : carrier (owner), hold (owner.holdReadings()) {}
 
     bool perform() override
     {
@@ -66,14 +66,14 @@ public:
         if (! recorded)
             recorded = true;
         else
-            carrier.restoredFrom = reading;
+            carrier.restoredFrom = hold.reading;
 
         return true;
     }
 
     bool undo() override
     {
-        carrier.restoredFrom = reading;
+        carrier.restoredFrom = hold.reading;
         return true;
     }
 
@@ -81,9 +81,20 @@ public:
 
 private:
     IdentityCarrier& carrier;
-    const juce::uint64 reading;
+    const Hold hold;
     bool recorded = false;
 };
+
+IdentityCarrier::Hold::Hold (std::shared_ptr<std::multiset<juce::uint64>> held, juce::uint64 from)
+    : reading (from), holds (std::move (held))
+{
+    holds->insert (reading);
+}
+
+IdentityCarrier::Hold::~Hold()
+{
+    holds->erase (holds->find (reading));
+}
 
 std::unique_ptr<juce::UndoableAction> IdentityCarrier::markStep()
 {
@@ -148,7 +159,10 @@ void IdentityCarrier::carry (const Moves& moves, ItemStateController& states, co
     idsRemembered += reading.ids.size();
     readings.push_back (std::move (reading));
 
-    while (idsRemembered > mostRemembered && readings.size() > 1)
+    // The newest stays: the stage's places in the document name its ids until the next step.
+    const auto oldestHeld = holds->empty() ? serial : *holds->begin();
+
+    while (readings.size() > 1 && (readings.front().serial < oldestHeld || idsRemembered > mostRemembered))
     {
         idsRemembered -= readings.front().ids.size();
         readings.pop_front();
