@@ -160,7 +160,7 @@ TEST (TavrelControllerUndo, StepHoldsOnlyWhatChanged)
     c->updateState();
 
     EXPECT_EQ (c->undoManager->getUndoDescription(), "Rename");
-    EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 1);
+    EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 2) << "the name, and the mark of the setup's reading";
 
     ASSERT_TRUE (undoAndRebuild (*c));
     EXPECT_EQ (c->looks[0]->focals[1]->name, "Focal 2");
