@@ -9,7 +9,7 @@ QM_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
+    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool libxtst-dev
     # The tests' archive fixtures deflate with zlib itself.
     zlib1g-dev
     fonts-open-sans fonts-dejavu-core
