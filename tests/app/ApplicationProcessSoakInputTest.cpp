@@ -404,24 +404,36 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
 
 // The program's own dialogs are windows the window manager leaves alone too (the framework
 // makes them so), but they take the keyboard as they open: their lines are a dialog's,
-// counted with the file choosers', not a menu's.
+// counted with the file choosers', not a menu's. One that has not taken the keyboard is no
+// menu either: its keys are not sent.
 TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
 {
-    DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
-    dialog.enterModalState (true, nullptr, false);
-    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == (::Window) dialog.getPeer()->getNativeHandle(); }));
-    struct Case { const char* line; const char* kind; };
+    struct Case { const char* line; bool takesTheKeyboard; const char* kind; Delivery delivery; };
     const Case cases[] = {
-        { "dialog key Tab", "dialog key" },
-        { "dialog move 400 40 ; click 1", "dialog click" },
+        { "dialog key Tab", true, "dialog key", Delivery::delivered },
+        { "dialog move 400 40 ; click 1", true, "dialog click", Delivery::delivered },
+        { "dialog key Tab", false, "dialog key", Delivery::lost },
+        { "dialog move 400 40 ; click 1", false, "dialog click", Delivery::delivered },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.line);
-        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        SCOPED_TRACE (juce::String (c.line) + (c.takesTheKeyboard ? "" : ", the dialog without the keyboard"));
+        DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
+        const auto handle = (::Window) dialog.getPeer()->getNativeHandle();
+        // Modal, the dialog takes the keyboard back from any window of the program's.
+        if (c.takesTheKeyboard)
+            dialog.enterModalState (true, nullptr, false);
+        ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == handle; }));
+        if (c.takesTheKeyboard)
+            ASSERT_TRUE (pumpUntil ([&] { return x.keysReach (handle); }));
+        else
+            ASSERT_TRUE (takeDisplayFocus (window));
+
+        EXPECT_EQ (perform (c.line), c.delivery);
         EXPECT_EQ (SoakTally::kindOf (c.line, user.lastLineWasForAMenu()), juce::String (c.kind));
+        if (c.takesTheKeyboard)
+            dialog.exitModalState (0);
     }
-    dialog.exitModalState (0);
 }
 
 // A window manager puts the program's window into a frame of its own, which is then the
