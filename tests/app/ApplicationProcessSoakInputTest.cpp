@@ -55,6 +55,8 @@ struct ApplicationProcessSoakInput : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (pumpUntil ([&] { return user.mainWindow() != 0; }));
+        // The windows here take the keyboard while the line waits, if at all.
+        user.keyboardWaitMs = 1000;
     }
 
     /** Performs the line while the message loop runs, as the program's would; `meanwhile` runs once while it does: when `when` first holds, or
@@ -405,7 +407,7 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
 // The program's own dialogs are windows the window manager leaves alone too (the framework
 // makes them so), but they take the keyboard as they open: their lines are a dialog's,
 // counted with the file choosers', not a menu's. One that has not taken the keyboard is no
-// menu either: its keys are not sent.
+// menu either: its keys are not sent, and it is a fault the soak reports.
 TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
 {
     struct Case { const char* line; bool takesTheKeyboard; const char* kind; Delivery delivery; };
@@ -429,8 +431,12 @@ TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
         else
             ASSERT_TRUE (takeDisplayFocus (window));
 
+        const auto faults = user.faults();
         EXPECT_EQ (perform (c.line), c.delivery);
         EXPECT_EQ (SoakTally::kindOf (c.line, user.lastLineWasForAMenu()), juce::String (c.kind));
+        EXPECT_EQ (user.faults() != faults, c.delivery == Delivery::lost) << user.faults();
+        EXPECT_TRUE (user.faults() == faults || user.faults().contains ("never took the keyboard: an untitled window of 800 x 450"))
+            << user.faults();
         if (c.takesTheKeyboard)
             dialog.exitModalState (0);
     }

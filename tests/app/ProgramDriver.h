@@ -415,6 +415,8 @@ private:
         return pid;
     }
 
+public:
+    /** The window's title; empty for none. */
     juce::String windowTitle (Window w)
     {
         // JUCE writes the title as UTF8_STRING, which XFetchName does not return.
