@@ -695,6 +695,16 @@ TEST (SoakTally, FailsWhenTooManyAreLostOrAKindLosesMostOfItsLines)
         { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
         // ...unless windows go from under the input all the time.
         { { { "move 1 2 ; click 1", 90, 0, 10 } }, "could not be sent" },
+        // A run that pressed the main window in fewer than a quarter of its lines (its other
+        // windows covered it, and it got keys only) is not judged; dialogs' presses are theirs.
+        { { { "key Delete", 300, 0 } }, "not judged: 0 of 300 actions pressed the main window" },
+        { { { "key Delete", 200, 0 }, { "dialog move 5 5 ; click 1", 100, 0 }, { "dialog move 5 5 ; click 1", 30, 0, 0, true } },
+          "not judged" },
+        { { { "key Delete", 301, 0 }, { "move 1 2 ; click 1", 50, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 49, 0 } },
+          "not judged: 99 of 400" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; click 1", 40, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 30, 0 },
+            { "move 1 2 ; click 1 ; type 2*3", 30, 0 } }, "" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; keydown shift ; click 1 ; keyup shift", 90, 10 } }, "" },
     };
     for (auto& c : cases)
     {
