@@ -233,6 +233,12 @@ public:
         by chance one run in 100 000 (see the README). */
     static constexpr int mostLostOfAll = 10;
 
+    /** A run is judged only when at least this share of its lines, in percent, pressed the
+        main window (a click, drag or wheel turn, or typing's click): where the program's
+        other windows cover it whole, it gets keys only, and a run of keys says nothing of
+        the presses. A run presses it in about two lines of three. */
+    static constexpr int leastPressedShare = 25;
+
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
         "key", a click or wheel turn with a key held down " with a modifier" after it, and
         "dialog " before it for a line acting on a dialog, or "menu " on a menu. */
@@ -293,6 +299,9 @@ public:
             all.notSent += kind.notSent;
         }
         juce::StringArray problems;
+        if (const auto presses = mainWindowPresses(); presses * 100 < (all.sent + all.notSent) * leastPressedShare)
+            problems.add ("not judged: " + juce::String (presses) + " of " + juce::String (all.sent + all.notSent)
+                          + " actions pressed the main window, fewer than " + juce::String (leastPressedShare) + " %");
         if ((all.sent - all.delivered) * 100 > all.sent * mostLostOfAll)
             problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
         // A dialog that closes just before its line is rare; windows that keep going from
@@ -312,6 +321,16 @@ private:
     {
         int sent = 0, delivered = 0, notSent = 0;
     };
+
+    /** The lines sent that pressed the main window. */
+    int mainWindowPresses() const
+    {
+        int presses = 0;
+        for (auto& [name, kind] : kinds)
+            if (name != "key" && ! name.startsWith ("dialog ") && ! name.startsWith ("menu "))
+                presses += kind.sent;
+        return presses;
+    }
 
     std::map<juce::String, Kind> kinds;
 };
