@@ -236,7 +236,7 @@ public:
     /** A run is judged only when at least this share of its lines, in percent, pressed the
         main window (a click, drag or wheel turn, or typing's click): where the program's
         other windows cover it whole, it gets keys only, and a run of keys says nothing of
-        the presses. A run presses it in about two lines of three. */
+        the presses. A run presses it in half to four fifths of its lines. */
     static constexpr int leastPressedShare = 25;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
