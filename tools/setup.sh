@@ -9,7 +9,7 @@ QM_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
     libx11-dev libx11-xcb-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
+    libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool libxtst-dev
     # The tests' archive fixtures deflate with zlib itself.
     zlib1g-dev
     fonts-open-sans fonts-dejavu-core
@@ -122,9 +122,10 @@ qm_start_display() {
         export DISPLAY=$QUILLMERE_TEST_DISPLAY
     else
         # Xvfb picks a free number itself and writes it to that descriptor once it is up.
-        # It is kept from resetting when its last client goes: another Xvfb that tries the
-        # same number meanwhile takes away its socket file, the reset then makes the
-        # listener anew, and a client that comes just then finds no server.
+        # It is kept from resetting when its last client goes: a reset turns away a client
+        # that connects just then (one test executable starting as another ends), which
+        # fails it at its start. Without resets, what an ended client left held stays
+        # held: each test executable lets go of it as it starts.
         local number_file
         number_file=$(mktemp)
         Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &

@@ -55,6 +55,8 @@ struct ApplicationProcessSoakInput : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (pumpUntil ([&] { return user.mainWindow() != 0; }));
+        // The windows here take the keyboard while the line waits, if at all.
+        user.keyboardWaitMs = 1000;
     }
 
     /** Performs the line while the message loop runs, as the program's would; `meanwhile` runs once while it does: when `when` first holds, or
@@ -404,24 +406,40 @@ TEST_F (ApplicationProcessSoakInput, AMenusKeysGoWhereTheMenuTakesThem)
 
 // The program's own dialogs are windows the window manager leaves alone too (the framework
 // makes them so), but they take the keyboard as they open: their lines are a dialog's,
-// counted with the file choosers', not a menu's.
+// counted with the file choosers', not a menu's. One that has not taken the keyboard is no
+// menu either: its keys are not sent, and it is a fault the soak reports.
 TEST_F (ApplicationProcessSoakInput, TheProgramsOwnDialogIsNoMenu)
 {
-    DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
-    dialog.enterModalState (true, nullptr, false);
-    ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == (::Window) dialog.getPeer()->getNativeHandle(); }));
-    struct Case { const char* line; const char* kind; };
+    struct Case { const char* line; bool takesTheKeyboard; const char* kind; Delivery delivery; };
     const Case cases[] = {
-        { "dialog key Tab", "dialog key" },
-        { "dialog move 400 40 ; click 1", "dialog click" },
+        { "dialog key Tab", true, "dialog key", Delivery::delivered },
+        { "dialog move 400 40 ; click 1", true, "dialog click", Delivery::delivered },
+        { "dialog key Tab", false, "dialog key", Delivery::lost },
+        { "dialog move 400 40 ; click 1", false, "dialog click", Delivery::delivered },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.line);
-        EXPECT_EQ (perform (c.line), Delivery::delivered);
+        SCOPED_TRACE (juce::String (c.line) + (c.takesTheKeyboard ? "" : ", the dialog without the keyboard"));
+        DialogComponent dialog ("Nothing to relink...", "Every slice is linked.", { "OK" });
+        const auto handle = (::Window) dialog.getPeer()->getNativeHandle();
+        // Modal, the dialog takes the keyboard back from any window of the program's.
+        if (c.takesTheKeyboard)
+            dialog.enterModalState (true, nullptr, false);
+        ASSERT_TRUE (pumpUntil ([&] { return user.dialog().first == handle; }));
+        if (c.takesTheKeyboard)
+            ASSERT_TRUE (pumpUntil ([&] { return x.keysReach (handle); }));
+        else
+            ASSERT_TRUE (takeDisplayFocus (window));
+
+        const auto faults = user.faults();
+        EXPECT_EQ (perform (c.line), c.delivery);
         EXPECT_EQ (SoakTally::kindOf (c.line, user.lastLineWasForAMenu()), juce::String (c.kind));
+        EXPECT_EQ (user.faults() != faults, c.delivery == Delivery::lost) << user.faults();
+        EXPECT_TRUE (user.faults() == faults || user.faults().contains ("never took the keyboard: an untitled window of 800 x 450"))
+            << user.faults();
+        if (c.takesTheKeyboard)
+            dialog.exitModalState (0);
     }
-    dialog.exitModalState (0);
 }
 
 // A window manager puts the program's window into a frame of its own, which is then the
@@ -677,6 +695,16 @@ TEST (SoakTally, FailsWhenTooManyAreLostOrAKindLosesMostOfItsLines)
         { { { "move 1 2 ; click 1", 92, 2, 4 }, { "key Delete", 2, 0 } }, "" },
         // ...unless windows go from under the input all the time.
         { { { "move 1 2 ; click 1", 90, 0, 10 } }, "could not be sent" },
+        // A run that pressed the main window in fewer than a quarter of its lines (its other
+        // windows covered it, and it got keys only) is not judged; dialogs' presses are theirs.
+        { { { "key Delete", 300, 0 } }, "not judged: 0 of 300 actions pressed the main window" },
+        { { { "key Delete", 200, 0 }, { "dialog move 5 5 ; click 1", 100, 0 }, { "dialog move 5 5 ; click 1", 30, 0, 0, true } },
+          "not judged" },
+        { { { "key Delete", 301, 0 }, { "move 1 2 ; click 1", 50, 0 }, { "move 1 2 ; mousedown 1 ; move 5 5 ; mouseup 1", 49, 0 } },
+          "not judged: 99 of 400" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; click 1", 40, 0 }, { "move 1 2 ; click --repeat 3 --delay 20 5", 30, 0 },
+            { "move 1 2 ; click 1 ; type 2*3", 30, 0 } }, "" },
+        { { { "key Delete", 300, 0 }, { "move 1 2 ; keydown shift ; click 1 ; keyup shift", 90, 10 } }, "" },
     };
     for (auto& c : cases)
     {

@@ -109,6 +109,7 @@ public:
 
         // The quit writes what the autosave has not yet.
         closeDialogs (user);
+        EXPECT_EQ (user.faults(), "") << failure (user.faults());
         ASSERT_TRUE (app->isRunning()) << failure ("the program ended after the last event");
         app->terminate();
         EXPECT_EQ (app->waitForExit (30000), 0) << failure ("SIGTERM did not end the program cleanly");

@@ -415,6 +415,8 @@ private:
         return pid;
     }
 
+public:
+    /** The window's title; empty for none. */
     juce::String windowTitle (Window w)
     {
         // JUCE writes the title as UTF8_STRING, which XFetchName does not return.
@@ -524,11 +526,17 @@ inline bool xdotool (juce::StringArray arguments, int timeoutMs = 10000)
     if (! process.waitForProcessToFinish (timeoutMs))
     {
         process.kill();
+        std::cerr << "xdotool " << arguments.joinIntoString (" ", 1) << ": still running after " << timeoutMs << " ms\n";
         return false;
     }
     if (const auto complaint = process.readAllProcessOutput(); complaint.isNotEmpty())
         std::cerr << "xdotool " << arguments.joinIntoString (" ", 1) << ": " << complaint;
-    return process.getExitCode() == 0;
+    if (const auto code = process.getExitCode(); code != 0)
+    {
+        std::cerr << "xdotool " << arguments.joinIntoString (" ", 1) << ": exit code " << code << "\n";
+        return false;
+    }
+    return true;
 }
 
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace program_driver
 {
@@ -84,14 +85,19 @@ public:
         return isMenu (w) && std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return x.keysReach (window.first); });
     }
 
-    /** Whether the window is a menu: one the window manager leaves alone that does not hold
-        the keyboard, which the program's dialogs, alike otherwise, take as they open. Not a
-        sliver of a menu's shadow, nor the framework's hidden helper. */
-    bool isMenu (Window w)
-    {
-        const auto area = x.geometry (w);
-        return x.isOverrideRedirect (w) && ! x.keysReach (w) && area.getWidth() > 10 && area.getHeight() > 10;
-    }
+    /** Whether the window is a menu: one the window manager leaves alone that the framework
+        names "menu". The program's dialogs, alike otherwise, go untitled; whether a window
+        holds the keyboard says nothing, since a dialog that failed to take it is a fault to
+        report, not a menu. */
+    bool isMenu (Window w) { return x.isOverrideRedirect (w) && x.windowTitle (w) == "menu"; }
+
+    /** How long a dialog has to take the keyboard before a key for it counts it as one that
+        never did: it takes it as it opens, once the program's message thread gets there. */
+    int keyboardWaitMs = 10000;
+
+    /** The program's faults the input came upon: its dialogs that never took the keyboard,
+        by title, one a line; empty for none. */
+    juce::String faults() const { return dialogsWithoutTheKeyboard.joinIntoString ("\n"); }
 
     /** Carries out one line; lost unless all of it was delivered: its window is gone,
         xdotool refused or is missing, or a key or button would have gone to a window other
@@ -101,9 +107,11 @@ public:
     Delivery perform (juce::String line)
     {
         Window target = 0;
-        if (line.startsWith ("dialog "))
+        juce::String title;
+        const bool forADialog = line.startsWith ("dialog ");
+        if (forADialog)
         {
-            target = dialog().first;
+            std::tie (target, title) = dialog();
             line = line.fromFirstOccurrenceOf ("dialog ", false, false);
         }
         else
@@ -130,7 +138,8 @@ public:
             // popup over the spot).
             const bool key = words[0] == "key" || words[0] == "keydown" || words[0] == "type";
             const bool button = words[0] == "click" || words[0] == "mousedown";
-            if ((key || button) && (! run (pending) || ! (key ? keysReach (target) : x.pointerReaches (target))))
+            if ((key || button) && (! run (pending) || ! (key ? keysReach (target) || (forADialog && takesTheKeyboard (target, title))
+                                                              : x.pointerReaches (target))))
             {
                 delivered = false;
                 break;
@@ -169,6 +178,30 @@ public:
     bool lastLineWasForAMenu() const { return lastForAMenu; }
 
 private:
+    /** Waits a while for a dialog of the program, one that is no menu while no menu is open,
+        to take the keyboard; notes it among the faults when it never does. */
+    bool takesTheKeyboard (Window dialogWindow, const juce::String& title)
+    {
+        const auto windows = x.windowsOf (pid);
+        if (std::any_of (windows.begin(), windows.end(), [&] (auto& window) { return isMenu (window.first); }))
+            return false;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) keyboardWaitMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (! x.isViewable (dialogWindow))
+                return false;
+            if (x.keysReach (dialogWindow))
+                return true;
+            juce::Thread::sleep (20);
+        }
+        const auto area = x.geometry (dialogWindow);
+        dialogsWithoutTheKeyboard.addIfNotAlreadyThere ("a dialog never took the keyboard: "
+                                                        + (title.isNotEmpty() ? title.quoted()
+                                                                              : "an untitled window of " + juce::String (area.getWidth())
+                                                                                    + " x " + juce::String (area.getHeight())));
+        return false;
+    }
+
     /** Runs what is pending, as one xdotool chain, and empties it. */
     static bool run (juce::StringArray&& arguments) { return run (arguments); }
 
@@ -183,6 +216,7 @@ private:
     pid_t pid;
     juce::TemporaryFile typed;
     bool lastForAMenu = false;
+    juce::StringArray dialogsWithoutTheKeyboard;
 };
 /** Counts the soak's lines as they are delivered, lost or not sent, by kind of action,
     and says whether enough of them reached the program. */
@@ -198,6 +232,12 @@ public:
     /** The soak fails when more than this share of all lines sent, in percent, were lost:
         by chance one run in 100 000 (see TESTING.md). */
     static constexpr int mostLostOfAll = 10;
+
+    /** A run is judged only when at least this share of its lines, in percent, pressed the
+        main window (a click, drag or wheel turn, or typing's click): where the program's
+        other windows cover it whole, it gets keys only, and a run of keys says nothing of
+        the presses. A run presses it in half to four fifths of its lines. */
+    static constexpr int leastPressedShare = 25;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or
         "key", a click or wheel turn with a key held down " with a modifier" after it, and
@@ -259,6 +299,9 @@ public:
             all.notSent += kind.notSent;
         }
         juce::StringArray problems;
+        if (const auto presses = mainWindowPresses(); presses * 100 < (all.sent + all.notSent) * leastPressedShare)
+            problems.add ("not judged: " + juce::String (presses) + " of " + juce::String (all.sent + all.notSent)
+                          + " actions pressed the main window, fewer than " + juce::String (leastPressedShare) + " %");
         if ((all.sent - all.delivered) * 100 > all.sent * mostLostOfAll)
             problems.add ("only " + juce::String (all.delivered) + " of " + juce::String (all.sent) + " actions sent were delivered");
         // A dialog that closes just before its line is rare; windows that keep going from
@@ -278,6 +321,16 @@ private:
     {
         int sent = 0, delivered = 0, notSent = 0;
     };
+
+    /** The lines sent that pressed the main window. */
+    int mainWindowPresses() const
+    {
+        int presses = 0;
+        for (auto& [name, kind] : kinds)
+            if (name != "key" && ! name.startsWith ("dialog ") && ! name.startsWith ("menu "))
+                presses += kind.sent;
+        return presses;
+    }
 
     std::map<juce::String, Kind> kinds;
 };

@@ -13,6 +13,10 @@ for inherited in "" ":4321" "$current"; do
     qm_start_display || fail "no server started with DISPLAY=$inherited"
     [ "$DISPLAY" != "$inherited" ] || fail "the inherited DISPLAY=$inherited was used"
     xdotool getdisplaygeometry >/dev/null || fail "the server on $DISPLAY does not answer"
+    # A client that comes as the last one leaves is let in: a server that resets then
+    # turns some away (about one in ten).
+    turned_away=$(python3 "$(dirname "$0")/x_state.py" reconnect 200)
+    [ "$turned_away" = 0 ] || fail "the server on $DISPLAY turned away $turned_away of 200 clients that came as the last one left"
     server=$QM_XVFB_PID
     qm_stop_display
     ! kill -0 "$server" 2>/dev/null || fail "the server on $DISPLAY is still running after the stop"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # While another install holds the package lock for longer than any wait, the set-up
-# check still ends, passes the rest, and says which part it could not run; and no process
-# of it ever holds one of the machine's own package locks. The lock held is that of a
-# package state of this check's own, which the set-up check is pointed at. As root only
-# (exit 77, a skip, otherwise). Run as: setup_check_ends_while_locked.sh <checkout>
+# check still ends, passes the rest, says which part it could not run and counts as
+# skipped, not passed; and no process of it ever holds one of the machine's own package
+# locks. The lock held is that of a package state of this check's own, which the set-up
+# check is pointed at. As root only (exit 77, a skip, otherwise). Run as: setup_check_ends_while_locked.sh <checkout>
 set -u
 checkout=$1
 [ "$(id -u)" -eq 0 ] || { echo "looking at who holds the package locks needs root"; exit 77; }
@@ -76,6 +76,9 @@ echo "$output"
 machine=$(awk -v own="$apt_package_lock" '$1 != own' "$work/holders")
 [ -z "$machine" ] || { echo "processes of the set-up check held the machine's package locks:"; echo "$machine"; exit 1; }
 [ $status -ne 124 ] || { echo "the set-up check did not end while the lock was held"; exit 1; }
-[ $status -eq 0 ] || { echo "the set-up check failed (status $status)"; exit 1; }
-echo "$output" | grep -q "skipped the wait for the package lock" || { echo "the set-up check did not say what it skipped"; exit 1; }
+# What it could not run, it reports as skipped (77), not as passed.
+[ $status -eq 77 ] || { echo "the set-up check ended with status $status, not as skipped"; exit 1; }
+echo "$output" | grep -q "the rest of the set-up checks passed" || { echo "the set-up check did not pass the rest"; exit 1; }
+echo "$output" | grep -q "the wait for the package lock: another install holds it" \
+    || { echo "the set-up check did not say what it skipped"; exit 1; }
 echo "the set-up check ends while the lock is held, and leaves the machine's package locks alone"

@@ -5,7 +5,8 @@
 # lock, but neither past the deadline of its wait. apt runs on a package state of this
 # check's own (tests/checks/apt_of_its_own.sh), or on the one laid out in the folder a
 # caller names, never on the machine's. Without root (or python3, which holds the locks)
-# the waits are skipped, and so is the check (exit 77).
+# the waits are skipped, and so is the check (exit 77); so is a wait whose lock another
+# process holds already, and the check then counts as skipped too, the rest having passed.
 # Run as: setup_without_root.sh <checkout> [apt folder]
 set -u
 checkout=$1
@@ -39,7 +40,9 @@ echo "$output" | grep -q "sudo -v" || { echo "no message saying what to do"; exi
 ! grep -qv "^-n" "$fakes/sudo.calls" || { echo "sudo was called without -n: $(cat "$fakes/sudo.calls")"; exit 1; }
 
 # hold <lock file> <seconds>: takes the lock as apt does and lets it go that many seconds
-# later; prints "held", or "busy" when another process holds it already.
+# later; fails when another process holds it already. Waits for python3's answer however
+# slowly it starts on a loaded machine (a slow start is no lock), and ends the check when
+# it gives none.
 hold() {
     : > "$fakes/held"
     python3 -c 'import fcntl, sys, time
@@ -50,12 +53,19 @@ except OSError:
     print("busy", flush=True); sys.exit()
 print("held", flush=True); time.sleep(float(sys.argv[2]))' "$1" "$2" > "$fakes/held" &
     holder=$!
-    for _ in $(seq 100); do
-        [ -s "$fakes/held" ] && break
+    for _ in $(seq 1200); do
+        [ -s "$fakes/held" ] || ! kill -0 $holder 2>/dev/null && break
         sleep 0.1
     done
-    [ "$(cat "$fakes/held")" = held ]
+    case "$(cat "$fakes/held")" in
+        held) return 0 ;;
+        busy) return 1 ;;
+    esac
+    kill $holder 2>/dev/null
+    echo "python3 did not say within two minutes whether it holds $1: not checked"
+    exit 1
 }
+skipped=()
 
 # apt_get <arguments...>: qm_apt_get under the shell options that test.sh and run.sh set.
 apt_get() {
@@ -68,7 +78,7 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
 
     # Another install holds the package lock for three seconds: this one waits, then goes on.
     if ! hold "$apt_package_lock" 3; then
-        echo "skipped the wait for the package lock: another install holds it"
+        skipped+=("the wait for the package lock: another install holds it")
     else
         QUILLMERE_APT_WAIT=60 apt_get install -y -qq --no-install-recommends xdotool \
             || { echo "an install gave up while another held the lock"; kill $holder; exit 1; }
@@ -86,7 +96,7 @@ if [ "$(id -u)" -eq 0 ] && command -v python3 >/dev/null; then
     # is still held, whether apt waits on it itself or fails at once and is tried again.
     while IFS='|' read -r -u 3 lock what arguments; do
         if ! hold "$lock" 30; then
-            echo "skipped the deadline on the $what: another holds it"
+            skipped+=("the deadline on the $what: another holds it")
             continue
         fi
         # shellcheck disable=SC2086 # the arguments are words
@@ -101,7 +111,11 @@ $apt_package_lock|package lock|install -y -qq --no-install-recommends xdotool
 $apt_lists_lock|package lists' lock|update
 CASES
 else
-    echo "the check for a user without root passed; skipped the waits on apt's locks, which need root and python3"
+    skipped+=("the waits on apt's locks, which need root and python3")
+fi
+if [ ${#skipped[@]} -gt 0 ]; then
+    echo "the rest of the set-up checks passed; skipped:"
+    printf '  %s\n' "${skipped[@]}"
     exit 77
 fi
 echo "the set-up checks passed"

@@ -1,6 +1,7 @@
 #include "SideBarTestSupport.h"
 
 #include <array>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -52,6 +53,19 @@ private:
     Sets saved {};
     bool overrideGivenUp = false;
 };
+
+/** Rewrites the media server's setup with its modification time kept: the setup watcher,
+    which goes by that time, leaves the new text to the relink that reads it, however long
+    a busy machine takes to get there. */
+void writeSetupUnseen (const juce::String& text)
+{
+    const auto path = resolumeSetupFile().getFullPathName();
+    struct stat before {};
+    ASSERT_EQ (::stat (path.toRawUTF8(), &before), 0);
+    writeFixture (resolumeSetupFile(), text);
+    const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, path.toRawUTF8(), times, 0), 0);
+}
 
 class FileMenuTest : public SideBarTest
 {
@@ -395,6 +409,7 @@ TEST_F (FileMenuTest, RelinkMessages)
     auto relinkMessage = [this]
     {
         closeDialogs();
+        controller->outputSetupWatcher.checkForChanges(); // its look, which a busy machine lets come first
         sideBar().fileMenu.relink();
         auto* dialog = showingDialog();
         return dialog != nullptr ? dialog->titleLabel.getText() + " " + dialog->messageLabel.getText() : juce::String();
@@ -412,22 +427,22 @@ TEST_F (FileMenuTest, RelinkMessages)
     // The setup gained a screen of two slices.
     auto extra = rightScreen.replace ("1002", "1003").replace ("2003", "2005").replace ("2004", "2006")
                      .replace ("\"Right\"", "\"Extra\"").replace ("\"R1\"", "\"E1\"").replace ("\"R2\"", "\"E2\"");
-    writeFixture (resolumeSetupFile(), setupText.replace ("</screens>", extra + "\n</screens>"));
+    writeSetupUnseen (setupText.replace ("</screens>", extra + "\n</screens>"));
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 4 out of 4 slices. 2 new slices created.");
     EXPECT_EQ (controller->screens.size(), 3);
     EXPECT_EQ (lastStep(), "Relink");
 
     // A readable setup without screens empties the stage, as one step; its undo keeps what
     // the file says.
-    writeFixture (resolumeSetupFile(), setupText.replace (setupText.fromFirstOccurrenceOf ("<screens>", false, false)
-                                                              .upToFirstOccurrenceOf ("</screens>", false, false), ""));
+    writeSetupUnseen (setupText.replace (setupText.fromFirstOccurrenceOf ("<screens>", false, false)
+                                             .upToFirstOccurrenceOf ("</screens>", false, false), ""));
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 6 slices.");
     EXPECT_EQ (controller->screens.size(), 0);
     ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (controller->screens.size(), 0) << "the file has no screens";
     ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
 
-    writeFixture (resolumeSetupFile(), setupText);
+    writeSetupUnseen (setupText);
     EXPECT_EQ (relinkMessage(), "Stage relinked... Relinked 0 out of 0 slices. 4 new slices created.");
 }
 
@@ -440,9 +455,12 @@ TEST_F (FileMenuTest, RelinkUndoneAndRedoneLeavesOneNodeOfEachKind)
     const auto rightScreen = setupText.fromFirstOccurrenceOf ("<Screen name=\"Right\"", true, false)
                                  .upToFirstOccurrenceOf ("</Screen>", true, false);
     ASSERT_TRUE (rightScreen.isNotEmpty());
-    writeFixture (resolumeSetupFile(), setupText.replace (rightScreen, ""));
+    writeSetupUnseen (setupText.replace (rightScreen, ""));
     closeDialogs();
+    controller->outputSetupWatcher.checkForChanges();
     sideBar().fileMenu.relink();
+    ASSERT_NE (showingDialog(), nullptr);
+    EXPECT_EQ (showingDialog()->messageLabel.getText(), "Relinked 2 out of 4 slices.") << "the relink took the slices off";
     closeDialogs();
     ASSERT_EQ (lastStep(), "Relink");
     ASSERT_EQ (controller->screens.size(), 1);

@@ -1,5 +1,6 @@
 // Test entry point: brings JUCE's GUI up the way a standalone app does, and
 // gives every test a fresh, temporary HOME.
+#include "HeldInput.h"
 #include "LeftoverState.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,18 @@ int main (int argc, char** argv)
         return 2;
     }
     ::setenv ("DISPLAY", testDisplay, 1);
+
+    // The server never resets, so a client that ended in the middle of a drag (an xdotool
+    // chain its time-out killed) leaves its keys and buttons down for every later test.
+    std::string stillHeld;
+    const auto released = testing_support::releaseHeldInput (stillHeld);
+    if (! released.empty())
+        std::printf ("Let go of %s, left held on the display by an earlier client.\n", released.c_str());
+    if (! stillHeld.empty())
+    {
+        std::fprintf (stderr, "The tests need the display with no key or button held: %s.\n", stillHeld.c_str());
+        return 1;
+    }
 
     auto* perTest = new FreshHomePerTest();
     perTest->outerHome = makeTempHome();
