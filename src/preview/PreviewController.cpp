@@ -46,11 +46,14 @@ void PreviewController::updatePreview()
         if (preview == nullptr)
             createRenderer();
 
-        bool centreWindow = false;
+        bool newWindow = false, centreWindow = false;
         if (! windowedPreview)
             placeInHolder();
         else if (previewWindow == nullptr)
+        {
+            newWindow = true;
             centreWindow = openWindow();
+        }
 
         auto geometry = buildGeometry();
         handOver (geometry);
@@ -62,6 +65,11 @@ void PreviewController::updatePreview()
         if (centreWindow)
             if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
                 previewWindow->setCentrePosition (display->totalArea.getCentre());
+
+        // Shown only now, sized and placed: showing it starts the GL driver, which can take
+        // seconds, and a window mapped before would stay a single pixel all that while.
+        if (newWindow)
+            previewWindow->setVisible (true);
     }
 
     if (previewChanged)
@@ -96,7 +104,6 @@ bool PreviewController::openWindow()
 {
     previewWindow = std::make_unique<HiddenResizableWindow> ("Preview");
     previewWindow->setResizable (true, true);
-    previewWindow->setVisible (true);
     previewWindow->setAlwaysOnTop (true);
     constrainer.setMinimumSize (100, 100);
 
@@ -111,7 +118,7 @@ bool PreviewController::openWindow()
         preview->setSize (defaultPreviewWidth, defaultPreviewHeight);
     }
 
-    // Out of the holder before the window shows it, and hidden while it leaves: its GL
+    // Out of the holder before the window takes it, and hidden while it leaves: its GL
     // context then lets go of the main window while it is still on it. (JUCE looks for
     // the window when the context goes; once the renderer has left, the main window
     // would keep the context's X window and a pointer to the freed context.)

@@ -47,7 +47,7 @@ private:
 
     void createRenderer();
     void placeInHolder();
-    bool openWindow();   // true for a first window, to be centred
+    bool openWindow();   // left hidden; true for a first window, to be centred
     PreviewGeometry buildGeometry() const;
     void handOver (PreviewGeometry& geometry);
     void fitWindow (juce::Rectangle<float> visibleBounds);

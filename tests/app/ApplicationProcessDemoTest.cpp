@@ -182,6 +182,21 @@ DemoPrograms waitForThePrograms (const RunningDemo& demo)
     return found;
 }
 
+/** What a program of the demo is doing, for a failure's message: whether it still runs
+    (its state letter, from /proc) and every window of it that shows, with title and area. */
+juce::String describeProgram (XDisplay& x, pid_t pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    if (stat.isEmpty())
+        return "process " + juce::String (pid) + " has ended";
+    // The state follows the command's closing bracket.
+    juce::String text = "process " + juce::String (pid) + " state " + stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1)
+                        + ", windows:";
+    for (auto& [w, title] : x.windowsOf (pid))
+        text << " \"" << title << "\" " << x.geometry (w).toString() << ";";
+    return text;
+}
+
 void clickInto (Window window, juce::Point<int> p)
 {
     EXPECT_TRUE (xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (p.x),
@@ -223,7 +238,8 @@ TEST_F (ApplicationProcessDemo, ShowsTheSampleOnTheStageAndThePatternInThePrevie
     // The preview window: the pattern through every slice.
     Window preview = 0;
     ASSERT_TRUE (waitFor ([&] { preview = x.findWindow (programs.preview, "Preview");
-                                return preview != 0 && x.geometry (preview).getWidth() > 30; }, 30000)) << "no preview";
+                                return preview != 0 && x.geometry (preview).getWidth() > 30; }, 30000))
+        << "no preview: " << describeProgram (x, programs.preview);
     juce::String mismatch;
     EXPECT_TRUE (waitFor ([&]
     {
