@@ -24,6 +24,9 @@ public:
         Returns whether the guide's picture came or the guide went. */
     bool takeDecodedImages();
 
+    /** Drops a chosen picture still being decoded: another show came in meanwhile. */
+    void forgetChosenGuide() { chosenFile = juce::File(); }
+
     std::function<void()> guideChanged;          // added, replaced or removed
     std::function<void()> guideOpacityChanged;   // the guide panel changed its opacity
     /** The guide panel's: ends a drag of the opacity in progress, putting back the

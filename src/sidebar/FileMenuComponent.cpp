@@ -79,6 +79,7 @@ void FileMenuComponent::newDocument()
         c->hidden.clear();
         c->folded.clear();
         c->locked.clear();
+        c->forgetChosenGuide();
         c->resetFromDocument();
         c->resetLookSelection();
         c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });
@@ -94,6 +95,7 @@ void FileMenuComponent::loadDocument()
     c->loadExistingFile ([c]
     {
         c->undoManager->clearUndoHistory();
+        c->forgetChosenGuide();
         c->resetFromDocument();
         c->resetLookSelection();
         c->listeners.call ([] (TavrelController::Listener& l) { l.onFileChange(); });

@@ -1,4 +1,7 @@
 #include "SideBarTestSupport.h"
+#include "ImageFixtures.h"
+#include "document/GuideImages.h"
+#include "model/DocumentIds.h"
 
 #include <array>
 #include <fcntl.h>
@@ -180,6 +183,32 @@ TEST_F (FileMenuTest, NewTwiceKeepsBothDocumentsOnDisk)
     EXPECT_EQ (storedFirstLookName (second), "Second show");
     EXPECT_EQ (controller->screens.size(), 2) << "the setup was read afresh";
     EXPECT_EQ (controller->looks.size(), 1);
+}
+
+// A large guide is decoded on a thread; one chosen just before New or Load belongs to the
+// show it was chosen for, and never lands in the next one as a step of its own.
+TEST_F (FileMenuTest, AGuideStillDecodingStaysWithTheShowItWasChosenFor)
+{
+    choose ("New");
+    const auto other = controller->currentFile;
+
+    for (const juce::String command : { "New", "Load" })
+    {
+        SCOPED_TRACE (command.toStdString());
+        juce::Image picture (juce::Image::RGB, 3000, 2000, true);
+        picture.clear (picture.getBounds(), juce::Colours::teal);
+        const auto file = writeBytes (testHome().getChildFile (command + ".png"), encodePng (picture));
+
+        controller->setBackgroundGuideImage (file);
+        nextAnswer = other;
+        choose (command);
+        GuideImages::shared().waitForDecodes();
+        pumpFor (200);
+
+        EXPECT_EQ (controller->guide, nullptr);
+        EXPECT_EQ (undoSteps(), 0);
+        EXPECT_FALSE (controller->document.getChildWithName (DocumentIds::bgImage).isValid());
+    }
 }
 
 TEST_F (FileMenuTest, LoadThenCancelChangesNothing)
