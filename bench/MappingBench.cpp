@@ -9,6 +9,7 @@
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 #include "GeneratedShow.h"
+#include "HistoryStepBench.h"
 #include "ShowFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -393,6 +394,7 @@ int main (int argc, char** argv)
 
             benchmark::RunSpecifiedBenchmarks (&reporter);
             benchmark::ClearRegisteredBenchmarks();
+            releaseHistoryScenes();
         }
 
         reporter.printRatios (shows);
