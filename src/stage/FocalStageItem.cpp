@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -140,6 +141,9 @@ void FocalStageItem::setSelected (bool isSelected)
     }
 
     updateButtonVisibility();
+
+    for (auto* button : coveredButtons)
+        button->repaint();
 }
 
 void FocalStageItem::updateButtonVisibility()
@@ -150,7 +154,6 @@ void FocalStageItem::updateButtonVisibility()
     {
         button->setVisible (selected || button->getToggleState());
         button->setInterceptsMouseClicks (selected, false);
-        button->repaint();
     }
 }
 
@@ -173,18 +176,24 @@ void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
     }
 }
 
-void FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
+bool FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
 {
+    const std::unordered_set<juce::int64> wanted (covered.begin(), covered.end());
+    bool removed = false;
+
     for (int i = coveredButtons.size(); --i >= 0;)
     {
         const auto uid = coveredButtons[i]->getComponentID().getLargeIntValue();
 
-        if (! covered.contains (uid))
+        if (wanted.count (uid) == 0)
         {
             coveredButtons.remove (i, true);
             clips.erase (uid);
+            removed = true;
         }
     }
+
+    return removed;
 }
 
 CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
@@ -212,8 +221,11 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     if (focal == nullptr || ! isItemOf (*this, *focal))
         return;
 
+    // What the focal shows changes only with its flip and its buttons: a report that
+    // changed neither repaints nothing.
+    bool changed = flip != focal->flip;
     flip = focal->flip;
-    removeButtonsNotIn (focal->covered);
+    changed = removeButtonsNotIn (focal->covered) || changed;
 
     if (! hasArea() || controller == nullptr)
     {
@@ -253,14 +265,11 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     clippedFor = placement;
 
-    // Sorted by uid, the last of a repeated uid first, as a scan would leave it.
-    std::vector<std::pair<juce::int64, const ArenaSlice*>> slices;
+    // The last slice with a uid, as a scan would leave it.
+    std::unordered_map<juce::int64, const ArenaSlice*> slices;
     for (auto* screen : controller->screens)
         for (auto* slice : screen->slices)
-            slices.emplace_back (slice->uid, slice);
-
-    std::reverse (slices.begin(), slices.end());
-    std::stable_sort (slices.begin(), slices.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+            slices[slice->uid] = slice;
 
     std::unordered_map<juce::int64, CoveredButton*> buttons;
     for (auto* button : coveredButtons)
@@ -270,17 +279,19 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     for (auto uid : focal->covered)
     {
-        const auto found = std::lower_bound (slices.begin(), slices.end(), uid,
-                                             [] (const auto& entry, juce::int64 u) { return entry.first < u; });
+        const auto found = slices.find (uid);
 
-        if (found == slices.end() || found->first != uid)
+        if (found == slices.end())
             continue;
 
         const auto& slice = *found->second;
         auto*& button = buttons[uid];
 
         if (button == nullptr)
+        {
             button = addButton (focal, slice);
+            changed = true;
+        }
 
         auto& clip = clips[uid];
 
@@ -288,6 +299,7 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
         {
             clipButton (*button, slice, clipping);
             clip = { true, slice.transform.affine, slice.shape };
+            changed = true;
         }
 
         button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
@@ -295,7 +307,9 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     sortButtons();
     updateButtonVisibility();
-    repaint();
+
+    if (changed)
+        repaint();
 }
 
 void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice, const Clipping& clipping)

@@ -77,7 +77,8 @@ private:
 
     /** Whether the item has an area to draw and to place buttons in. */
     bool hasArea() const;
-    void removeButtonsNotIn (const juce::Array<juce::int64>& covered);
+    /** Returns whether any button went. */
+    bool removeButtonsNotIn (const juce::Array<juce::int64>& covered);
     CoveredButton* addButton (FocalSlice* focal, const ArenaSlice& slice);
     void sortButtons();
     /** Selected: every button shows; not selected: only the included ones. */

@@ -12,6 +12,9 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 /** The stage: one square canvas on which every output slice, every focal of every
     look and the background guide are items that the user selects, moves, scales
@@ -94,16 +97,27 @@ private:
     juce::Point<int> compositionOffset() const;
     juce::int64 uidOf (const juce::Component& item) const;
     ArenaSlice* findSlice (juce::int64 uid) const;
-    bool isFocalOfFoldedLook (juce::int64 uid) const;
     juce::Path placedOutline (const TransformableComponent& item) const;
     /** The union of the placed bounds of every item with a size; empty when none has one. */
     juce::Rectangle<int> contentArea() const;
     /** Hides and stops the empty-stage animation when the stage has content again. */
     void stopAnimationOnceFilled();
 
+    /** The items whose model objects are gone. */
+    std::set<StageItem*> itemsThatGo() const;
+    void deleteItem (StageItem* item);
     void addCentreItem();
-    void addGuideItem();
-    void addSliceItems();
+    void keepGuideItem();
+    /** The slice items in the model's order, each kept or made and shown as its slice is. */
+    juce::Array<StageItem*> keepSliceItems();
+    StageItem* addSliceItem (juce::int64 uid);
+    /** Keeps one focal item per focal, refreshing the kept ones when asked; returns the
+        items with their focals in the model's order. */
+    std::vector<std::pair<FocalStageItem*, FocalSlice*>> keepFocalItems (bool refreshKept);
+    FocalStageItem* addFocalItem (const FocalSlice& focal, bool lookFolded);
+    void refreshFocalItem (FocalStageItem& item, const FocalSlice& focal);
+    /** Gives the item the outline and placement unless it shows them already. */
+    void place (StageItem& item, const juce::Path& shape, const Transform& placement);
     void placeSliceItem (StageItem& item, const ArenaSlice& slice);
     void removeFocalItem (FocalStageItem* item);
     void refreshTransformer();
