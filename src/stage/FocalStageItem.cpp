@@ -65,7 +65,7 @@ FocalStageItem::FocalStageItem() = default;
 
 FocalStageItem::~FocalStageItem()
 {
-    coveredButtons.clear (true);
+    clearButtons();
 }
 
 juce::Point<int> FocalStageItem::checkerCells (float width, float height)
@@ -176,34 +176,23 @@ void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
     }
 }
 
-bool FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
+void FocalStageItem::clearButtons()
 {
-    const std::unordered_set<juce::int64> wanted (covered.begin(), covered.end());
-    bool removed = false;
-
-    for (int i = coveredButtons.size(); --i >= 0;)
-    {
-        const auto uid = coveredButtons[i]->getComponentID().getLargeIntValue();
-
-        if (wanted.count (uid) == 0)
-        {
-            coveredButtons.remove (i, true);
-            clips.erase (uid);
-            removed = true;
-        }
-    }
-
-    return removed;
+    coveredButtons.clear (true);
+    buttonsByUid.clear();
+    clips.clear();
+    coveredAtLastRefresh.clear();
 }
 
-CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
+CoveredButton* FocalStageItem::addButton (const FocalSlice& focal, const ArenaSlice& slice)
 {
     auto* button = coveredButtons.add (new CoveredButton());
+    buttonsByUid[slice.uid] = button;
     button->setComponentID (uidText (slice.uid));
     button->setName (slice.name);
     addAndMakeVisible (button);
 
-    const auto focalUid = focal->uid;
+    const auto focalUid = focal.uid;
     const auto sliceUid = slice.uid;
     button->onClick = [this, button, focalUid, sliceUid]
     {
@@ -216,21 +205,51 @@ CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& s
     return button;
 }
 
+FocalStageItem::SliceIndex FocalStageItem::indexSlices (const juce::OwnedArray<ArenaScreen>& screens)
+{
+    // The last slice with a uid, as a scan would leave it.
+    SliceIndex slices;
+
+    for (auto* screen : screens)
+        for (auto* slice : screen->slices)
+            slices[slice->uid] = slice;
+
+    return slices;
+}
+
 void FocalStageItem::onFocalChange (FocalSlice* focal)
 {
-    if (focal == nullptr || ! isItemOf (*this, *focal))
+    if (focal != nullptr && isItemOf (*this, *focal))
+        refresh (*focal, controller != nullptr ? indexSlices (controller->screens) : SliceIndex());
+}
+
+bool FocalStageItem::canHideForUpdate() const
+{
+    if (! isVisible() || hasKeyboardFocus (true))
+        return false;
+
+    // Hiding what a press is on would end the press.
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* under = source.getComponentUnderMouse(); source.isDragging() && under != nullptr
+                                                           && (under == this || isParentOf (under)))
+            return false;
+
+    return true;
+}
+
+void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices)
+{
+    if (! isItemOf (*this, focal))
         return;
 
-    // What the focal shows changes only with its flip and its buttons: a report that
+    // What the focal shows changes only with its flip and its buttons: a refresh that
     // changed neither repaints nothing.
-    bool changed = flip != focal->flip;
-    flip = focal->flip;
-    changed = removeButtonsNotIn (focal->covered) || changed;
+    bool changed = flip != focal.flip;
+    flip = focal.flip;
 
     if (! hasArea() || controller == nullptr)
     {
-        coveredButtons.clear (true);
-        clips.clear();
+        clearButtons();
         repaint();
         return;
     }
@@ -245,14 +264,11 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     if (ownToFrame.isSingularity())
     {
-        coveredButtons.clear (true);
-        clips.clear();
+        clearButtons();
         repaint();
         return;
     }
 
-    const auto toOwnUnits = ownToFrame.inverted();
-    const auto focalInFrame = transformedPath (shape, ownToFrame);
     const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
                                             (float) (StageController::stageCentre - controller->compositionHeight / 2));
 
@@ -265,19 +281,22 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     clippedFor = placement;
 
-    // The last slice with a uid, as a scan would leave it.
-    std::unordered_map<juce::int64, const ArenaSlice*> slices;
-    for (auto* screen : controller->screens)
-        for (auto* slice : screen->slices)
-            slices[slice->uid] = slice;
+    // First what has to change: buttons of slices no longer covered go, those of newly
+    // covered ones come, those whose slice or focal moved are clipped again.
+    std::vector<CoveredButton*> going;
 
-    std::unordered_map<juce::int64, CoveredButton*> buttons;
-    for (auto* button : coveredButtons)
-        buttons.emplace (button->getComponentID().getLargeIntValue(), button);
+    if (focal.covered != coveredAtLastRefresh)
+    {
+        const std::unordered_set<juce::int64> covered (focal.covered.begin(), focal.covered.end());
 
-    const Clipping clipping { toFrame, focalInFrame, toOwnUnits, offset };
+        for (auto* button : coveredButtons)
+            if (covered.count (button->getComponentID().getLargeIntValue()) == 0)
+                going.push_back (button);
+    }
 
-    for (auto uid : focal->covered)
+    std::vector<std::pair<juce::int64, const ArenaSlice*>> toClip, shown;
+
+    for (auto uid : focal.covered)
     {
         const auto found = slices.find (uid);
 
@@ -285,30 +304,57 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
             continue;
 
         const auto& slice = *found->second;
-        auto*& button = buttons[uid];
+        const auto clip = clips.find (uid);
+        shown.emplace_back (uid, &slice);
 
-        if (button == nullptr)
-        {
-            button = addButton (focal, slice);
-            changed = true;
-        }
-
-        auto& clip = clips[uid];
-
-        if (! clip.valid || clip.sliceTransform != slice.transform.affine || clip.sliceShape != slice.shape)
-        {
-            clipButton (*button, slice, clipping);
-            clip = { true, slice.transform.affine, slice.shape };
-            changed = true;
-        }
-
-        button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
+        if (buttonsByUid.count (uid) == 0 || clip == clips.end() || ! clip->second.valid
+            || clip->second.sliceTransform != slice.transform.affine || clip->second.sliceShape != slice.shape)
+            toClip.emplace_back (uid, &slice);
     }
 
-    sortButtons();
-    updateButtonVisibility();
+    // Each button moved while the item shows would ask the window system whether it
+    // shows: many are moved with the item hidden.
+    const bool hide = going.size() + toClip.size() >= 8 && canHideForUpdate();
+
+    if (hide)
+        setVisible (false);
+
+    for (auto* button : going)
+    {
+        const auto uid = button->getComponentID().getLargeIntValue();
+        buttonsByUid.erase (uid);
+        clips.erase (uid);
+        coveredButtons.removeObject (button);
+        changed = true;
+    }
+
+    const Clipping clipping { toFrame, transformedPath (shape, ownToFrame), ownToFrame.inverted(), offset };
+
+    for (auto [uid, slice] : toClip)
+    {
+        auto* button = buttonsByUid[uid];
+
+        if (button == nullptr)
+            button = addButton (focal, *slice);
+
+        clipButton (*button, *slice, clipping);
+        clips[uid] = { true, slice->transform.affine, slice->shape };
+        changed = true;
+    }
+
+    for (auto [uid, slice] : shown)
+        buttonsByUid[uid]->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
+
+    coveredAtLastRefresh = focal.covered;
 
     if (changed)
+        sortButtons();
+
+    updateButtonVisibility();
+
+    if (hide)
+        setVisible (true);
+    else if (changed)
         repaint();
 }
 

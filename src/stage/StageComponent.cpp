@@ -180,8 +180,10 @@ void StageComponent::onReset()
     for (auto* item : focalItems)
         items.add (item);
 
+    const auto sliceIndex = FocalStageItem::indexSlices (controller->screens);
+
     for (auto [item, focal] : focals)
-        item->onFocalChange (focal);
+        item->refresh (*focal, sliceIndex);
 
     onStageSelectionChange();
     onStageItemsChange();
