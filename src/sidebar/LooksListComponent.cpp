@@ -4,6 +4,7 @@
 #include "look/Palette.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace
@@ -64,7 +65,12 @@ void LooksListComponent::updateLookRows()
     if (controller == nullptr)
         return;
 
-    const HiddenWhileUpdating hidden (*this);
+    // Hiding the rows costs a repaint of the whole panel: only worth it when rows move.
+    std::optional<HiddenWhileUpdating> hidden;
+
+    if (! rowsStandAsTheModel())
+        hidden.emplace (*this);
+
     auto& list = lookList();
     lookRows = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->looks),
                                                                  [this, &list] (juce::int64 uid) { return addLookRow (list, uid); });
@@ -207,16 +213,62 @@ void LooksListComponent::updateCoveredSlices (SelectableFoldableComponent& row, 
     if (list == nullptr)
         return;
 
-    const auto buttons = ListRows::keepInStep<juce::TextButton> (*list, focal.covered, [this, list, &focal] (juce::int64 uid)
+    juce::Array<juce::TextButton*> buttons;
+
+    if (listsCoveredSlices (row, focal))
     {
-        return addCoveredSliceButton (*list, focal.uid, uid);
-    });
+        for (auto* child : list->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button);
+    }
+    else
+    {
+        buttons = ListRows::keepInStep<juce::TextButton> (*list, focal.covered, [this, list, &focal] (juce::int64 uid)
+        {
+            return addCoveredSliceButton (*list, focal.uid, uid);
+        });
+    }
 
     for (auto* button : buttons)
         if (const auto name = names.nameOf (ListRows::uidOf (*button)); button->getButtonText() != name)
             button->setButtonText (name);
 
     showExclusions (row, focal);
+}
+
+bool LooksListComponent::rowsStandAsTheModel() const
+{
+    auto* list = contentList();
+
+    if (list == nullptr || lookRows.size() != controller->looks.size())
+        return false;
+
+    const auto& folded = controller->folded;
+
+    for (int i = 0; i < lookRows.size(); ++i)
+    {
+        const auto& look = *controller->looks[i];
+        const auto& lookRow = *lookRows[i];
+
+        if (ListRows::uidOf (lookRow) != look.uid || lookRow.getParentComponent() != list || lookRow.folded != folded.contains (look.uid))
+            return false;
+
+        const auto rows = focalRowsOf (lookRow);
+
+        if (rows.size() != look.focals.size())
+            return false;
+
+        for (int j = 0; j < rows.size(); ++j)
+        {
+            const auto& focal = *look.focals[j];
+
+            if (ListRows::uidOf (*rows[j]) != focal.uid || rows[j]->folded != folded.contains (focal.uid)
+                || ! listsCoveredSlices (*rows[j], focal))
+                return false;
+        }
+    }
+
+    return true;
 }
 
 bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal)

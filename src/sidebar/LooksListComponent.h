@@ -90,6 +90,9 @@ private:
     void showFocalStates (SelectableFoldableComponent& row, const FocalSlice& focal);
     /** Brings the covered-slice buttons in step with the focal's covered slices and exclusions. */
     void updateCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names);
+    /** Whether every row stands where the model puts it, folded as the model says: an
+        update then moves none of them. */
+    bool rowsStandAsTheModel() const;
     /** Whether the row's buttons are the focal's covered slices, in order. */
     static bool listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal);
     void showExclusions (const SelectableFoldableComponent& row, const FocalSlice& focal);
