@@ -269,10 +269,14 @@ void TavrelController::resetFromDocument()
     if (opening)
         uidsMadeAgain.clear();
 
-    // Every screen, slice, look, focal and the guide are replaced here; until the
-    // listeners have had onReset they may still hold the deleted ones, so nothing
-    // else reaches them before it.
-    const bool stageWritten = readStage (opening);
+    // Every look, focal and the guide are replaced here, and the screens with their slices
+    // unless their nodes stand as they were read; until the listeners have had onReset they
+    // may still hold the deleted ones, so nothing else reaches them before it. A document
+    // that never had a stage reads the setup on disk each time.
+    const auto assFile = document.getChildWithName (DocumentIds::assFile);
+    const bool staged = assFile.hasProperty ("x") || assFile.hasProperty ("y");
+    const bool stageWritten = opening || ! staged || stageNodeChanges.changed ? readStage (opening) : false;
+    stageNodeChanges.changed = false;
     reloadInputSlices();
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
@@ -300,6 +304,21 @@ void TavrelController::resetFromDocument()
 
     updatePreview();
     outputSetupWatcher.watch (juce::File (assFilePath));
+}
+
+void TavrelController::StageNodeChanges::note (const juce::ValueTree& tree, const juce::ValueTree& child)
+{
+    if (changed)
+        return;
+
+    // The document's own child, or the one the change lies in.
+    auto topLevel = tree == document ? child : tree;
+
+    while (topLevel.isValid() && topLevel.getParent().isValid() && topLevel.getParent() != document)
+        topLevel = topLevel.getParent();
+
+    changed = topLevel.hasType (DocumentIds::assFile) || topLevel.hasType (DocumentIds::arenaScreens)
+              || topLevel.hasType (DocumentIds::departedSlices);
 }
 
 bool TavrelController::readStage (bool opening)
