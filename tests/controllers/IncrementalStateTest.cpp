@@ -118,7 +118,7 @@ TEST_F (IncrementalState, EveryEditUndoAndRedoGivesTheBytesOfAFullRebuild)
               auto& f = *c.looks[1]->focals[0];
               f.excluded.clear();
               c.setFocalCoverage ({ &f });
-          }, 1 },
+          }, 0 }, // the look as it was before the exclusion, kept since its undo
         { "distribution", [] (TavrelController& c) { changeOption (c, &FocalSlice::distribution, 1); }, 1 },
         { "flip", [] (TavrelController& c) { changeOption (c, &FocalSlice::flip, 3); }, 1 },
         { "extend", [] (TavrelController& c) { changeOption (c, &FocalSlice::extend, 2); }, 1 },
@@ -178,6 +178,38 @@ TEST_F (IncrementalState, EveryEditUndoAndRedoGivesTheBytesOfAFullRebuild)
             ASSERT_TRUE (undoAndRebuild (*controller, true)) << edit.name;
             expectSameAsFullRebuild ("redo of " + name);
         }
+    }
+}
+
+// Undo and redo come back to looks built before: none is built again.
+TEST_F (IncrementalState, UndoAndRedoBuildNoLookAgain)
+{
+    const std::vector<Edit> edits {
+        { "hide a slice", [] (TavrelController& c) { c.setHidden ({ 2002 }, true); }, 2 },
+        { "move a slice", [] (TavrelController& c)
+          {
+              auto& slice = *c.screens[0]->slices[1];
+              slice.transform.affine = slice.transform.affine.translated (-40.0f, 10.0f);
+              c.updateCoverage();
+              c.undoManager->beginNewTransaction ("Move Stage Items");
+              c.storeStage();
+          }, 2 },
+        { "move a focal", [] (TavrelController& c) { placeFocal (c, juce::AffineTransform::translation (-300.0f, 25.0f)); }, 1 },
+    };
+
+    for (auto& edit : edits)
+    {
+        const auto name = juce::String (edit.name);
+        edit.apply (*controller);
+        EXPECT_EQ (edit.looksBuilt, controller->mappingData.getLooksBuiltLastUpdate()) << edit.name;
+
+        ASSERT_TRUE (undoAndRebuild (*controller)) << edit.name;
+        EXPECT_EQ (0, controller->mappingData.getLooksBuiltLastUpdate()) << "undo of " << edit.name;
+        expectSameAsFullRebuild ("undo of " + name);
+
+        ASSERT_TRUE (undoAndRebuild (*controller, true)) << edit.name;
+        EXPECT_EQ (0, controller->mappingData.getLooksBuiltLastUpdate()) << "redo of " << edit.name;
+        expectSameAsFullRebuild ("redo of " + name);
     }
 }
 
