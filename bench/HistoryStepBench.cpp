@@ -2,8 +2,8 @@
 // taken in, in the main window on shows of screens x looks x slices (8 focals a look) that
 // the program opened from their files: each timed from the key (or the watcher's report)
 // until the window is idle again, the views that follow included. Also one pointer step of
-// a focal drag. Counters: the process's CPU time (cpums) and the requests sent to the X
-// server (xreq) per step.
+// a focal drag. Counters per step: the process's CPU time (cpums), the requests sent to
+// the X server (xreq) and the thousands of pixels the window painted (kpixels).
 // Targets at 16x8x200: undo and redo within 15 ms, a rewrite of one slice within 20 ms of
 // CPU, a drag step within 3 ms; at 20x16x2000: undo and redo within 100 ms.
 // Filter with --benchmark_filter=History.
@@ -12,11 +12,21 @@
 #include "ShowFiles.h"
 #include "XRequests.h"
 #include "app/MainComponent.h"
+#include "look/DialogComponent.h"
+#include "look/OrvaneLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
 #include <memory>
+
+// Under callgrind (--collect-atstart=no) only the timed steps are counted.
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+ #define QM_COUNT_STEP CALLGRIND_TOGGLE_COLLECT
+#else
+ #define QM_COUNT_STEP
+#endif
 
 namespace juce
 {
@@ -52,6 +62,21 @@ double cpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
+// The program's look, counting the pixels the window paints: each paint of the window
+// asks its look for the graphics context.
+struct CountingLookAndFeel : OrvaneLookAndFeel
+{
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                         const juce::RectangleList<int>& region) override
+    {
+        for (auto r : region)
+            pixels += (double) r.getWidth() * r.getHeight();
+        return OrvaneLookAndFeel::createGraphicsContext (image, origin, region);
+    }
+
+    double pixels = 0;
+};
+
 // The show as the program shows it after opening it: its files written, the controller
 // made (which opens the last document and takes in the setup), the main window built
 // (first look current, the others folded) and shown at 1920 x 1080 with the looks panel
@@ -71,6 +96,8 @@ struct ProgramScene
         controller->outputSetupWatcher.onChange = nullptr;
 
         main = std::make_unique<MainComponent> (controller.get());
+        counting.setColour (DialogComponent::backgroundColourId, juce::Colour::fromString ("FF280040"));
+        main->setLookAndFeel (&counting);
         main->setBounds (0, 0, 1920, 1080);
         main->addToDesktop (0);
         main->setVisible (true);
@@ -80,6 +107,7 @@ struct ProgramScene
 
     ~ProgramScene()
     {
+        main->setLookAndFeel (nullptr);
         main = nullptr;
         controller = nullptr;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -193,6 +221,7 @@ struct ProgramScene
     }
 
     Show show;
+    CountingLookAndFeel counting;
     std::unique_ptr<juce::XmlElement> setup;
     std::unique_ptr<TavrelController> controller;
     std::unique_ptr<MainComponent> main;
@@ -227,6 +256,7 @@ void timeUntilIdle (benchmark::State& state, ProgramScene& scene, Prepare&& prep
 {
     double cpu = 0;
     double requests = 0;
+    double pixels = 0;
 
     for (auto _ : state)
     {
@@ -236,16 +266,21 @@ void timeUntilIdle (benchmark::State& state, ProgramScene& scene, Prepare&& prep
 
         const auto cpuBefore = cpuSeconds();
         const auto requestsBefore = bench_x::requestsSent();
+        const auto pixelsBefore = scene.counting.pixels;
         const auto start = std::chrono::steady_clock::now();
+        QM_COUNT_STEP;
         step();
         scene.untilIdle();
+        QM_COUNT_STEP;
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         cpu += cpuSeconds() - cpuBefore;
         requests += (double) (bench_x::requestsSent() - requestsBefore);
+        pixels += scene.counting.pixels - pixelsBefore;
     }
 
     state.counters["cpums"] = benchmark::Counter (cpu * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["xreq"] = benchmark::Counter (requests, benchmark::Counter::kAvgIterations);
+    state.counters["kpixels"] = benchmark::Counter (pixels / 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 enum class Edit { sliceDrag, focalMove, flag };
