@@ -76,7 +76,7 @@ void LooksListComponent::updateLookRows()
                                                                  [this, &list] (juce::int64 uid) { return addLookRow (list, uid); });
     addItems->toFront (false);
 
-    const NameIndex names (*controller);
+    const auto& names = namesNow();
 
     for (int i = 0; i < lookRows.size(); ++i)
         refreshLookRow (*lookRows[i], *controller->looks[i], names);
@@ -213,6 +213,12 @@ void LooksListComponent::updateCoveredSlices (SelectableFoldableComponent& row, 
     if (list == nullptr)
         return;
 
+    // Shown already: the same slices, exclusions and names.
+    auto& shown = shownCoverage[focal.uid];
+
+    if (shown.list == list && shown.names == namesVersion && shown.covered == focal.covered && shown.excluded == focal.excluded)
+        return;
+
     juce::Array<juce::TextButton*> buttons;
 
     if (listsCoveredSlices (row, focal))
@@ -234,6 +240,20 @@ void LooksListComponent::updateCoveredSlices (SelectableFoldableComponent& row, 
             button->setButtonText (name);
 
     showExclusions (row, focal);
+    shown = { list, focal.covered, focal.excluded, namesVersion };
+}
+
+const LooksListComponent::NameIndex& LooksListComponent::namesNow()
+{
+    NameIndex names (*controller);
+
+    if (! lastNames.has_value() || ! (*lastNames == names))
+    {
+        ++namesVersion;
+        lastNames = std::move (names);
+    }
+
+    return *lastNames;
 }
 
 bool LooksListComponent::rowsStandAsTheModel() const
@@ -271,9 +291,12 @@ bool LooksListComponent::rowsStandAsTheModel() const
     return true;
 }
 
-bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal)
+bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal) const
 {
     auto* list = listIn (row);
+
+    if (const auto shown = shownCoverage.find (focal.uid); shown != shownCoverage.end() && list != nullptr && shown->second.list == list)
+        return shown->second.covered == focal.covered;
 
     if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
         return false;
@@ -302,6 +325,8 @@ juce::TextButton* LooksListComponent::addCoveredSliceButton (ListComponent& list
 
     button->onClick = [this, button, focalUid, sliceUid]
     {
+        // The click turned the button over ahead of the model.
+        shownCoverage.erase (focalUid);
         auto* focal = controller->findFocal (focalUid);
 
         if (focal != nullptr)
@@ -329,6 +354,11 @@ LooksListComponent::NameIndex::NameIndex (const TavrelController& c)
 
     if (c.guide != nullptr)
         names.emplace (c.guide->uid, "Guide");
+}
+
+bool LooksListComponent::NameIndex::operator== (const NameIndex& other) const
+{
+    return names == other.names;
 }
 
 juce::String LooksListComponent::NameIndex::nameOf (juce::int64 uid) const
@@ -381,7 +411,7 @@ void LooksListComponent::onLookFocalsChange (Look* look, bool)
     if (auto* row = findRow (lookRows, look->uid))
     {
         const HiddenWhileUpdating hidden (*this);
-        updateFocalList (*row, *look, NameIndex (*controller));
+        updateFocalList (*row, *look, namesNow());
         collectFocalRows();
     }
 }
@@ -400,12 +430,13 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
     if (listsCoveredSlices (*row, *focal))
     {
         showExclusions (*row, *focal);
+        shownCoverage[focal->uid].excluded = focal->excluded;
         showFocalStates (*row, *focal);
         return;
     }
 
     const HiddenWhileUpdating hidden (*this);
-    refreshFocalRow (*row, *focal, NameIndex (*controller));
+    refreshFocalRow (*row, *focal, namesNow());
 }
 
 void LooksListComponent::onFocalRemove (FocalSlice* focal)
@@ -415,6 +446,7 @@ void LooksListComponent::onFocalRemove (FocalSlice* focal)
 
     removeIndicator();
 
+    shownCoverage.erase (focal->uid);
     const auto id = juce::String (focal->uid);
     focalRows.removeIf ([&id] (SelectableFoldableComponent* row) { return row->getComponentID() == id; });
 }

@@ -182,6 +182,7 @@ void FocalStageItem::clearButtons()
     buttonsByUid.clear();
     clips.clear();
     coveredAtLastRefresh.clear();
+    excludedAtLastRefresh.clear();
 }
 
 CoveredButton* FocalStageItem::addButton (const FocalSlice& focal, const ArenaSlice& slice)
@@ -237,7 +238,7 @@ bool FocalStageItem::canHideForUpdate() const
     return true;
 }
 
-void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices)
+void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices, bool slicesAsBefore)
 {
     if (! isItemOf (*this, focal))
         return;
@@ -275,6 +276,24 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices)
     // Buttons clipped for this very placement of the focal keep their outline
     // unless their slice moved: a report without a move re-clips nothing.
     const FocalPlacement placement { shape, getTransform(), rotation + pendingRotation, getPosition(), offset };
+
+    // Nothing moved, and the same slices covered: at most the exclusions changed.
+    if (slicesAsBefore && placement == clippedFor && focal.covered == coveredAtLastRefresh)
+    {
+        if (focal.excluded != excludedAtLastRefresh)
+        {
+            for (auto& [uid, button] : buttonsByUid)
+                button->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
+
+            updateButtonVisibility();
+            excludedAtLastRefresh = focal.excluded;
+        }
+
+        if (changed)
+            repaint();
+
+        return;
+    }
 
     if (! (placement == clippedFor))
         clips.clear();
@@ -346,6 +365,7 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices)
         buttonsByUid[uid]->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
 
     coveredAtLastRefresh = focal.covered;
+    excludedAtLastRefresh = focal.excluded;
 
     if (changed)
         sortButtons();

@@ -31,8 +31,9 @@ public:
 
     /** onFocalChange with the slices looked up already, for a caller that refreshes many
         items: only the buttons whose slice, or whose focal's placement, changed are made
-        or clipped again. */
-    void refresh (const FocalSlice& focal, const SliceIndex& slices);
+        or clipped again. A caller that knows no slice moved since the last refresh says
+        so, and the slices are not looked at. */
+    void refresh (const FocalSlice& focal, const SliceIndex& slices, bool slicesAsBefore = false);
 
     /** The checkerboard's columns and rows for an item of this size: one cell per
         200 units, at least one. */
@@ -85,7 +86,7 @@ private:
     FocalPlacement clippedFor;
     std::map<juce::int64, SliceClip> clips;
     std::unordered_map<juce::int64, CoveredButton*> buttonsByUid;
-    juce::Array<juce::int64> coveredAtLastRefresh;
+    juce::Array<juce::int64> coveredAtLastRefresh, excludedAtLastRefresh;
 
     /** Whether the item has an area to draw and to place buttons in. */
     bool hasArea() const;

@@ -183,7 +183,9 @@ void StageComponent::onReset()
     const auto sliceIndex = FocalStageItem::indexSlices (controller->screens);
 
     for (auto [item, focal] : focals)
-        item->refresh (*focal, sliceIndex);
+        item->refresh (*focal, sliceIndex, ! slicesMoved);
+
+    slicesMoved = false;
 
     onStageSelectionChange();
     onStageItemsChange();
@@ -246,6 +248,9 @@ void StageComponent::deleteItem (StageItem* item)
     if (item == guideItem)
         guideItem = nullptr;
 
+    if (dynamic_cast<SliceStageItem*> (item) != nullptr)
+        slicesMoved = true;
+
     delete item;
 }
 
@@ -283,20 +288,23 @@ void StageComponent::keepGuideItem()
     place (*guideItem, guide->shape, guide->transform);
 }
 
-void StageComponent::place (StageItem& item, const juce::Path& shape, const Transform& placement)
+bool StageComponent::place (StageItem& item, const juce::Path& shape, const Transform& placement)
 {
     // Shown as it is already: nothing to redo, nothing to repaint.
     if (item.pendingRotation == 0.0f && item.rotation == placement.rotation && item.transform == placement.affine
         && item.getTransform() == placement.affine && item.shape == shape)
-        return;
+        return false;
 
     item.setShape (shape, placement);
+    return true;
 }
 
 void StageComponent::placeSliceItem (StageItem& item, const ArenaSlice& slice)
 {
     const auto offset = compositionOffset().toFloat();
-    place (item, slice.shape, { slice.transform.affine.translated (offset.x, offset.y), slice.transform.rotation });
+
+    if (place (item, slice.shape, { slice.transform.affine.translated (offset.x, offset.y), slice.transform.rotation }))
+        slicesMoved = true;
 }
 
 juce::Array<StageItem*> StageComponent::keepSliceItems()
@@ -323,6 +331,7 @@ juce::Array<StageItem*> StageComponent::keepSliceItems()
             else
             {
                 item = addSliceItem (slice->uid);
+                slicesMoved = true;
             }
 
             if (item->getName() != slice->name)
@@ -347,6 +356,8 @@ StageItem* StageComponent::addSliceItem (juce::int64 uid)
 
     item->onTransformChange = [this, uid] (Transform placement)
     {
+        slicesMoved = true;
+
         if (auto* target = findSlice (uid))
         {
             const auto offset = compositionOffset().toFloat();

@@ -117,7 +117,8 @@ private:
     FocalStageItem* addFocalItem (const FocalSlice& focal, bool lookFolded);
     void refreshFocalItem (FocalStageItem& item, const FocalSlice& focal);
     /** Gives the item the outline and placement unless it shows them already. */
-    void place (StageItem& item, const juce::Path& shape, const Transform& placement);
+    /** Returns whether it did. */
+    bool place (StageItem& item, const juce::Path& shape, const Transform& placement);
     void placeSliceItem (StageItem& item, const ArenaSlice& slice);
     void removeFocalItem (FocalStageItem* item);
     void refreshTransformer();
@@ -144,6 +145,10 @@ private:
     void snapChanged (bool on);
 
     MoveHandleFilter moveHandleFilter { *this };
+
+    // A slice item came, went or moved since the focal items were last refreshed on a
+    // rebuild: their buttons must look at the slices again.
+    bool slicesMoved = true;
 
     // The gesture in progress, decided at its press.
     bool panGesture = false;
