@@ -5,6 +5,7 @@
 #include "mapping/PathClipping.h"
 
 #include <cmath>
+#include <limits>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,13 +21,27 @@ float pathArea (const juce::Path& path)
     return bounds.getWidth() * bounds.getHeight();
 }
 
+// Equal areas in the order of the covered list, as a fresh build leaves them.
 struct SmallestFirst
 {
-    static int compareElements (CoveredButton* a, CoveredButton* b)
+    int compareElements (CoveredButton* a, CoveredButton* b) const
     {
         const auto areaA = pathArea (a->path), areaB = pathArea (b->path);
-        return areaA < areaB ? -1 : (areaB < areaA ? 1 : 0);
+
+        if (areaA != areaB)
+            return areaA < areaB ? -1 : 1;
+
+        const auto placeA = placeOf (*a), placeB = placeOf (*b);
+        return placeA < placeB ? -1 : (placeB < placeA ? 1 : 0);
     }
+
+    int placeOf (const CoveredButton& button) const
+    {
+        const auto found = places.find (button.getComponentID().getLargeIntValue());
+        return found != places.end() ? found->second : std::numeric_limits<int>::max();
+    }
+
+    std::unordered_map<juce::int64, int> places;
 };
 
 // Whether the outline is exactly its own bounds: one closed sub-path through the
@@ -238,7 +253,7 @@ bool FocalStageItem::canHideForUpdate() const
     return true;
 }
 
-void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices, bool slicesAsBefore)
+void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices, const std::unordered_set<juce::int64>* movedSlices)
 {
     if (! isItemOf (*this, focal))
         return;
@@ -277,9 +292,32 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
     // unless their slice moved: a report without a move re-clips nothing.
     const FocalPlacement placement { shape, getTransform(), rotation + pendingRotation, getPosition(), offset };
 
-    // Nothing moved, and the same slices covered: at most the exclusions changed.
-    if (slicesAsBefore && placement == clippedFor && focal.covered == coveredAtLastRefresh)
+    // The focal stood still and covers the same slices: only the buttons of slices that
+    // moved are clipped again, and the exclusions shown.
+    if (movedSlices != nullptr && placement == clippedFor && focal.covered == coveredAtLastRefresh
+        && (int) movedSlices->size() <= coveredButtons.size())
     {
+        const Clipping clipping { toFrame, transformedPath (shape, ownToFrame), ownToFrame.inverted(), offset };
+        bool clipped = false;
+
+        for (auto uid : *movedSlices)
+        {
+            const auto button = buttonsByUid.find (uid);
+            const auto slice = slices.find (uid);
+
+            if (button == buttonsByUid.end() || slice == slices.end())
+                continue;
+
+            auto& clip = clips[uid];
+
+            if (clip.valid && clip.sliceTransform == slice->second->transform.affine && clip.sliceShape == slice->second->shape)
+                continue;
+
+            clipButton (*button->second, *slice->second, clipping);
+            clip = { true, slice->second->transform.affine, slice->second->shape };
+            clipped = true;
+        }
+
         if (focal.excluded != excludedAtLastRefresh)
         {
             for (auto& [uid, button] : buttonsByUid)
@@ -289,7 +327,10 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
             excludedAtLastRefresh = focal.excluded;
         }
 
-        if (changed)
+        if (clipped)
+            sortButtons (focal.covered);
+
+        if (changed || clipped)
             repaint();
 
         return;
@@ -368,7 +409,7 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
     excludedAtLastRefresh = focal.excluded;
 
     if (changed)
-        sortButtons();
+        sortButtons (focal.covered);
 
     updateButtonVisibility();
 
@@ -404,9 +445,12 @@ void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice,
     button.repaint();
 }
 
-void FocalStageItem::sortButtons()
+void FocalStageItem::sortButtons (const juce::Array<juce::int64>& covered)
 {
     SmallestFirst smallestFirst;
+    for (int i = 0; i < covered.size(); ++i)
+        smallestFirst.places.emplace (covered.getUnchecked (i), i);
+
     coveredButtons.sort (smallestFirst, true);
 
     ChildOrder order (*this);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 /** A focal on the stage: a faint checkerboard with a circle and two arrows that
     show its flip, and one button per covered slice, shaped as the part of the
@@ -31,9 +32,10 @@ public:
 
     /** onFocalChange with the slices looked up already, for a caller that refreshes many
         items: only the buttons whose slice, or whose focal's placement, changed are made
-        or clipped again. A caller that knows no slice moved since the last refresh says
-        so, and the slices are not looked at. */
-    void refresh (const FocalSlice& focal, const SliceIndex& slices, bool slicesAsBefore = false);
+        or clipped again. A caller that knows which slices moved since the last refresh
+        gives them, and no other slice is looked at. */
+    void refresh (const FocalSlice& focal, const SliceIndex& slices,
+                  const std::unordered_set<juce::int64>* movedSlices = nullptr);
 
     /** The checkerboard's columns and rows for an item of this size: one cell per
         200 units, at least one. */
@@ -95,7 +97,9 @@ private:
     bool canHideForUpdate() const;
     void clearButtons();
     CoveredButton* addButton (const FocalSlice& focal, const ArenaSlice& slice);
-    void sortButtons();
+    /** Smallest first, equal ones in the order of the covered list; the largest lies
+        furthest back. */
+    void sortButtons (const juce::Array<juce::int64>& covered);
     /** Selected: every button shows; not selected: only the included ones. */
     void updateButtonVisibility();
     void toggleCoverage (FocalSlice* focal, CoveredButton* button, juce::int64 uid);

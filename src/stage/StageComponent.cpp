@@ -183,13 +183,13 @@ void StageComponent::onReset()
     const auto sliceIndex = FocalStageItem::indexSlices (controller->screens);
 
     for (auto [item, focal] : focals)
-        item->refresh (*focal, sliceIndex, ! slicesMoved);
+        item->refresh (*focal, sliceIndex, everySliceMoved ? nullptr : &movedSlices);
 
-    slicesMoved = false;
+    movedSlices.clear();
+    everySliceMoved = false;
 
-    onStageSelectionChange();
+    onStageSelectionChange();   // sorts the items by area too
     onStageItemsChange();
-    sortItemsByArea();
     resized();
     stopAnimationOnceFilled();
 }
@@ -249,7 +249,7 @@ void StageComponent::deleteItem (StageItem* item)
         guideItem = nullptr;
 
     if (dynamic_cast<SliceStageItem*> (item) != nullptr)
-        slicesMoved = true;
+        movedSlices.insert (uidOf (*item));
 
     delete item;
 }
@@ -304,7 +304,7 @@ void StageComponent::placeSliceItem (StageItem& item, const ArenaSlice& slice)
     const auto offset = compositionOffset().toFloat();
 
     if (place (item, slice.shape, { slice.transform.affine.translated (offset.x, offset.y), slice.transform.rotation }))
-        slicesMoved = true;
+        movedSlices.insert (slice.uid);
 }
 
 juce::Array<StageItem*> StageComponent::keepSliceItems()
@@ -331,7 +331,7 @@ juce::Array<StageItem*> StageComponent::keepSliceItems()
             else
             {
                 item = addSliceItem (slice->uid);
-                slicesMoved = true;
+                movedSlices.insert (slice->uid);
             }
 
             if (item->getName() != slice->name)
@@ -356,7 +356,7 @@ StageItem* StageComponent::addSliceItem (juce::int64 uid)
 
     item->onTransformChange = [this, uid] (Transform placement)
     {
-        slicesMoved = true;
+        movedSlices.insert (uid);
 
         if (auto* target = findSlice (uid))
         {

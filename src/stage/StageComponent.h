@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -146,9 +147,10 @@ private:
 
     MoveHandleFilter moveHandleFilter { *this };
 
-    // A slice item came, went or moved since the focal items were last refreshed on a
-    // rebuild: their buttons must look at the slices again.
-    bool slicesMoved = true;
+    // The slices whose items came, went or moved since the focal items were last
+    // refreshed on a rebuild: only their buttons are looked at again.
+    std::unordered_set<juce::int64> movedSlices;
+    bool everySliceMoved = true;
 
     // The gesture in progress, decided at its press.
     bool panGesture = false;
