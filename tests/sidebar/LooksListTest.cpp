@@ -414,6 +414,60 @@ TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
     EXPECT_EQ (lastStep(), "Change Focal Coverage");
 }
 
+// What a rebuild changes shows, and what it leaves stands as shown: names, exclusions,
+// a click the model refused.
+TEST_F (LooksListTest, CoveredSliceButtonsFollowEveryRebuild)
+{
+    makeLooks ({ 1 });
+    unfoldAllLooks();
+    auto* f = focal ("F11");
+    f->shape.clear();
+    f->shape.addRectangle (0.0f, 0.0f, 92680.0f, 92680.0f);
+    controller->updateCoverage();
+    controller->updateState();
+    reset();
+
+    const auto shown = [this]
+    {
+        juce::StringArray buttons;
+        for (auto* child : rowOf ("F11").content->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button->getButtonText() + (button->getToggleState() ? " on" : " off"));
+        return buttons.joinIntoString (", ");
+    };
+    ASSERT_EQ (shown(), "L2 on, L1 on, R2 on, R1 on");
+
+    struct Step { const char* name; std::function<void()> change; const char* expected; };
+    const Step steps[] = {
+        { "a slice renamed", [this]
+          {
+              for (auto* slice : controller->screens[0]->slices)
+                  if (slice->uid == 2001)
+                      slice->name = "Second";
+              reset();
+          }, "L2 on, Second on, R2 on, R1 on" },
+        { "one excluded", [this, f] { f->excluded.add (f->covered[2]); reset(); }, "L2 on, Second on, R2 off, R1 on" },
+        { "a click the model refuses", [this, f]
+          {
+              // The focal is gone by the time the click is handled: its button turned over alone.
+              auto* button = dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0));
+              const auto uid = f->uid;
+              f->uid = uid + 1;
+              button->triggerClick();
+              pumpFor (50);
+              f->uid = uid;
+              reset();
+          }, "L2 on, Second on, R2 off, R1 on" },
+        { "the exclusion taken back", [this, f] { f->excluded.clear(); reset(); }, "L2 on, Second on, R2 on, R1 on" },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (shown(), step.expected) << step.name;
+    }
+}
+
 TEST_F (LooksListTest, RightClickOffersTheScreensOnlyInTheBindingMode)
 {
     makeLooks ({ 0, 0 });
