@@ -13,6 +13,7 @@
 #include "updates/AutoUpdater.h"
 
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <vector>
 
@@ -233,6 +234,16 @@ private:
         std::string key;
         juce::ValueTree tree;
     };
+
+    /** A slice's node as last stored, with what it was made from. */
+    struct RecordedSlice
+    {
+        std::string key;
+        juce::ValueTree tree;
+    };
+
+    std::unordered_map<juce::int64, RecordedSlice> recordedSlices;
+    juce::ValueTree recordedScreens();
 
     DocumentChanges documentChanges;
     StageNodeChanges stageNodeChanges { document };

@@ -14,6 +14,8 @@
 #include "document/OutputSetupReader.h"
 #include "document/StageIds.h"
 #include "mapping/StateKey.h"
+
+#include <unordered_map>
 #include "model/DocumentIds.h"
 #include "stage/TransformerManager.h"
 
@@ -131,7 +133,7 @@ bool TavrelController::writeStage()
     const auto departed = departedSlices.isEmpty() && ! document.getChildWithName (DocumentIds::departedSlices).isValid()
                               ? juce::ValueTree()
                               : departedToValueTree();
-    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree(), departed };
+    const juce::ValueTree nodes[] = { assFileToValueTree(), recordedScreens(), departed };
     const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
     {
         return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
@@ -146,6 +148,40 @@ bool TavrelController::writeStage()
         setSubtree (node);
 
     return true;
+}
+
+// The screens' node as screensToValueTree makes it, each slice's node made again only
+// when what it is made from changed: a stage of thousands of slices is stored at every
+// release of a drag.
+juce::ValueTree TavrelController::recordedScreens()
+{
+    juce::ValueTree node (DocumentIds::arenaScreens);
+    std::unordered_map<juce::int64, RecordedSlice> kept;
+
+    for (auto* screen : screens)
+    {
+        juce::ValueTree screenNode ("screen");
+        screenNode.setProperty ("name", screen->name, nullptr);
+        screenNode.setProperty ("uid", screen->uid, nullptr);
+
+        for (auto* slice : screen->slices)
+        {
+            StateKey key (256);
+            key.slice (*slice);
+            auto bytes = key.take();
+            const auto found = recordedSlices.find (slice->uid);
+            auto sliceNode = found != recordedSlices.end() && found->second.key == bytes ? found->second.tree : slice->toValueTree();
+
+            // Copies: a node has one parent, and the document must never share one.
+            screenNode.appendChild (sliceNode.createCopy(), nullptr);
+            kept[slice->uid] = { std::move (bytes), sliceNode };
+        }
+
+        node.appendChild (screenNode, nullptr);
+    }
+
+    recordedSlices = std::move (kept);
+    return node;
 }
 
 void TavrelController::storeBackgroundGuide()

@@ -213,6 +213,26 @@ TEST_F (IncrementalState, UndoAndRedoBuildNoLookAgain)
     }
 }
 
+// Slice nodes kept from the last store are what the slices give now.
+TEST_F (IncrementalState, TheStoredScreensAreTheScreensAfterEveryChange)
+{
+    auto& slices = controller->screens[0]->slices;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "a slice moved", [&] { slices[0]->transform.affine = slices[0]->transform.affine.translated (7.0f, 3.0f); } },
+        { "a slice renamed and flipped", [&] { slices[1]->name = "Renamed"; slices[1]->flip = 2; } },
+        { "an input area changed", [&] { slices[0]->inputPath.applyTransform (juce::AffineTransform::scale (0.5f)); } },
+        { "a slice gone", [&] { slices.remove (0); } },
+        { "nothing", [] {} },
+    };
+
+    for (auto& [name, change] : changes)
+    {
+        change();
+        controller->storeStage();
+        EXPECT_TRUE (controller->document.getChildWithName ("arenaScreens").isEquivalentTo (controller->screensToValueTree())) << name;
+    }
+}
+
 TEST_F (IncrementalState, AnUpdateWithoutChangeBuildsNothing)
 {
     const auto before = controller->mappingData.getBlocks();
