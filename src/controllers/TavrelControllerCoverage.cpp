@@ -77,6 +77,13 @@ struct TavrelController::CoverageCache
         }
 
         SliceChanges changes;
+
+        // Most passes (each step of a drag of a focal) find the slices as they were.
+        if (newToComposition == toComposition && visible.size() == slices.size()
+            && std::equal (visible.begin(), visible.end(), slices.begin(), [] (const ArenaSlice* s, const SliceOutline& o)
+                           { return s->uid == o.uid && s->transform.affine == o.placement && s->shape == o.shape; }))
+            return changes;
+
         std::unordered_map<juce::int64, size_t> before;
 
         for (size_t i = 0; i < slices.size(); ++i)

@@ -21,29 +21,6 @@ float pathArea (const juce::Path& path)
     return bounds.getWidth() * bounds.getHeight();
 }
 
-// Equal areas in the order of the covered list, as a fresh build leaves them.
-struct SmallestFirst
-{
-    int compareElements (CoveredButton* a, CoveredButton* b) const
-    {
-        const auto areaA = pathArea (a->path), areaB = pathArea (b->path);
-
-        if (areaA != areaB)
-            return areaA < areaB ? -1 : 1;
-
-        const auto placeA = placeOf (*a), placeB = placeOf (*b);
-        return placeA < placeB ? -1 : (placeB < placeA ? 1 : 0);
-    }
-
-    int placeOf (const CoveredButton& button) const
-    {
-        const auto found = places.find (button.getComponentID().getLargeIntValue());
-        return found != places.end() ? found->second : std::numeric_limits<int>::max();
-    }
-
-    std::unordered_map<juce::int64, int> places;
-};
-
 // Whether the outline is exactly its own bounds: one closed sub-path through the
 // four corners. Clipping to such an outline is clipping to its bounds.
 bool isItsBounds (const juce::Path& path)
@@ -447,11 +424,35 @@ void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice,
 
 void FocalStageItem::sortButtons (const juce::Array<juce::int64>& covered)
 {
-    SmallestFirst smallestFirst;
+    // Smallest first; equal ones in the order of the covered list, as a fresh build leaves them.
+    std::unordered_map<juce::int64, int> places;
     for (int i = 0; i < covered.size(); ++i)
-        smallestFirst.places.emplace (covered.getUnchecked (i), i);
+        places.emplace (covered.getUnchecked (i), i);
 
-    coveredButtons.sort (smallestFirst, true);
+    struct Entry
+    {
+        float area;
+        int place;
+        CoveredButton* button;
+    };
+
+    std::vector<Entry> entries;
+    entries.reserve ((size_t) coveredButtons.size());
+
+    for (auto* button : coveredButtons)
+    {
+        const auto place = places.find (button->getComponentID().getLargeIntValue());
+        entries.push_back ({ pathArea (button->path), place != places.end() ? place->second : std::numeric_limits<int>::max(), button });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        return a.area < b.area || (a.area == b.area && a.place < b.place);
+    });
+
+    coveredButtons.clear (false);
+    for (auto& entry : entries)
+        coveredButtons.add (entry.button);
 
     ChildOrder order (*this);
     for (auto* button : coveredButtons)
