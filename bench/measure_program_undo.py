@@ -9,8 +9,8 @@ temporary HOME), the looks panel is opened, and then, several times each:
 - the setup file rewritten with one slice changed, and with half of them changed.
 The keys go through XTEST on one kept connection. Printed per step, as medians:
 the time from the key (or the file's rewrite) to the end of the program's last busy
-10 ms window (a window in which its threads used more than 1 ms of CPU), and the CPU
-its threads used in that time (for a rewrite, in its busy windows only: the one-second
+10 ms window (a window in which its threads used more than 1 ms of CPU) before 100 ms
+without one, and the CPU its threads used in that time (for a rewrite, in its busy windows only: the one-second
 poll comes first). Also the CPU per pointer step of a focal drag (200 steps 8 ms apart).
 
 Runs on an X server of its own (through tools/on-test-display.sh), as the tests do; needs
@@ -75,25 +75,25 @@ class Keys:
         return sent
 
 
-def until_idle(pid, since, first_work=False, quiet_ms=300, timeout=60.0):
-    """Waits until the program has been idle for quiet_ms; returns the time from since to
-    the end of its last busy 10 ms window and the CPU used meanwhile, in milliseconds.
-    With first_work, the wait starts at its first busy window (the setup's one-second
-    poll comes first) and only the busy windows' CPU counts."""
+def until_idle(pid, since, first_work=False, quiet_ms=100, timeout=60.0):
+    """Waits until the program has been idle (no busy 10 ms window) for quiet_ms; returns
+    the time from since to the end of its last busy window and the CPU its threads used
+    until then, in milliseconds. With first_work, the wait starts at its first busy window
+    (the setup's one-second poll comes first) and only the busy windows' CPU counts."""
     window, busy_ns = 0.010, 1_000_000
     start_cpu = last = common.cpu_ns(pid)
-    last_busy, busy_cpu, started = since, 0, not first_work
+    last_busy, busy_cpu, cpu_at_last_busy, started = since, 0, start_cpu, not first_work
     while time.monotonic() - since < timeout:
         time.sleep(window)
         now_cpu, now = common.cpu_ns(pid), time.monotonic()
         if now_cpu - last > busy_ns:
-            last_busy = now
+            last_busy, cpu_at_last_busy = now, now_cpu
             busy_cpu += now_cpu - last
             started = True
         last = now_cpu
         if started and now - last_busy > quiet_ms / 1000.0:
             break
-    cpu = busy_cpu if first_work else last - start_cpu
+    cpu = busy_cpu if first_work else cpu_at_last_busy - start_cpu
     return (last_busy - since) * 1000.0, cpu / 1e6
 
 
