@@ -2,7 +2,10 @@
 // view listening: one step of a focal drag through the window's peer, and undo of
 // a focal move by its key, each timed until the window is idle again (messages
 // handled, what changed repainted and sent to the display).
-// Targets: drag step median within 3 ms, undo within 50 ms.
+// Targets: drag step median within 3 ms, undo within 50 ms. A paint of the whole window
+// with every look open has no target: it shows what drawing the names costs, in the
+// compiled-in face and in a face of the system for names that face can't draw (a long
+// pasted name costs about what its glyphs do).
 // Filter with --benchmark_filter=MainWindow.
 #include "GeneratedShow.h"
 #include "app/MainComponent.h"
@@ -208,8 +211,56 @@ void nudge (benchmark::State& state)
     });
 }
 
+// Japanese characters, each once: text that the compiled-in faces can't draw.
+juce::String kanji (int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) (0x4e00 + i));
+    return text;
+}
+
+enum class Names { asGenerated, japanese, oneLongJapanese };
+
+// One paint of the whole window with every look open in the looks panel: each row's
+// name and each covered slice's button is drawn, in the face that has its glyphs. The
+// names as generated, each in Japanese, or the current look's a long pasted text.
+void paintAllLooksOpen (benchmark::State& state, Names names)
+{
+    WindowScene scene (true);
+
+    if (names != Names::asGenerated)
+    {
+        for (auto* look : scene.controller.looks)
+        {
+            look->name = kanji (2) + " " + look->name;
+            for (auto* focal : look->focals)
+                focal->name = kanji (2) + " " + focal->name;
+        }
+
+        if (names == Names::oneLongJapanese)
+            scene.controller.looks[0]->name = kanji (3000);
+
+        scene.controller.listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
+        scene.settle();
+    }
+
+    auto image = juce::Image (juce::Image::ARGB, 1920, 1080, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        scene.main->paintEntireComponent (g, true);
+    }
+}
+
 const bool registered = []
 {
+    for (auto [name, names] : { std::pair ("MainWindow/paint/allLooksOpen", Names::asGenerated),
+                                std::pair ("MainWindow/paint/allLooksOpen/japaneseNames", Names::japanese),
+                                std::pair ("MainWindow/paint/allLooksOpen/longJapaneseName", Names::oneLongJapanese) })
+        benchmark::RegisterBenchmark (name, [names = names] (benchmark::State& s) { paintAllLooksOpen (s, names); })
+            ->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/dragStep", [] (benchmark::State& s) { dragStep (s, false); })
         ->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (100)->Repetitions (5)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("MainWindow/dragStep/allLooksOpen", [] (benchmark::State& s) { dragStep (s, true); })

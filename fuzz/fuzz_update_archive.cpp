@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         staged.syncToDisk = [] (const juce::File&) { return true; };
         staged.extract (juce::MemoryBlock (data, size));
 
-        auto staging = installFolder.findChildFiles (juce::File::findDirectories, false, ".quillmere-update-new*");
-        fuzz_support::expectEverythingInside (scratch.root, staging.isEmpty() ? installFolder : staging.getFirst());
+        const auto staging = installFolder.getChildFile (StagedInstall::workFolderName).getChildFile ("staged");
+        fuzz_support::expectEverythingInside (scratch.root, staging.isDirectory() ? staging : installFolder);
     }
 
     return 0;

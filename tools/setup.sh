@@ -8,11 +8,13 @@ QM_PACKAGES=(
     juce-modules-source libpolyclipping-dev libmuparser-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libpng-dev libjpeg-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libx11-dev libx11-xcb-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth xdotool
     # The tests' archive fixtures deflate with zlib itself.
     zlib1g-dev
     fonts-open-sans fonts-dejavu-core
+    # A Japanese face: the tests draw names in a script the bundled faces lack.
+    fonts-vlgothic
     # The fuzz run: clang with its libFuzzer and sanitizer runtimes.
     clang libclang-rt-dev
 )

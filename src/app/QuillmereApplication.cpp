@@ -7,11 +7,14 @@
 #include "controllers/TavrelController.h"
 #include "look/LookAndFeelSetup.h"
 #include "look/Palette.h"
+#include "updates/AutoUpdater.h"
 
 #include <iostream>
 
+// Put on the desktop once it is whole: each change of its style before that would make
+// its window anew, and show an empty one meanwhile.
 QuillmereApplication::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons)
+    : DocumentWindow (title, Palette::background, DocumentWindow::allButtons, false)
 {
 }
 
@@ -44,6 +47,9 @@ bool QuillmereApplication::isPreviewOnly (const juce::String& commandLine)
 
 void QuillmereApplication::initialise (const juce::String& commandLine)
 {
+    // Before anything else: the program starts from a whole installation.
+    AutoUpdater::finishInterruptedUpdate();
+
     // Watched first: a signal during the start is answered once the message loop runs.
     quitSignalWatcher = watchForQuitSignal ([this] { quitOnSignal(); });
     displayQueueWatcher = std::make_unique<DisplayQueueWatcher>();
@@ -62,8 +68,10 @@ void QuillmereApplication::openMainWindow()
     window->setContentOwned (new MainComponent (controller.get()), true);
     window->setResizable (true, false);
     window->centreWithSize (window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible (true);
     mainWindow = std::move (window);
+    displayQueueWatcher->watch (mainWindow.get());
 }
 
 void QuillmereApplication::startPreviewOnly()
@@ -71,18 +79,18 @@ void QuillmereApplication::startPreviewOnly()
     // Dialogs must draw in their own colours here too, where no main component sets them.
     previewLookAndFeel = installApplicationLookAndFeel();
 
-    controller->windowedPreview = true;
-    controller->updatePreview();
+    openPreview();
 
     // Only switching the window off ends this mode; other preview updates (an output
     // setup changed on disk) must not quit it. A user who stays gets the window back.
-    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { reopenPreview(); }); });
+    controller->quitWhenPreviewCloses ([this] { quitAfterSaving ([this] { openPreview(); }); });
 }
 
-void QuillmereApplication::reopenPreview()
+void QuillmereApplication::openPreview()
 {
     controller->windowedPreview = true;
     controller->updatePreview();
+    displayQueueWatcher->watch (controller->previewWindow.get());
 }
 
 void QuillmereApplication::shutdown()

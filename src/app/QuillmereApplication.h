@@ -42,7 +42,7 @@ private:
     void startPreviewOnly();
     void quitAfterSaving (std::function<void()> stayed = {});
     void quitOnSignal();
-    void reopenPreview();
+    void openPreview();
 
     // Outlives the windows that draw with it (preview-only mode).
     std::unique_ptr<OrvaneLookAndFeel> previewLookAndFeel;
@@ -51,6 +51,6 @@ private:
     // controller first, then any window still held (shutdown has emptied it).
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TavrelController> controller;
-    std::unique_ptr<juce::Timer> quitSignalWatcher;
+    std::shared_ptr<void> quitSignalWatcher;
     std::unique_ptr<DisplayQueueWatcher> displayQueueWatcher;
 };

@@ -10,7 +10,7 @@ ArenaSlice* sliceFromRecord (const AdvancedOutputSlice& record)
     slice->name = record.name;
     slice->uid = record.uniqueId;
     slice->flip = record.flip;
-    slice->inputPath = record.mask.isEmpty() ? record.inputRect : record.mask;
+    slice->inputPath = record.inputArea();
     slice->outputPath = record.outputRect;
 
     // The shape is the outline unrotated and moved to the origin; the transform puts
@@ -98,15 +98,5 @@ juce::ValueTree StageController::assFileToValueTree() const
     node.setProperty ("name", assFilePath, nullptr);
     node.setProperty ("x", compositionWidth, nullptr);
     node.setProperty ("y", compositionHeight, nullptr);
-    return node;
-}
-
-juce::ValueTree StageController::departedToValueTree() const
-{
-    juce::ValueTree node (DocumentIds::departedSlices);
-
-    for (auto* slice : departedSlices)
-        node.appendChild (slice->toValueTree(), nullptr);
-
     return node;
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <map>
-#include <vector>
-
 #include "document/AdvancedOutputScreen.h"
 #include "model/ArenaScreen.h"
+#include "model/DepartedSlices.h"
 #include <functional>
 
 class TransformerManager;
@@ -36,21 +34,13 @@ public:
     /** The "assFile" document node, or an invalid tree while the setup file doesn't exist. */
     juce::ValueTree assFileToValueTree() const;
 
-    /** The "departedSlices" document node: a "slice" node for each departed slice. */
-    juce::ValueTree departedToValueTree() const;
-
     /** The stage's selection frame; set by the stage view each time it rebuilds. Not owned. */
     TransformerManager* transformerManager = nullptr;
     std::function<void()> zoomChanged;
     std::function<void()> zoomToFitRequested;
     juce::OwnedArray<ArenaScreen> screens;
-    /** Slices that left the setup, or shrank to nothing, each with the last place it had on
-        the stage: one that comes back takes it again. */
-    juce::OwnedArray<ArenaSlice> departedSlices;
-    /** The ids slices were made again under, old to new, a map for each reading of the setup
-        in the order they came: a step of the history recorded before follows its slice
-        through those that came after it. */
-    std::vector<std::map<juce::int64, juce::int64>> uidsMadeAgain;
+    /** Slices that left the setup, or shrank to nothing, with their places. */
+    DepartedSlices departedSlices;
     int compositionWidth = 0;
     int compositionHeight = 0;
     float zoom = 1.0f;

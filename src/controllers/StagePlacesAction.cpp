@@ -3,6 +3,8 @@
 #include "model/DocumentIds.h"
 #include "model/SlicePlacement.h"
 
+#include <set>
+
 namespace
 {
 bool isSliceNode (const juce::ValueTree& node)
@@ -22,18 +24,26 @@ juce::Point<int> compositionOf (const juce::ValueTree& document)
 }
 
 // A slice with an area stands on its screen; one without is kept by its departed entry.
+// Only the slices of the ids asked for, when asked: reading a shape takes its time.
 template <typename Visit>
-void forEachPlacedSlice (const juce::ValueTree& document, Visit&& visit)
+void forEachPlacedSlice (const juce::ValueTree& document, bool withDeparted, Visit&& visit,
+                         const std::set<juce::int64>* only = nullptr)
 {
+    const auto wanted = [only] (const juce::ValueTree& slice)
+    {
+        return isSliceNode (slice) && (only == nullptr || only->count ((juce::int64) slice["uid"]) > 0);
+    };
+
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         for (const auto& slice : screen)
-            if (isSliceNode (slice))
+            if (wanted (slice))
                 if (const auto bounds = shapeBounds (slice); hasArea (bounds))
                     visit (slice, bounds);
 
-    for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
-        if (isSliceNode (slice))
-            visit (slice, shapeBounds (slice));
+    if (withDeparted)
+        for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
+            if (wanted (slice))
+                visit (slice, shapeBounds (slice));
 }
 
 // Where a slice with these bounds stands when it takes the place.
@@ -56,12 +66,12 @@ bool samePlace (const StagePlacesAction::Place& before, const StagePlacesAction:
 }
 } // namespace
 
-StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document)
+StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& document, bool withDeparted)
 {
     Places places;
     const auto composition = compositionOf (document);
 
-    forEachPlacedSlice (document, [&] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
+    forEachPlacedSlice (document, withDeparted, [&] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
     {
         places.emplace ((juce::int64) slice["uid"],
                         Place { bounds, transformFromValueTree (slice.getChildWithName ("shape").getChildWithName ("transform")), composition });
@@ -71,8 +81,7 @@ StagePlacesAction::Places StagePlacesAction::placesIn (const juce::ValueTree& do
 }
 
 StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<ArenaScreen>& screens,
-                                                       const juce::OwnedArray<ArenaSlice>& departed,
-                                                       juce::Point<int> composition)
+                                                       const DepartedSlices* departed, juce::Point<int> composition)
 {
     Places places;
 
@@ -81,13 +90,14 @@ StagePlacesAction::Places StagePlacesAction::placesOf (const juce::OwnedArray<Ar
             if (const auto bounds = slice->shape.getBounds(); hasArea (bounds))
                 places.emplace (slice->uid, Place { bounds, slice->transform, composition });
 
-    for (auto* slice : departed)
-        places.emplace (slice->uid, Place { slice->shape.getBounds(), slice->transform, composition });
+    if (departed != nullptr)
+        for (auto& entry : departed->entries)
+            places.emplace (entry.slice.uid, Place { entry.slice.shape.getBounds(), entry.slice.transform, composition });
 
     return places;
 }
 
-std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const IdsMadeAgain& madeAgain,
+std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& document, const IdentityCarrier& ids,
                                                                const Places& before, const Places& after, bool evenUnmoved)
 {
     std::vector<Change> changes;
@@ -99,12 +109,12 @@ std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& 
     if (changes.empty() && ! evenUnmoved)
         return nullptr;
 
-    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, madeAgain, std::move (changes)));
+    return std::unique_ptr<StagePlacesAction> (new StagePlacesAction (document, ids, std::move (changes)));
 }
 
-StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdsMadeAgain& idsMadeAgain,
+StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdentityCarrier& carrier,
                                       std::vector<Change> changesToKeep)
-    : document (documentToChange), madeAgain (idsMadeAgain), madeAgainBefore (idsMadeAgain.size()),
+    : document (documentToChange), ids (carrier), recordedBefore (carrier.nextReading()),
       changes (std::move (changesToKeep))
 {
 }
@@ -121,16 +131,6 @@ bool StagePlacesAction::undo()
     return true;
 }
 
-juce::int64 StagePlacesAction::idNow (juce::int64 uid) const
-{
-    // Only what came after the step: an id given up before it may name another slice now.
-    for (auto i = madeAgainBefore; i < madeAgain.size(); ++i)
-        if (const auto next = madeAgain[i].find (uid); next != madeAgain[i].end())
-            uid = next->second;
-
-    return uid;
-}
-
 int StagePlacesAction::getSizeInUnits()
 {
     return (int) (sizeof (*this) + changes.capacity() * sizeof (Change));
@@ -139,17 +139,21 @@ int StagePlacesAction::getSizeInUnits()
 void StagePlacesAction::putInPlace (bool after)
 {
     std::map<juce::int64, std::pair<juce::ValueTree, juce::Rectangle<float>>> nodes;
+    std::set<juce::int64> idsNow;
 
-    forEachPlacedSlice (document, [&nodes] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
+    for (auto& change : changes)
+        idsNow.insert (ids.idNow (change.uid, recordedBefore));
+
+    forEachPlacedSlice (document, true, [&nodes] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
     {
         nodes.emplace ((juce::int64) slice["uid"], std::make_pair (slice, bounds));
-    });
+    }, &idsNow);
 
     const auto composition = compositionOf (document);
 
     for (auto& change : changes)
     {
-        const auto found = nodes.find (idNow (change.uid));
+        const auto found = nodes.find (ids.idNow (change.uid, recordedBefore));
 
         if (found == nodes.end())
             continue;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "controllers/IdentityCarrier.h"
 #include "model/ArenaScreen.h"
+#include "model/DepartedSlices.h"
 #include "model/Transform.h"
 
 #include <map>
@@ -10,9 +12,10 @@
 /** An edit of where the stage's slices stand, recorded as their places alone, before and
     after, by uid. Undo and redo put each slice in its place in whatever stage the document
     holds by then (the setup may have been read again meanwhile), under the id it has by
-    then: on its screen when it stands there with an area, else where the departed slices
-    keep it; a slice the stage no longer knows is passed over. The document is written without the undo manager, so a
-    step costs what it moved, not the whole stage. */
+    then (the carrier follows it there): on its screen when it stands there with an area,
+    else where the departed slices keep it; a slice the stage no longer knows is passed
+    over. The document is written without the undo manager, so a step costs what it moved,
+    not the whole stage. */
 class StagePlacesAction : public juce::UndoableAction
 {
 public:
@@ -25,17 +28,17 @@ public:
 
     using Places = std::map<juce::int64, Place>;
 
-    /** The places of the stage the document holds. */
-    static Places placesIn (const juce::ValueTree& document);
-    /** The places of a stage: each slice on a screen with an area, else its departed one. */
-    static Places placesOf (const juce::OwnedArray<ArenaScreen>& screens,
-                            const juce::OwnedArray<ArenaSlice>& departed, juce::Point<int> composition);
+    /** The places of the stage the document holds; those the departed slices keep too when
+        asked (an edit of the stage moves none of them, a relink may). */
+    static Places placesIn (const juce::ValueTree& document, bool withDeparted);
+    /** The places of a stage: each slice on a screen with an area, and each departed one's
+        when there are departed slices to look at. */
+    static Places placesOf (const juce::OwnedArray<ArenaScreen>& screens, const DepartedSlices* departed,
+                            juce::Point<int> composition);
 
     /** The action from one stage's places to another's over the document, or none when no
         slice that stands in both moved, unless the step is wanted anyway (a relink is one). */
-    using IdsMadeAgain = std::vector<std::map<juce::int64, juce::int64>>;
-
-    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const IdsMadeAgain& madeAgain,
+    static std::unique_ptr<StagePlacesAction> between (juce::ValueTree& document, const IdentityCarrier& ids,
                                                        const Places& before, const Places& after, bool evenUnmoved = false);
 
     bool perform() override;
@@ -49,15 +52,13 @@ private:
         Place before, after;
     };
 
-    StagePlacesAction (juce::ValueTree& document, const IdsMadeAgain& madeAgain, std::vector<Change> changes);
-    /** The id the slice of a step's id has now. */
-    juce::int64 idNow (juce::int64 uid) const;
+    StagePlacesAction (juce::ValueTree& document, const IdentityCarrier& ids, std::vector<Change> changes);
     void putInPlace (bool after);
 
     // The document member itself: the action acts on the document open when it runs.
     juce::ValueTree& document;
-    // The stage's own record: a slice made again since the step still takes the step's place.
-    const IdsMadeAgain& madeAgain;
-    const size_t madeAgainBefore;
+    // The controller's own: a slice given another id since the step still takes the step's place.
+    const IdentityCarrier& ids;
+    const juce::uint64 recordedBefore;
     std::vector<Change> changes;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/BackgroundGuideController.h"
+#include "controllers/IdentityCarrier.h"
 #include "controllers/InputSliceController.h"
 #include "controllers/ItemStateController.h"
 #include "controllers/LookController.h"
@@ -12,9 +13,7 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
-#include <map>
 #include <unordered_map>
-#include <set>
 #include <vector>
 
 /** The one controller-and-model object of the program.
@@ -147,10 +146,22 @@ public:
 
     // Resolume's output setup changed on disk.
     void handleOutputSetupChange();
-    /** Rebuilds the screens from the parsed setup, each slice in the place of the slice it
-        continues or of the departed one it is. Slices that go leave their places in
-        departedSlices. Returns how many slices of the stage were continued. */
+    /** Rebuilds the screens from the parsed setup (sizeDelta: the composition size now, which
+        the caller has set, minus the one before). Each new slice takes the place of the slice
+        it continues (SliceMatching) or of the departed one it is, and what the user gave that
+        slice follows it (IdentityCarrier); slices that go leave their places in
+        departedSlices. Returns how many slices of the stage were continued in their place. */
     int mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta);
+
+    /** What a relink found: the slices on the stage before, how many of them the setup's
+        continue in their place, and the slices on the stage after. */
+    struct RelinkCounts
+    {
+        int before = 0, relinked = 0, after = 0;
+    };
+
+    /** Makes this setup file the stage's and merges it as the undo step "Relink". */
+    RelinkCounts relink (const juce::File& setupFile);
 
     // Companion plug-ins, run once from the constructor.
     void installPlugins();
@@ -169,6 +180,9 @@ public:
 
     /** The mapping data, kept look by look; what the mapping file is written from. */
     VertexDataCache mappingData;
+
+    /** Moves what the user gave a screen or slice along the ids each reading gives it. */
+    IdentityCarrier identity;
 
 private:
     /** Runs its action once, some time after start; stops with its owner. */
@@ -290,22 +304,22 @@ private:
     /** Brings the stage's document nodes in line with the stage, without the undo manager.
         Returns whether it wrote them. */
     bool writeStage();
-    void keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed, const juce::OwnedArray<ArenaScreen>& oldScreens,
-                     const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
-                     const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes);
     /** Reads the setup in use and merges it into the stage when it belongs there: it is the
-        file the document records, or it shares a screen with the stored stage. An empty or
-        unreadable setup, or another stage's, changes nothing. Returns whether it merged. */
+        file the document records, it shares a screen with the stored stage, or the stage has
+        none. An empty or unreadable setup, or another stage's, changes nothing. Returns
+        whether it merged. */
     bool mergeSetupOnDisk();
+    /** Where the setup to follow is: the file in use, else where Resolume Arena will write it. */
+    juce::File setupFileToWatch() const;
+    /** Whether a screen or slice of the stage, or a departed slice, has this id. */
+    bool standsOnStage (juce::int64 uid) const;
 
     /** Rebuilds the stage from the document; a document just opened also takes in the setup
         as it stands. Returns whether the stage's nodes were written anew. */
     bool readStage (bool opening);
-    /** Gives the states (hidden, locked, folded, focals' exclusions, looks' screens) that
-        named a stored id to the ids given in its place, in the document. */
-    void carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
-                                const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
-                                const std::set<juce::int64>& kept);
+    /** Gives a stored stage's screens and slices the ids reading their setup gives now, and
+        moves what named a stored id to them. */
+    void giveStoredItemsIdsOfTheirOwn();
     void readLooks();
     void readItemStates();
     void readBackgroundGuide();

@@ -3,6 +3,7 @@
 #include "controllers/TavrelController.h"
 #include "document/OutputSetupReader.h"
 #include "model/DocumentIds.h"
+#include "model/SliceMatching.h"
 #include "model/SlicePlacement.h"
 
 #include <map>
@@ -11,77 +12,9 @@
 
 namespace
 {
-using Criterion = std::function<bool (const ArenaSlice&)>;
-
-template <typename Slices>
-const ArenaSlice* lastMeeting (const Slices& slices, const Criterion& meets)
+SliceMatching::Slice describe (const ArenaSlice& slice, juce::int64 screen, juce::int64 sharedId = 0)
 {
-    const ArenaSlice* found = nullptr;
-
-    for (auto& slice : slices)
-        if (meets (slice))
-            found = &slice;
-
-    return found;
-}
-
-// The slices a new slice may continue, best first: the old slice with its uid, the
-// departed one with it, then an old slice with its unique name, a departed one with it,
-// an old slice with its unique input area, output area. Each takes the last that meets it.
-struct Predecessor
-{
-    const ArenaSlice* slice;
-    bool departed;
-};
-
-std::vector<Predecessor> findPredecessors (const ArenaSlice& slice, const std::vector<ArenaSlice>& oldSlices,
-                                           const std::vector<ArenaSlice>& departed,
-                                           const juce::StringArray& repeatedNames,
-                                           const juce::Array<juce::Path>& repeatedInputs,
-                                           const juce::Array<juce::Path>& repeatedOutputs)
-{
-    const Criterion sameUid = [&] (const ArenaSlice& old) { return slice.uid != 0 && old.uid == slice.uid; };
-    const Criterion sameName = [&] (const ArenaSlice& old) { return old.name == slice.name && ! repeatedNames.contains (slice.name); };
-    const Criterion sameInput = [&] (const ArenaSlice& old) { return old.inputPath == slice.inputPath && ! repeatedInputs.contains (slice.inputPath); };
-    const Criterion sameOutput = [&] (const ArenaSlice& old) { return old.outputPath == slice.outputPath && ! repeatedOutputs.contains (slice.outputPath); };
-
-    const Predecessor candidates[] = {
-        { lastMeeting (oldSlices, sameUid), false },
-        { lastMeeting (departed, sameUid), true },
-        { lastMeeting (oldSlices, sameName), false },
-        { lastMeeting (departed, sameName), true },
-        { lastMeeting (oldSlices, sameInput), false },
-        { lastMeeting (oldSlices, sameOutput), false },
-    };
-
-    std::vector<Predecessor> found;
-
-    for (auto& candidate : candidates)
-        if (candidate.slice != nullptr)
-            found.push_back (candidate);
-
-    return found;
-}
-
-template <typename Value>
-void addIfRepeated (juce::Array<Value>& seen, juce::Array<Value>& repeated, const Value& value)
-{
-    if (seen.contains (value))
-        repeated.addIfNotAlreadyThere (value);
-    else
-        seen.add (value);
-}
-
-// Puts the new slice where the old one stood, with its rotation, stretched to the old
-// size. False when either shape has no area to scale by.
-bool takePlace (ArenaSlice& slice, const ArenaSlice& old)
-{
-    const auto placed = placeOver (slice.shape.getBounds(), old.shape.getBounds(), old.transform);
-
-    if (placed.has_value())
-        slice.transform = *placed;
-
-    return placed.has_value();
+    return { slice.uid, slice.name, slice.inputPath.toString(), screen, false, sharedId };
 }
 
 // Whether a re-read setup belongs to this stage: one of its screens is stored under
@@ -99,215 +32,152 @@ bool sharesAScreen (const juce::Array<AdvancedOutputScreen>& parsed, const juce:
 
 int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>& parsed, juce::Point<int> sizeDelta)
 {
-    // Places are kept on the composition, which is centred on the stage: a new size moves
-    // each old place, and each departed one, by half the change.
-    const auto keepOnStage = [shift = juce::Point<float> ((float) (sizeDelta.x / 2), (float) (sizeDelta.y / 2))] (ArenaSlice slice)
+    // Places are kept on the composition, which is centred on the stage.
+    const juce::Point<int> newSize (compositionWidth, compositionHeight);
+    const auto oldSize = newSize - sizeDelta;
+    const auto keptOnStage = [&] (ArenaSlice slice)
     {
-        slice.transform.affine = slice.transform.affine.translated (shift);
+        slice.transform = movedWithComposition (slice.transform, oldSize, newSize);
         return slice;
     };
 
-    std::vector<ArenaSlice> oldSlices, departed;
-    std::vector<const ArenaScreen*> screenOfOldSlice;
     juce::OwnedArray<ArenaScreen> oldScreens;
     oldScreens.swapWith (screens);
+    buildScreens (parsed);
+
+    // The stage before and the setup now, as the matching sees them. A departed entry that
+    // keeps the place of a slice standing without an area is that slice's, not a candidate.
+    SliceMatching::Reading before, after;
+    std::vector<const ArenaSlice*> oldSlices;
+    std::vector<ArenaSlice*> newSlices;
+    std::set<juce::int64> stoodOnStage;
 
     for (auto* screen : oldScreens)
     {
+        before.screens.push_back ({ screen->uid, screen->name });
+
         for (auto* slice : screen->slices)
         {
-            oldSlices.push_back (keepOnStage (*slice));
-            screenOfOldSlice.push_back (screen);
+            before.slices.push_back (describe (*slice, screen->uid));
+            oldSlices.push_back (slice);
+            stoodOnStage.insert (slice->uid);
         }
     }
 
-    for (auto* slice : departedSlices)
-        departed.push_back (keepOnStage (*slice));
-
-    buildScreens (juce::Array<AdvancedOutputScreen> (parsed));
-
-    juce::StringArray names, repeatedNames;
-    juce::Array<juce::Path> inputs, repeatedInputs, outputs, repeatedOutputs;
-
-    for (auto* screen : screens)
+    for (auto& entry : departedSlices.entries)
     {
-        for (auto* slice : screen->slices)
-        {
-            if (names.contains (slice->name))
-                repeatedNames.addIfNotAlreadyThere (slice->name);
-            else
-                names.add (slice->name);
-
-            addIfRepeated (inputs, repeatedInputs, slice->inputPath);
-            addIfRepeated (outputs, repeatedOutputs, slice->outputPath);
-        }
-    }
-
-    int continued = 0;
-    std::vector<bool> oldContinued (oldSlices.size()), departedReturned (departed.size());
-    std::vector<std::pair<ArenaSlice*, juce::int64>> continuedIds, placesTaken;
-    std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>> oldScreenVotes;
-
-    for (auto* screen : screens)
-    {
-        for (auto* slice : screen->slices)
-        {
-            const auto predecessors = findPredecessors (*slice, oldSlices, departed, repeatedNames, repeatedInputs, repeatedOutputs);
-
-            if (! predecessors.empty())
-            {
-                const auto [first, wasDeparted] = predecessors.front();
-                continuedIds.push_back ({ slice, first->uid });
-
-                if (! wasDeparted)
-                    ++oldScreenVotes[screen][screenOfOldSlice[(size_t) (first - oldSlices.data())]];
-            }
-
-            // A predecessor without an area to take its place from gives way to the next.
-            for (auto [predecessor, wasDeparted] : predecessors)
-            {
-                if (! takePlace (*slice, *predecessor))
-                    continue;
-
-                placesTaken.push_back ({ slice, predecessor->uid });
-
-                // A departed slice's return is no slice of the stage continued: not counted.
-                if (wasDeparted)
-                {
-                    departedReturned[(size_t) (predecessor - departed.data())] = true;
-                }
-                else
-                {
-                    oldContinued[(size_t) (predecessor - oldSlices.data())] = true;
-                    ++continued;
-                }
-
-                break;
-            }
-        }
-    }
-
-    keepOldIds (parsed, oldScreens, continuedIds, oldScreenVotes);
-    forgetGoneItems();
-
-    std::map<juce::int64, juce::int64> madeAgain;
-
-    for (auto [slice, oldId] : placesTaken)
-        if (oldId > 0 && slice->uid != oldId)
-            madeAgain[oldId] = slice->uid;
-
-    if (! madeAgain.empty())
-        uidsMadeAgain.push_back (std::move (madeAgain));
-
-    // A slice that left, or shrank to nothing, leaves its place behind for its return; one
-    // that stands on the stage again with an area needs none.
-    departedSlices.clear();
-
-    const auto onStageWithArea = [this] (juce::int64 uid)
-    {
-        for (auto* screen : screens)
-            for (auto* slice : screen->slices)
-                if (uid != 0 && slice->uid == uid && hasArea (slice->shape.getBounds()))
-                    return true;
-        return false;
-    };
-
-    for (size_t i = 0; i < departed.size(); ++i)
-        if (! departedReturned[i] && ! onStageWithArea (departed[i].uid))
-            departedSlices.add (new ArenaSlice (departed[i]));
-
-    for (size_t i = 0; i < oldSlices.size(); ++i)
-    {
-        const auto& old = oldSlices[i];
-
-        if (oldContinued[i] || ! hasArea (old.shape.getBounds()))
+        if (stoodOnStage.count (entry.slice.uid) > 0)
             continue;
 
-        for (int j = departedSlices.size(); --j >= 0;)
-            if (old.uid != 0 && departedSlices[j]->uid == old.uid)
-                departedSlices.remove (j);
-
-        departedSlices.add (new ArenaSlice (old));
+        before.slices.push_back ({ entry.slice.uid, entry.slice.name, entry.area, entry.screen, true });
+        oldSlices.push_back (&entry.slice);
     }
 
+    for (auto* screen : screens)
+    {
+        after.screens.push_back ({ screen->uid, screen->name });
+
+        for (int i = 0; i < screen->slices.size(); ++i)
+        {
+            after.slices.push_back (describe (*screen->slices[i], screen->uid, screen->sliceRecords[i].sharedId));
+            newSlices.push_back (screen->slices[i]);
+        }
+    }
+
+    const SliceMatching matching (before, after);
+    IdentityCarrier::Moves moves;
+    std::map<juce::int64, juce::int64> screenNow;
+
+    for (size_t i = 0; i < after.screens.size(); ++i)
+    {
+        if (const auto old = matching.screenBefore (i); old >= 0)
+        {
+            screenNow[before.screens[(size_t) old].uid] = after.screens[i].uid;
+
+            if (before.screens[(size_t) old].uid != after.screens[i].uid)
+                moves[before.screens[(size_t) old].uid] = { after.screens[i].uid };
+        }
+    }
+
+    const auto screenOf = [&screenNow] (juce::int64 uid)
+    {
+        const auto now = screenNow.find (uid);
+        return now != screenNow.end() ? now->second : uid;
+    };
+
+    // Where a slice of before stood: on its screen with an area, else kept as departed.
+    const auto placeOf = [&] (size_t old) -> const ArenaSlice*
+    {
+        if (! before.slices[old].departed && hasArea (oldSlices[old]->shape.getBounds()))
+            return oldSlices[old];
+
+        const auto* kept = departedSlices.find (before.slices[old].uid);
+        return kept != nullptr ? &kept->slice : nullptr;
+    };
+
+    DepartedSlices departedNow;
+    std::set<juce::int64> continuedIds;
+    int continued = 0;
+
+    for (size_t i = 0; i < newSlices.size(); ++i)
+    {
+        const auto old = matching.sliceBefore (i);
+
+        if (old < 0)
+            continue;
+
+        auto& slice = *newSlices[i];
+        const auto& was = before.slices[(size_t) old];
+        continuedIds.insert (was.uid);
+
+        if (was.uid != slice.uid)
+            moves[was.uid] = { slice.uid };
+
+        const auto* place = placeOf ((size_t) old);
+
+        if (place == nullptr)
+            continue;
+
+        const auto kept = keptOnStage (*place);
+
+        if (const auto placed = placeOver (slice.shape.getBounds(), kept.shape.getBounds(), kept.transform))
+        {
+            slice.transform = *placed;
+            continued += was.departed ? 0 : 1;   // a departed slice's return continues no slice of the stage
+        }
+        else if (! hasArea (slice.shape.getBounds()))
+        {
+            // Shrunk to nothing: the place waits for the slice's area under the id it has now.
+            auto waiting = kept;
+            waiting.uid = slice.uid;
+            departedNow.add (waiting, after.slices[i].screen);
+        }
+    }
+
+    // The departed that stay away, oldest first, then the slices that left now.
+    for (auto& entry : departedSlices.entries)
+    {
+        if (continuedIds.count (entry.slice.uid) > 0)
+            continue;
+
+        if (oldSize == newSize && screenOf (entry.screen) == entry.screen)
+            departedNow.add (entry);
+        else
+            departedNow.add (keptOnStage (entry.slice), screenOf (entry.screen));
+    }
+
+    for (size_t old = 0; old < oldSlices.size(); ++old)
+        if (! before.slices[old].departed && continuedIds.count (before.slices[old].uid) == 0
+            && hasArea (oldSlices[old]->shape.getBounds()))
+            departedNow.add (keptOnStage (*oldSlices[old]), screenOf (before.slices[old].screen));
+
+    departedNow.forgetTheOldest ([this] (juce::int64 uid) { return hasItem (uid); });
+    departedSlices = std::move (departedNow);
+
+    identity.carry (moves, *this, looks, document);
+    forgetGoneItems();
     reloadInputSlices();
     return continued;
-}
-
-// The reader's own ids follow names, which the media server lets change: a slice or screen
-// that continues an old one keeps the old id, unless another new item has it, and with it
-// what the user gave it (hidden, locked, folded, excluded from a focal, a look's screen).
-// A screen continues the old screen of its id, else the one of its unique name, else the
-// one most of its slices continue.
-void TavrelController::keepOldIds (const juce::Array<AdvancedOutputScreen>& parsed,
-                                   const juce::OwnedArray<ArenaScreen>& oldScreens,
-                                   const std::vector<std::pair<ArenaSlice*, juce::int64>>& continuedIds,
-                                   const std::map<const ArenaScreen*, std::map<const ArenaScreen*, int>>& oldScreenVotes)
-{
-    std::set<juce::int64> ownIds, inUse;
-
-    for (auto& screen : parsed)
-    {
-        if (screen.idIsOwn)
-            ownIds.insert (screen.uniqueId);
-
-        for (auto& slice : screen.slices)
-            if (slice.idIsOwn)
-                ownIds.insert (slice.uniqueId);
-    }
-
-    for (auto* screen : screens)
-    {
-        inUse.insert (screen->uid);
-
-        for (auto* slice : screen->slices)
-            inUse.insert (slice->uid);
-    }
-
-    const auto keepOldId = [&] (juce::int64& id, juce::int64 oldId)
-    {
-        if (oldId > 0 && oldId != id && ownIds.count (id) > 0 && inUse.insert (oldId).second)
-            id = oldId;
-    };
-
-    for (auto [slice, oldId] : continuedIds)
-        keepOldId (slice->uid, oldId);
-
-    const auto uniqueName = [] (const juce::OwnedArray<ArenaScreen>& among, const juce::String& name)
-    {
-        return std::count_if (among.begin(), among.end(), [&name] (const ArenaScreen* s) { return s->name == name; }) == 1;
-    };
-
-    for (auto* screen : screens)
-    {
-        const ArenaScreen* continues = nullptr;
-
-        for (auto* old : oldScreens)
-            if (old->uid == screen->uid)
-                continues = old;
-
-        if (continues == nullptr && uniqueName (screens, screen->name))
-            for (auto* old : oldScreens)
-                if (old->name == screen->name && uniqueName (oldScreens, old->name))
-                    continues = old;
-
-        if (const auto votes = oldScreenVotes.find (screen); continues == nullptr && votes != oldScreenVotes.end())
-        {
-            int most = 0;
-
-            for (auto* old : oldScreens)
-            {
-                if (const auto count = votes->second.find (old); count != votes->second.end() && count->second > most)
-                {
-                    continues = old;
-                    most = count->second;
-                }
-            }
-        }
-
-        if (continues != nullptr)
-            keepOldId (screen->uid, continues->uid);
-    }
 }
 
 bool TavrelController::mergeSetupOnDisk()
@@ -320,8 +190,11 @@ bool TavrelController::mergeSetupOnDisk()
     if (parsed.isEmpty())
         return false;
 
+    // A stage without screens has nothing to lose: whatever setup appears is its first.
+    const auto storedScreens = document.getChildWithName (DocumentIds::arenaScreens);
+
     if (! setupFile.getFullPathName().equalsIgnoreCase (recordedFile.getFullPathName())
-        && ! sharesAScreen (parsed, document.getChildWithName (DocumentIds::arenaScreens)))
+        && storedScreens.getNumChildren() > 0 && ! sharesAScreen (parsed, storedScreens))
         return false;
 
     juce::Point<int> oldSize (compositionWidth, compositionHeight);
@@ -348,6 +221,10 @@ void TavrelController::handleOutputSetupChange()
     // anything else reaches them.
     if (! mergeSetupOnDisk())
     {
+        // Without a setup yet, where it will appear may have changed (a preset named now).
+        if (assFilePath.isEmpty())
+            outputSetupWatcher.watch (setupFileToWatch());
+
         updatePreview();
         return;
     }
@@ -364,4 +241,65 @@ void TavrelController::handleOutputSetupChange()
     recordDerivedState();
     markUnsaved();
     updatePreview();
+}
+
+TavrelController::RelinkCounts TavrelController::relink (const juce::File& setupFile)
+{
+    const auto countSlices = [this]
+    {
+        int count = 0;
+
+        for (auto* screen : screens)
+            count += screen->slices.size();
+
+        return count;
+    };
+
+    RelinkCounts counts;
+    counts.before = countSlices();
+    assFilePath = setupFile.getFullPathName();
+    outputSetupWatcher.watch (setupFile);
+
+    const juce::Point<int> oldSize (compositionWidth, compositionHeight);
+    const auto newSize = readCompositionSize (setupFile);
+    compositionWidth = newSize.x;
+    compositionHeight = newSize.y;
+
+    counts.relinked = mergeOutputSetup (parseScreens (setupFile), newSize - oldSize);
+    counts.after = countSlices();
+
+    // The old slices are gone: every listener rebuilds before it hears anything else.
+    listeners.call ([] (Listener& l) { l.onReset(); });
+
+    // The focals' coverage named the replaced slices; the mapping data stored below needs it fresh.
+    updateCoverage();
+    undoManager->beginNewTransaction ("Relink");
+    storeStage (true);
+    return counts;
+}
+
+juce::File TavrelController::setupFileToWatch() const
+{
+    if (assFilePath.isNotEmpty())
+        return juce::File (assFilePath);
+
+    // No setup found yet: the file in use once it can be read, else the main file itself.
+    const auto folder = getResolumeDocumentsFolder();
+    const auto inUse = findOutputSetupFile (folder);
+    return inUse != juce::File() ? inUse : folder.getChildFile ("Preferences/AdvancedOutput.xml");
+}
+
+bool TavrelController::standsOnStage (juce::int64 uid) const
+{
+    for (auto* screen : screens)
+    {
+        if (screen->uid == uid)
+            return true;
+
+        for (auto* slice : screen->slices)
+            if (slice->uid == uid)
+                return true;
+    }
+
+    return departedSlices.find (uid) != nullptr;
 }

@@ -114,10 +114,21 @@ void TavrelController::storeStage (bool evenUnmoved)
     // Only the places are recorded: the screens and slices are the setup's, which no undo
     // brings back, and a step holds what it moved, not the whole stage.
     if (auto* undo = recorder())
-        if (auto moved = StagePlacesAction::between (document, uidsMadeAgain, StagePlacesAction::placesIn (document),
-                                                     StagePlacesAction::placesOf (screens, departedSlices, { compositionWidth, compositionHeight }),
-                                                     evenUnmoved))
+    {
+        // The places the document holds are under the ids of the stage it last stored; a
+        // reading since (a relink's) gave some slices other ids. An edit of the stage moves
+        // no departed slice: only a relink's step looks at them.
+        StagePlacesAction::Places before;
+
+        for (auto& [uid, place] : StagePlacesAction::placesIn (document, evenUnmoved))
+            before.emplace (standsOnStage (uid) ? uid : identity.idNow (uid, 0), place);
+
+        const auto after = StagePlacesAction::placesOf (screens, evenUnmoved ? &departedSlices : nullptr,
+                                                        { compositionWidth, compositionHeight });
+
+        if (auto moved = StagePlacesAction::between (document, identity, before, after, evenUnmoved))
             undo->perform (moved.release());
+    }
 
     writeStage();
     updateState();
@@ -128,26 +139,32 @@ void TavrelController::storeStage (bool evenUnmoved)
 // history never holds one, so none is put back beside the one a reload wrote since.
 bool TavrelController::writeStage()
 {
-    // The departed slices' node lives beside the screens, where the readers of the screens
-    // never look; a document that never lost a slice gets none.
-    const auto departed = departedSlices.isEmpty() && ! document.getChildWithName (DocumentIds::departedSlices).isValid()
-                              ? juce::ValueTree()
-                              : departedToValueTree();
-    const juce::ValueTree nodes[] = { assFileToValueTree(), recordedScreens(), departed };
+    const juce::ValueTree nodes[] = { assFileToValueTree(), recordedScreens() };
     const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
     {
         return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
     });
 
-    if (! changed)
-        return false;
-
     const juce::ScopedValueSetter<bool> unrecorded (keepOutOfHistory, true);
 
-    for (auto& node : nodes)
-        setSubtree (node);
+    if (changed)
+        for (auto& node : nodes)
+            setSubtree (node);
 
-    return true;
+    // The departed slices' node lives beside the screens, where the readers of the screens
+    // never look; a document that never lost a slice gets none.
+    auto departed = document.getChildWithName (DocumentIds::departedSlices);
+
+    if (! departed.isValid())
+    {
+        if (departedSlices.isEmpty())
+            return changed;
+
+        departed = juce::ValueTree (DocumentIds::departedSlices);
+        document.appendChild (departed, nullptr);
+    }
+
+    return departedSlices.writeInto (departed) || changed;
 }
 
 // The screens' node as screensToValueTree makes it, each slice's node made again only
@@ -301,9 +318,9 @@ void TavrelController::resetFromDocument()
     // A document with no history yet (opened at start, new or loaded) takes in the setup.
     const bool opening = undoManager == nullptr || (! undoManager->canUndo() && ! undoManager->canRedo());
 
-    // No step is left that could name a slice made again since.
+    // No step is left that could name an id given again since.
     if (opening)
-        uidsMadeAgain.clear();
+        identity.forgetHistory();
 
     // Every look, focal and the guide are replaced here, and the screens with their slices
     // unless their nodes stand as they were read; until the listeners have had onReset they
@@ -316,6 +333,7 @@ void TavrelController::resetFromDocument()
     reloadInputSlices();
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
+    identity.followHistory (*this, looks, document, [this] (juce::int64 uid) { return standsOnStage (uid); });
     readBackgroundGuide();
     forgetGoneItems();
 
@@ -339,7 +357,7 @@ void TavrelController::resetFromDocument()
         markUnsaved();
 
     updatePreview();
-    outputSetupWatcher.watch (juce::File (assFilePath));
+    outputSetupWatcher.watch (setupFileToWatch());
 }
 
 void TavrelController::StageNodeChanges::note (const juce::ValueTree& tree, const juce::ValueTree& child)
@@ -366,34 +384,25 @@ bool TavrelController::readStage (bool opening)
 
     // Only a document that never recorded a stage takes the setup as it stands. A
     // recorded size of 0 x 0 (a setup without a composition size) is a stage like any
-    // other: reading the setup again would clear the undo history on every rebuild.
+    // other.
     const bool neverStaged = ! assFile.hasProperty ("x") && ! assFile.hasProperty ("y");
 
     if (neverStaged)
     {
-        // A document that never had a stage takes Resolume's setup as it stands;
-        // this first reading is not an undo step.
+        // The first reading of the setup, on a stage of nothing. Not an undo step, and the
+        // history stays: it may come with an undo, when the setup appeared meanwhile.
         const auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
         assFilePath = setupFile.getFullPathName();
+        screens.clear();
+        departedSlices.clear();
 
         const auto size = readCompositionSize (setupFile);
         compositionWidth = size.x;
         compositionHeight = size.y;
-        const auto parsed = parseScreens (setupFile);
-        buildScreens (parsed);
-        departedSlices.clear();
+        mergeOutputSetup (parseScreens (setupFile), {});
 
-        // Without a setup there is nothing to record, and clearing the history on
-        // every rebuild would take undo and redo away on machines without Resolume.
-        if (! setupFile.existsAsFile())
-            return false;
-
-        const bool written = writeStage();
-
-        if (undoManager != nullptr)
-            undoManager->clearUndoHistory();
-
-        return written;
+        // Without a setup there is nothing to record: its watcher takes it in once it appears.
+        return setupFile.existsAsFile() && writeStage();
     }
 
     screens.clear (true);
@@ -401,53 +410,54 @@ bool TavrelController::readStage (bool opening)
     for (const auto& screen : document.getChildWithName (DocumentIds::arenaScreens))
         screens.add (ArenaScreen::fromValueTree (screen));
 
-    // Earlier versions stored a setup's missing ids as 0 and kept the ones it repeated:
-    // the stored stage gets the ids that reading the setup gives now.
+    departedSlices.readFrom (document.getChildWithName (DocumentIds::departedSlices));
+    giveStoredItemsIdsOfTheirOwn();
+
+    // The setup may have changed while the document was closed: it goes in as a reload
+    // would merge it, with no undo step, and a document it leaves as it was is not written.
+    return opening && mergeSetupOnDisk() && writeStage();
+}
+
+// Earlier versions stored a setup's missing ids as 0 and kept the ones it repeated: the
+// stored stage gets the ids that reading the setup gives now, and what named a stored id
+// names each item given an id in its place (they stood as one, hidden, locked or excluded
+// together). Written without an undo step: the test-card plug-in reads the slices' uids
+// beside the hidden and folded ones, and an undo that brings old ids back has them given again.
+void TavrelController::giveStoredItemsIdsOfTheirOwn()
+{
     std::vector<StageIds::Screen> items;
-    std::vector<std::pair<juce::int64*, juce::int64>> storedIds;
-    std::set<juce::int64*> screenIds;
+    std::vector<std::pair<juce::int64*, juce::int64>> storedScreenIds, storedSliceIds;
 
     for (auto* screen : screens)
     {
         auto& item = items.emplace_back();
-        item.screen = { &screen->uid, screen->name };
-        storedIds.push_back ({ &screen->uid, screen->uid });
-        screenIds.insert (&screen->uid);
+        item.screen = { &screen->uid, screen->name, {} };
+        storedScreenIds.push_back ({ &screen->uid, screen->uid });
 
         // The stage holds a screen's slices last first.
         for (int i = screen->slices.size(); --i >= 0;)
         {
-            item.slices.push_back ({ &screen->slices[i]->uid, screen->slices[i]->name });
-            storedIds.push_back ({ &screen->slices[i]->uid, screen->slices[i]->uid });
+            auto& slice = *screen->slices[i];
+            item.slices.push_back ({ &slice.uid, slice.name, slice.inputPath.toString() });
+            storedSliceIds.push_back ({ &slice.uid, slice.uid });
         }
     }
 
     StageIds::giveEveryItemAnIdOfItsOwn (items);
 
-    // What named a stored id that was 0 or repeated names each item given an id in its
-    // place: they stood as one, hidden, locked or excluded together.
-    std::map<juce::int64, juce::Array<juce::int64>> givenFor, givenForScreen;
-    std::set<juce::int64> kept;
+    // Screens first: a look's screen takes the first id given in its stored one's place.
+    IdentityCarrier::Moves moves;
 
-    for (auto [id, stored] : storedIds)
-    {
-        if (*id == stored)
-        {
-            kept.insert (stored);
-            continue;
-        }
+    for (auto* stored : { &storedScreenIds, &storedSliceIds })
+        for (auto [id, was] : *stored)
+            if (*id != was)
+                moves[was].add (*id);
 
-        givenFor[stored].add (*id);
+    if (moves.empty())
+        return;
 
-        if (screenIds.count (id) > 0)
-            givenForScreen[stored].add (*id);
-    }
+    identity.carry (moves, *this, looks, document);
 
-    carryStatesToGivenIds (givenFor, givenForScreen, kept);
-
-    // The document says the same: the test-card plug-in reads the slices' uids beside the
-    // hidden and folded ones. Not an undo step: an undo that brings the old ids back is
-    // read into these again.
     const auto keep = [] (juce::ValueTree node, juce::int64 uid)
     {
         if ((juce::int64) node["uid"] != uid)
@@ -465,71 +475,6 @@ bool TavrelController::readStage (bool opening)
         for (auto child : node)
             if (child.hasType ("slice") || child.hasType ("inputSlice"))
                 keep (child, screens[i]->slices[n++]->uid);
-    }
-
-    departedSlices.clear();
-
-    for (const auto& slice : document.getChildWithName (DocumentIds::departedSlices))
-        if (auto* departed = ArenaSlice::fromValueTree (slice))
-            departedSlices.add (departed);
-
-    // The setup may have changed while the document was closed: it goes in as a reload
-    // would merge it, with no undo step, and a document it leaves as it was is not written.
-    return opening && mergeSetupOnDisk() && writeStage();
-}
-
-// Written without an undo step, as the ids are: an undo that brings old states back
-// brings the stored ids back too, and they are given again.
-void TavrelController::carryStatesToGivenIds (const std::map<juce::int64, juce::Array<juce::int64>>& givenFor,
-                                              const std::map<juce::int64, juce::Array<juce::int64>>& givenForScreen,
-                                              const std::set<juce::int64>& kept)
-{
-    if (givenFor.empty())
-        return;
-
-    // A list of uids (one "id" or "uid" property a child) takes the given ids beside the
-    // stored one, which goes when no item has it any more.
-    const auto carryList = [&] (juce::ValueTree list, const juce::Identifier& property)
-    {
-        for (int i = list.getNumChildren(); --i >= 0;)
-        {
-            const auto stored = (juce::int64) list.getChild (i)[property];
-            const auto given = givenFor.find (stored);
-
-            if (given == givenFor.end())
-                continue;
-
-            const auto type = list.getChild (i).getType();
-
-            if (kept.count (stored) == 0)
-                list.removeChild (i, nullptr);
-
-            for (auto id : given->second)
-            {
-                if (list.getChildWithProperty (property, id).isValid())
-                    continue;
-
-                juce::ValueTree entry (type);
-                entry.setProperty (property, id, nullptr);
-                list.addChild (entry, i, nullptr);
-            }
-        }
-    };
-
-    for (auto list : document.getChildWithName (DocumentIds::state))
-        if (list.hasType (lockedType) || list.hasType (hiddenType) || list.hasType (foldedType))
-            carryList (list, "id");
-
-    for (auto look : document.getChildWithName (DocumentIds::looks))
-    {
-        for (auto focal : look.getChildWithName ("focals"))
-            carryList (focal.getChildWithName ("focal").getChildWithName ("excluded"), "uid");
-
-        // A look maps one screen: the first given in the stored one's place.
-        const auto scaler = givenForScreen.find ((juce::int64) look["scaler"]);
-
-        if (look.hasProperty ("scaler") && scaler != givenForScreen.end() && kept.count (scaler->first) == 0)
-            look.setProperty ("scaler", scaler->second.getFirst(), nullptr);
     }
 }
 

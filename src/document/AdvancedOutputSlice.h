@@ -16,4 +16,8 @@ struct AdvancedOutputSlice
     juce::Path outputRect;          // or the output contour when there is one
     float outputOrientation = 0.0f;
     bool idIsOwn = false;           // the reader's id, not Resolume's
+    juce::int64 sharedId = 0;       // the id the file gave this slice and another item, which is neither's
+
+    /** The area of the composition the slice shows: its mask when it has one. */
+    const juce::Path& inputArea() const { return mask.isEmpty() ? inputRect : mask; }
 };

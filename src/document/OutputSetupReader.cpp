@@ -211,11 +211,15 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
     for (auto& screen : screens)
     {
         auto& item = items.emplace_back();
-        item.screen = { &screen.uniqueId, screen.name };
+        item.screen = { &screen.uniqueId, screen.name, {} };
 
         // The slices stand last first.
         for (int i = screen.slices.size(); --i >= 0;)
-            item.slices.push_back ({ &screen.slices.getReference (i).uniqueId, screen.slices.getReference (i).name });
+        {
+            auto& slice = screen.slices.getReference (i);
+            slice.sharedId = slice.uniqueId;
+            item.slices.push_back ({ &slice.uniqueId, slice.name, slice.inputArea().toString() });
+        }
     }
 
     StageIds::giveEveryItemAnIdOfItsOwn (items);
@@ -226,7 +230,14 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
         screen.idIsOwn = items[(size_t) i].ownId;
 
         for (int n = 0; n < screen.slices.size(); ++n)
-            screen.slices.getReference (screen.slices.size() - 1 - n).idIsOwn = items[(size_t) i].slices[(size_t) n].own;
+        {
+            auto& slice = screen.slices.getReference (screen.slices.size() - 1 - n);
+            slice.idIsOwn = items[(size_t) i].slices[(size_t) n].own;
+
+            // Only an id the file gave and that went to nobody was another item's too.
+            if (! slice.idIsOwn || slice.sharedId <= 0)
+                slice.sharedId = 0;
+        }
     }
 }
 

@@ -66,6 +66,8 @@ void PluginInstaller::start()
 
     if (recorded != pluginsVersion)
     {
+        updating = true;
+
         // Without Resolume Arena there is nothing to update; the next start tries again.
         if (! resolumeFolder.isDirectory())
             finish (false);
@@ -84,10 +86,10 @@ void PluginInstaller::start()
     }
 
     // A bundle that is not whole never loads in Resolume Arena, and one left in "MacV7"
-    // loads twice: the update puts both right, or says why it can't.
+    // loads twice: both are put right, or the user is told why they can't be.
     auto effects = getEffectsFolder();
 
-    if (isInstalled (effects) && ! effects.getChildFile (archiveFolderName).exists())
+    if (isInstalled (effects) && strayCopies (effects).isEmpty())
         finish (true);
     else
         runRemovalPass();
@@ -117,32 +119,61 @@ void PluginInstaller::runRemovalPass()
 
     stopTimer();
     closeRemovalDialog();
-    finish (unzipPlugins (getEffectsFolder(), true));
+
+    // Whole bundles that stayed are kept as they are.
+    auto effects = getEffectsFolder();
+    finish (isInstalled (effects) || unzipPlugins (effects, updating));
+}
+
+juce::Array<juce::File> PluginInstaller::itemsToRemove() const
+{
+    auto effects = getEffectsFolder();
+    juce::Array<juce::File> items;
+
+    for (auto& name : bundleNames)
+    {
+        auto installed = effects.getChildFile (installFolderName).getChildFile (name);
+
+        if (updating)
+            items.addArray ({ effects.getChildFile (name), installed });
+        else if (! isWhole (installed))
+            items.add (installed);
+    }
+
+    items.addArray (strayCopies (effects));
+    return items;
 }
 
 bool PluginInstaller::removeOldBundles()
 {
-    auto effects = getEffectsFolder();
     bool allRemoved = true;
 
-    for (auto& name : bundleNames)
-    {
-        for (auto& bundle : { effects.getChildFile (name), effects.getChildFile (installFolderName).getChildFile (name) })
-        {
-            if (bundle.exists() && ! trash.moveToTrash (bundle))
-            {
-                allRemoved = false;
-                break;
-            }
-        }
-    }
-
-    auto leftover = effects.getChildFile (archiveFolderName);
-
-    if (leftover.exists() && ! trash.moveToTrash (leftover))
-        allRemoved = false;
+    for (auto& item : itemsToRemove())
+        if (item.exists() && ! trash.moveToTrash (item))
+            allRemoved = false;
 
     return allRemoved;
+}
+
+juce::Array<juce::File> PluginInstaller::strayCopies (const juce::File& effectsFolder)
+{
+    auto leftover = effectsFolder.getChildFile (archiveFolderName);
+
+    if (! leftover.isDirectory() || leftover.isSymbolicLink())
+        return {};
+
+    juce::Array<juce::File> ours;
+    bool onlyOurs = true;
+
+    for (auto& item : leftover.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        if (bundleNames.contains (item.getFileName()))
+            ours.add (item);
+        else if (item.getFileName() != ".DS_Store")
+            onlyOurs = false;
+    }
+
+    return onlyOurs ? juce::Array<juce::File> { leftover } : ours;
 }
 
 bool PluginInstaller::unzipPlugins (const juce::File& effectsFolder, bool overwrite)
@@ -170,19 +201,27 @@ bool PluginInstaller::isInstalled (const juce::File& effectsFolder)
     auto installFolder = effectsFolder.getChildFile (installFolderName);
 
     for (auto& name : bundleNames)
-        if (! installFolder.getChildFile (name).isDirectory())
+        if (! isWhole (installFolder.getChildFile (name)))
             return false;
 
+    return true;
+}
+
+bool PluginInstaller::isWhole (const juce::File& bundle)
+{
+    if (! bundle.isDirectory())
+        return false;
+
     // The archive's files are "MacV7/<bundle>/...", in the install folder "<bundle>/...".
+    const auto prefix = juce::String (archiveFolderName) + "/" + bundle.getFileName() + "/";
+
     for (auto& file : PluginArchive::listFiles (QuillmereAssets::QuillmerePlugins_zip,
                                                 (size_t) QuillmereAssets::QuillmerePlugins_zipSize))
     {
-        auto path = file.name.fromFirstOccurrenceOf ("/", false, false);
-
-        if (! bundleNames.contains (path.upToFirstOccurrenceOf ("/", false, false)))
+        if (! file.name.startsWith (prefix))
             continue;
 
-        auto installed = installFolder.getChildFile (path);
+        auto installed = bundle.getChildFile (file.name.substring (prefix.length()));
 
         // An interrupted install leaves a file short; signing a bundle, as users do so
         // that their Mac loads it, makes its executable longer and adds files.

@@ -20,9 +20,11 @@ public:
     PluginInstaller (Trash& trash, const juce::File& resolumeFolder, const juce::File& preferencesFile);
     ~PluginInstaller() override;
 
-    /** Installs or updates when the preferences record another version, or when the
-        bundles are not whole or an interrupted install left "MacV7"; otherwise does
-        nothing. May finish before it returns; onFinished then has already been called. */
+    /** Updates both bundles when the preferences record another version. Otherwise puts
+        right only what is ours and not whole: an installed bundle that is not whole is
+        replaced, a whole one (which the user may have signed) stays, and our copies in a
+        "MacV7" left by an interrupted install or by unzipping the archive by hand go.
+        May finish before it returns; onFinished then has already been called. */
     void start();
 
     bool isFinished() const { return finished; }
@@ -30,9 +32,10 @@ public:
     /** Called once with the result; the preferences are updated before, on success. */
     std::function<void (bool success)> onFinished;
 
-    /** One removal pass: every old bundle, directly in "Extra Effects" or in its
-        "Quillmere" folder, and the "MacV7" folder an interrupted install left, go to
-        the trash. False when any of them stayed. */
+    /** One removal pass: the bundles to be replaced (on an update every old bundle, directly
+        in "Extra Effects" or in its "Quillmere" folder; otherwise those that are not whole)
+        and our copies in "MacV7" go to the trash, "MacV7" whole when nothing of the user's
+        is in it. False when any of them stayed. */
     bool removeOldBundles();
 
     /** Unpacks the bundles into "Quillmere" inside effectsFolder, through a hidden
@@ -42,9 +45,15 @@ public:
 
     juce::File getEffectsFolder() const { return resolumeFolder.getChildFile ("Extra Effects"); }
 
-    /** Both bundles are whole in "Quillmere" inside effectsFolder: every file the
-        archive holds for them is there, at least at its size. */
+    /** Both bundles are whole in "Quillmere" inside effectsFolder. */
     static bool isInstalled (const juce::File& effectsFolder);
+
+    /** The bundle is whole: every file the archive holds for it is there, at least at its size. */
+    static bool isWhole (const juce::File& bundle);
+
+    /** What a copy of the archive unpacked into effectsFolder left in "MacV7" that is ours:
+        the folder itself when nothing else is in it, else our bundles in it. */
+    static juce::Array<juce::File> strayCopies (const juce::File& effectsFolder);
 
     /** Runs the installation for this user with the desktop trash; an installation
         still waiting for Resolume Arena lives on until it is done. */
@@ -55,6 +64,7 @@ public:
 
 private:
     void timerCallback() override;
+    juce::Array<juce::File> itemsToRemove() const;
     void runRemovalPass();
     void finish (bool success);
     void closeRemovalDialog();
@@ -64,6 +74,7 @@ private:
     juce::Component::SafePointer<DialogComponent> removalDialog;
     bool removalDialogShown = false;
     bool finished = false;
+    bool updating = false; // another version was recorded: every old bundle is replaced
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginInstaller)
 };

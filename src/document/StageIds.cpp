@@ -38,58 +38,46 @@ juce::int64 freshId (const juce::StringArray& parts, std::set<juce::int64>& used
 
 void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
 {
-    std::set<juce::int64> used, taken;
+    std::set<juce::int64> used;
+    std::map<juce::int64, int> given;
 
     for (auto& screen : screens)
     {
         used.insert (*screen.screen.id);
+        ++given[*screen.screen.id];
 
         for (auto& slice : screen.slices)
+        {
             used.insert (*slice.id);
+            ++given[*slice.id];
+        }
     }
 
-    // The first item in file order keeps an id the file gives it.
-    const auto keeps = [&taken] (const Item& item) { return *item.id > 0 && taken.insert (*item.id).second; };
-
-    struct Pending
-    {
-        Item* item;
-        juce::String key;   // the name, counted when repeated on its screen
-    };
-
-    std::vector<juce::String> screenKeys;
-    std::vector<std::vector<Pending>> pendingSlices;
-    std::map<juce::String, int> screenNames, screensWithKey;
+    const auto keeps = [&given] (const Item& item) { return *item.id > 0 && given[*item.id] == 1; };
+    std::map<juce::String, int> screenNames;
 
     for (auto& screen : screens)
     {
         screen.ownId = ! keeps (screen.screen);
-        screenKeys.push_back (screen.ownId ? joined ({ "name", screen.screen.name, juce::String (screenNames[screen.screen.name]++) })
-                                           : joined ({ "file", juce::String (*screen.screen.id) }));
+        screen.screen.own = screen.ownId;
 
-        auto& slices = pendingSlices.emplace_back();
-        std::map<juce::String, int> names;
+        const auto screenKey = screen.ownId ? joined ({ "name", screen.screen.name, juce::String (screenNames[screen.screen.name]++) })
+                                            : joined ({ "file", juce::String (*screen.screen.id) });
+
+        if (screen.ownId)
+            *screen.screen.id = freshId ({ "screen", screenKey }, used);
+
+        // Only a slice identical to another (name and area) on its screen is counted.
+        std::map<juce::String, int> seen;
 
         for (auto& slice : screen.slices)
-            if (! keeps (slice))
-                slices.push_back ({ &slice, joined ({ slice.name, juce::String (names[slice.name]++) }) });
-
-        for (auto& slice : slices)
-            ++screensWithKey[slice.key];
-    }
-
-    for (size_t i = 0; i < screens.size(); ++i)
-    {
-        if (screens[i].ownId)
-            *screens[i].screen.id = freshId ({ "screen", screenKeys[i] }, used);
-
-        // A slice whose key no other screen has is known without its screen, so that
-        // renaming the screen keeps its id.
-        for (auto& slice : pendingSlices[i])
         {
-            *slice.item->id = screensWithKey[slice.key] > 1 ? freshId ({ "slice", screenKeys[i], slice.key }, used)
-                                                             : freshId ({ "slice", slice.key }, used);
-            slice.item->own = true;
+            if (keeps (slice))
+                continue;
+
+            const auto sliceKey = joined ({ slice.name, slice.area });
+            *slice.id = freshId ({ "slice", screenKey, sliceKey, juce::String (seen[sliceKey]++) }, used);
+            slice.own = true;
         }
     }
 }

@@ -7,11 +7,12 @@
     and selection states hold either), so no two may have the same one. */
 namespace StageIds
 {
-/** Where an item's id stands, and its name. */
+/** Where an item's id stands, and what tells the item apart when the file gives it no id. */
 struct Item
 {
     juce::int64* id;
     juce::String name;
+    juce::String area;  // a slice's input area as the document writes it; empty for a screen
     bool own = false;   // set when the item's id is one of ours, not the media server's
 };
 
@@ -22,12 +23,13 @@ struct Screen
     bool ownId = false;         // set when the screen's id is one of ours, not the media server's
 };
 
-/** Keeps every id above 0 that no item before it in file order has; every other item
-    gets an id of our own. That id follows the item's name, not its place, so it stays
-    with the item when others are added, removed or reordered, and the same file always
-    gives the same ids: a screen is known by its name, a slice by its name on its
-    screen (repeated names counted in file order). A slice whose name also stands on
-    another screen is told apart by its screen (the screen's own id, else its name).
-    Our ids are never 0 (no id), never negative (-1 is "none") and never one in use. */
+/** Keeps every id above 0 that no other item has; every other item gets an id of our own.
+    An id two items share is neither's: which of them it belonged to can't be told, and the
+    stage then knows them by their names and areas. An id of our own follows what the item
+    is, not where it stands or what stands around it, so it stays with the item when others
+    are added, removed, renamed or reordered, and the same file always gives the same ids:
+    a screen is known by its name, a slice by its screen, its name and its input area
+    (identical slices on one screen counted in file order). Our ids are never 0 (no id),
+    never negative (-1 is "none") and never one the file gives. */
 void giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens);
 }

@@ -1,5 +1,6 @@
 #include "inspector/LookComponent.h"
 
+#include "look/Fonts.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
 
@@ -19,6 +20,24 @@ bool isContentSize (float v)
 {
     return std::isfinite (v) && v >= 1.0f && v < (float) LookComponent::largestContentSize + 1.0f;
 }
+
+// The framework's whitespace is ASCII's: the Unicode spaces and zero widths show nothing
+// either (a Japanese input method's space is the ideographic one, Option-Space the no-break).
+bool showsNothing (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isWhitespace (c) || c == 0x00a0 || c == 0x1680 || c == 0x180e
+        || (c >= 0x2000 && c <= 0x200b) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f
+        || c == 0x2060 || c == 0x3000 || c == 0xfeff;
+}
+
+bool isBlank (const juce::String& text)
+{
+    for (auto c : text)
+        if (! showsNothing (c))
+            return false;
+
+    return true;
+}
 }
 
 LookComponent::LookComponent()
@@ -31,6 +50,11 @@ LookComponent::LookComponent()
     nameField.setMinimumHorizontalScale (1.0f);
     nameField.setLookAndFeel (&labelLookAndFeel);
     nameField.onTextChange = [this] { rename(); };
+    nameField.onEditorShow = [this]
+    {
+        if (auto* editor = nameField.getCurrentTextEditor())
+            Fonts::followTypedText (*editor, nameField.getLookAndFeel().getLabelFont (nameField));
+    };
 
     inputSelectionRow.setLookAndFeel (&rowLookAndFeel);
     inputSelectionRow.onChange = [this] (int) { switchInputSelection(); };
@@ -197,6 +221,13 @@ void LookComponent::rename()
     if (look == nullptr)
         return;
 
+    // A look without a name can't be told apart in the list: the old name stays.
+    if (isBlank (nameField.getText()))
+    {
+        nameField.setText (look->name, juce::dontSendNotification);
+        return;
+    }
+
     look->name = nameField.getText();
 
     // Only names change, so nothing is rebuilt: the commit may come from a press
@@ -241,6 +272,9 @@ void LookComponent::resizeContent (juce::int64 lookUid)
     }
 
     look->setSize ({ (int) typed.x, (int) typed.y });
+
+    // The look holds whole pixels: the row shows them, not the fraction typed.
+    contentSizeRow.setValues ({ (float) look->x, (float) look->y });
     controller->undoManager->beginNewTransaction ("Look Resolution Changed");
     {
         // The focals' new outlines change their coverage: one step for the whole resize.

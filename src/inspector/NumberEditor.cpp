@@ -7,7 +7,8 @@
 
 NumberEditor::NumberEditor()
 {
-    setInputRestrictions (0, "-.0123456789+-*/()");
+    // Every character typed stays: one dropped could join its neighbours into another
+    // number ("1x3" into 13). The evaluation takes the whole text or refuses it.
     setJustification (juce::Justification::centredRight);
     setFont (juce::Font (14.0f, juce::Font::bold));
     setColour (juce::TextEditor::highlightColourId, Palette::accentLight);
@@ -77,27 +78,20 @@ void NumberEditor::showNoValue()
 void NumberEditor::evaluateText()
 {
     const auto oldValue = value;
-    auto failure = ArithmeticEvaluator::Failure::none;
-    const auto result = ArithmeticEvaluator::evaluate (getText().toStdString(), &failure);
+    auto text = getText().trim();
 
-    if (! result.has_value())
-    {
-        // Text that does not read stays for the user to mend; a result that is
-        // no finite number is dropped and the value shown again.
-        if (failure == ArithmeticEvaluator::Failure::notFinite)
-        {
-            edited = false;
-            showText (displayForm (value));
-        }
+    if (takesPercentSign && text.endsWithChar ('%'))
+        text = text.dropLastCharacters (1);
 
-        return;
-    }
-
+    const auto result = ArithmeticEvaluator::evaluate (text.toStdString(), nullptr, decimalSeparator);
     edited = false;
 
-    // A field that shows no value holds none: whatever is typed there is new.
-    if (*result == oldValue && showsValue)
+    // Refused whole, or the value it already holds: the field shows the value as it is.
+    if (! result.has_value() || (*result == oldValue && showsValue))
+    {
+        showText (showsValue ? displayForm (value) : juce::String());
         return;
+    }
 
     value = *result;
     juce::Component::SafePointer<NumberEditor> self (this);
@@ -105,7 +99,7 @@ void NumberEditor::evaluateText()
     if (auto callback = onValueChange)
         callback();
 
-    // The owner may have refused it and blanked the field again.
+    // The owner may have taken another value, or refused it and blanked the field again.
     if (self != nullptr && showsValue)
         showText (displayForm (value));
 }

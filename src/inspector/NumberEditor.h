@@ -1,12 +1,15 @@
 #pragma once
 
+#include "inspector/ArithmeticEvaluator.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 /** A one-line editor holding a single-precision value. It shows the value
     rounded to hundredths, and unrounded while it has the focus; typed
-    arithmetic is evaluated on Return and when the field is left. Text that
+    arithmetic is evaluated on Return and when the field is left, and taken
+    whole or refused whole: the field then shows the value it holds. Text that
     was not typed is never read back: it is rounded.
     Tab moves to the next field of the nearest Traverser ancestor. The undo and redo
     keys take back typing not yet committed; after that they are the main window's. */
@@ -30,7 +33,8 @@ public:
     /** Shows no value until the next setValue; text that the user is typing stays. */
     void showNoValue();
 
-    /** Takes the text as the new value when it evaluates to one. */
+    /** Takes the text as the new value when it evaluates to one; in every case the field
+        then shows the value it holds (the owner may have changed or refused it). */
     void evaluateText();
 
     void focusGained (FocusChangeType cause) override;
@@ -49,6 +53,12 @@ public:
     void moveFocusToNextField();
 
     float value = 0.0f;
+
+    /** A comma typed reads as a decimal point when this is ','; the user's number format. */
+    char decimalSeparator = ArithmeticEvaluator::userDecimalSeparator();
+
+    /** Set for a field of percentages: a percent sign may close the entry ("150%"). */
+    bool takesPercentSign = false;
 
     /** Called after the user changed the value. */
     std::function<void()> onValueChange;

@@ -1,5 +1,6 @@
 #include "inspector/PositionComponent.h"
 
+#include "look/Fonts.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
 #include "stage/TransformerManager.h"
@@ -62,6 +63,9 @@ PositionComponent::PositionComponent()
     {
         if (controller != nullptr && ! controller->selected.isEmpty())
             renamedUid = controller->selected.getFirst();
+
+        if (auto* editor = nameField.getCurrentTextEditor())
+            Fonts::followTypedText (*editor, nameField.getLookAndFeel().getLabelFont (nameField));
     };
     nameField.onTextChange = [this] { renameFocal(); };
 
@@ -74,6 +78,8 @@ PositionComponent::PositionComponent()
 
     sizeRow.linked = true;
     scaleRow.linked = true;
+    scaleRow.firstField.editor.takesPercentSign = true;
+    scaleRow.secondField.editor.takesPercentSign = true;
 
     resetButton.normalColour = Palette::accentLight;
     resetButton.overColour = Palette::accentLight.brighter (0.1f);

@@ -1,5 +1,7 @@
 #include "BoldItalicLabelLookAndFeel.h"
 
+#include "Fonts.h"
+
 juce::Font BoldItalicLabelLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return juce::Font (juce::jmin ((float) buttonHeight * 0.5f, 24.0f), juce::Font::bold);
@@ -17,7 +19,7 @@ void BoldItalicLabelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextBu
 void BoldItalicLabelLookAndFeel::drawInsetButtonText (juce::Graphics& g, juce::TextButton& button,
                                                       juce::Colour colour, juce::Justification justification)
 {
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setFont (Fonts::forText (getTextButtonFont (button, button.getHeight()), button.getButtonText()));
     g.setColour (colour);
 
     const juce::Rectangle<int> area (10, 0, juce::jmax (0, button.getWidth() - 20), juce::jmax (0, button.getHeight()));

@@ -73,7 +73,7 @@ juce::Font OrvaneLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHe
 void OrvaneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
                                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setFont (Fonts::forText (getTextButtonFont (button, button.getHeight()), button.getButtonText()));
 
     const auto colourId = shouldDrawButtonAsDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
     g.setColour (adjustedForState (ownColour (button, colourId), shouldDrawButtonAsHighlighted, button.isEnabled()));
@@ -218,7 +218,7 @@ void OrvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     if (label.isBeingEdited())
         return;
 
-    const auto font = getLabelFont (label);
+    const auto font = Fonts::forText (getLabelFont (label), label.getText());
     g.setColour (ownColour (label, juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
     g.setFont (font);
 

@@ -33,7 +33,8 @@ std::optional<Transform> placeOver (juce::Rectangle<float> bounds, juce::Rectang
 
 Transform movedWithComposition (Transform transform, juce::Point<int> from, juce::Point<int> to)
 {
-    const auto change = to - from;
-    transform.affine = transform.affine.translated ((float) (change.x / 2), (float) (change.y / 2));
+    // By how far the composition's corner moves on the stage, which stands in whole units:
+    // one size change and another add up to the change from the first size to the last.
+    transform.affine = transform.affine.translated ((float) (to.x / 2 - from.x / 2), (float) (to.y / 2 - from.y / 2));
     return transform;
 }

@@ -12,5 +12,6 @@ bool hasArea (juce::Rectangle<float> bounds);
 std::optional<Transform> placeOver (juce::Rectangle<float> bounds, juce::Rectangle<float> oldBounds, const Transform& old);
 
 /** A place kept on the composition, which is centred on the stage, moved from one
-    composition size to another: by half the change of each side, in whole units. */
+    composition size to another so that it stays where it stood on the stage: by the change
+    of each side's half, in whole units, as the composition's corner moves. */
 Transform movedWithComposition (Transform transform, juce::Point<int> from, juce::Point<int> to);

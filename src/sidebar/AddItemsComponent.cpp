@@ -38,3 +38,22 @@ void AddItemsComponent::onStageSelectionChange()
 {
     addFocalButton.setVisible (controller != nullptr && ! controller->selected.isEmpty());
 }
+
+void AddItemsComponent::onReset()
+{
+    onStageSelectionChange();
+    showRoomForLooks();
+}
+
+void AddItemsComponent::showRoomForLooks()
+{
+    // A click that adds nothing must not look as if it could.
+    const bool full = controller != nullptr && controller->looks.size() >= LookController::maximumLooks;
+    addLookButton.setEnabled (! full);
+    addLookButton.setButtonText (full ? lookLimitText() : juce::String ("+ Look"));
+}
+
+juce::String AddItemsComponent::lookLimitText()
+{
+    return "Max " + juce::String (LookController::maximumLooks) + " Looks";
+}

@@ -9,16 +9,6 @@
 
 namespace
 {
-int countSlices (const juce::OwnedArray<ArenaScreen>& screens)
-{
-    int count = 0;
-
-    for (auto* screen : screens)
-        count += screen->slices.size();
-
-    return count;
-}
-
 bool isReadableSetup (const juce::File& file)
 {
     return file.existsAsFile() && XmlFiles::parseFile (file) != nullptr;
@@ -131,31 +121,12 @@ void FileMenuComponent::relink()
     }
 
     c->savePendingChanges();
+    const auto counts = c->relink (setupFile);
 
-    const int before = countSlices (c->screens);
-    c->assFilePath = setupFile.getFullPathName();
-    c->outputSetupWatcher.watch (setupFile);
+    juce::String message ("Relinked " + juce::String (counts.relinked) + " out of " + juce::String (counts.before) + " slices.");
 
-    const juce::Point<int> oldSize (c->compositionWidth, c->compositionHeight);
-    const auto newSize = readCompositionSize (setupFile);
-    c->compositionWidth = newSize.x;
-    c->compositionHeight = newSize.y;
-
-    const int relinked = c->mergeOutputSetup (parseScreens (setupFile), newSize - oldSize);
-    const int created = countSlices (c->screens) - relinked;
-
-    juce::String message ("Relinked " + juce::String (relinked) + " out of " + juce::String (before) + " slices.");
-
-    if (created >= 1)
+    if (const auto created = counts.after - counts.relinked; created >= 1)
         message << " " << created << " new slices created.";
 
     DialogManager::getInstance()->show ("Stage relinked...", message, { "OK" });
-
-    // The old slices are gone: every listener rebuilds before it hears anything else.
-    c->listeners.call ([] (TavrelController::Listener& l) { l.onReset(); });
-
-    // The focals' coverage named the replaced slices; the mapping data stored below needs it fresh.
-    c->updateCoverage();
-    c->undoManager->beginNewTransaction ("Relink");
-    c->storeStage (true);
 }

@@ -105,6 +105,7 @@ StageComponent::StageComponent()
     // The animation only fills an empty stage: it never stands in a press's way.
     flipPlayer.setInterceptsMouseClicks (false, false);
     addChildComponent (flipPlayer);
+    addChildComponent (emptyStageNote);
 }
 
 StageComponent::~StageComponent()
@@ -628,6 +629,7 @@ void StageComponent::onLookFocalsChange (Look* look, bool modified)
 void StageComponent::onZoomChange()
 {
     transformer->widget.layoutHandles();
+    placeEmptyStageNote();
 }
 
 void StageComponent::onToolChange()
@@ -1085,6 +1087,7 @@ void StageComponent::resized()
     transformer->widget.setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
     transformer->widget.layoutHandles();
     flipPlayer.setCentreRelative (0.5f, 0.5f);
+    placeEmptyStageNote();
 }
 
 juce::Rectangle<int> StageComponent::contentArea() const
@@ -1106,24 +1109,38 @@ void StageComponent::stopAnimationOnceFilled()
     if (! flipPlayer.isVisible() || contentArea().isEmpty())
         return;
 
-    flipPlayer.setVisible (false);
-    flipPlayer.stopTimer();
+    showEmptyStage (false);
+}
+
+void StageComponent::showEmptyStage (bool empty)
+{
+    emptyStageNote.setVisible (empty);
+
+    if (empty)
+    {
+        flipPlayer.play();
+        placeEmptyStageNote();
+    }
+    else
+    {
+        flipPlayer.stop();
+    }
+}
+
+// Under the animation, at one size on screen: it follows each zoom.
+void StageComponent::placeEmptyStageNote()
+{
+    if (emptyStageNote.isVisible())
+        emptyStageNote.update ({ flipPlayer.getBounds().getCentreX(), flipPlayer.getBottom() },
+                               controller != nullptr ? controller->zoom : 1.0f);
 }
 
 juce::Rectangle<int> StageComponent::getContentSize()
 {
     const auto area = contentArea();
 
-    if (! area.isEmpty())
-    {
-        flipPlayer.setVisible (false);
-        flipPlayer.stopTimer();
-        return area;
-    }
-
-    flipPlayer.setVisible (true);
-    flipPlayer.startTimer (33);
-    return flipPlayer.getBounds().expanded (3000);
+    showEmptyStage (area.isEmpty());
+    return area.isEmpty() ? flipPlayer.getBounds().expanded (3000) : area;
 }
 
 //==============================================================================

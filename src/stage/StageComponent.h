@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/TavrelController.h"
+#include "stage/EmptyStageNote.h"
 #include "stage/FlipPlayerComponent.h"
 #include "stage/FocalStageItem.h"
 #include "stage/ImageStageItem.h"
@@ -65,7 +66,7 @@ public:
 
     /** The union of the placed bounds of every item with a size, or the empty-stage
         animation's area grown by 3000 on every side when there is none (the
-        animation then plays). */
+        animation then plays, with the note under it). */
     juce::Rectangle<int> getContentSize();
 
     void sortItemsByArea();
@@ -80,6 +81,7 @@ public:
     std::unique_ptr<TransformerManager> transformer;
     MultiSelectionComponent rubberBand;
     FlipPlayerComponent flipPlayer;
+    EmptyStageNote emptyStageNote;
 
 private:
     /** Sits between the move handle and the widget: a press inside the frame that
@@ -103,6 +105,9 @@ private:
     juce::Rectangle<int> contentArea() const;
     /** Hides and stops the empty-stage animation when the stage has content again. */
     void stopAnimationOnceFilled();
+    /** Plays the animation with the note under it, or hides both. */
+    void showEmptyStage (bool empty);
+    void placeEmptyStageNote();
 
     /** The items whose model objects are gone. */
     std::set<StageItem*> itemsThatGo() const;

@@ -1,16 +1,19 @@
 #include "stage/ZoomValueComponent.h"
 
+#include "inspector/ArithmeticEvaluator.h"
 #include "look/Icons.h"
 #include "look/Palette.h"
 
 #include <cmath>
 
 ZoomValueComponent::ZoomValueComponent()
-    : editor (Palette::accentLight, Palette::shade2),
+    : decimalSeparator (ArithmeticEvaluator::userDecimalSeparator()),
+      editor (Palette::accentLight, Palette::shade2),
       searchIcon (Icons::get ("search").data, Icons::get ("search").size)
 {
+    // No characters are filtered out: one dropped could join its neighbours into
+    // another zoom ("2*50" into 250 %). The whole entry is read or refused.
     addAndMakeVisible (editor);
-    editor.editor.setInputRestrictions (0, "1234567890%");
     editor.onCommit = [this] (juce::String text) { handleCommit (text); };
 
     searchIcon.normalColour = searchIcon.overColour = searchIcon.onColour
@@ -34,34 +37,33 @@ void ZoomValueComponent::setValue (float zoom)
     editor.editor.moveCaretToEnd();
 }
 
-namespace
+std::optional<float> ZoomValueComponent::parseZoom (const juce::String& text, char decimalSeparator)
 {
-float percentOf (const juce::String& text)
-{
-    return (float) (text.removeCharacters ("%").getDoubleValue() / 100.0);
-}
-} // namespace
+    // A percent sign may open or close the entry ("250%", "%%50"); within it, it is no operator.
+    const auto percentage = text.trim().trimCharactersAtStart ("%").trimCharactersAtEnd ("%");
+    const auto percent = ArithmeticEvaluator::evaluate (percentage.toStdString(), nullptr, decimalSeparator);
 
-std::optional<float> ZoomValueComponent::parseZoom (const juce::String& text)
-{
-    const auto value = percentOf (text);
-    if (value > 0.0f && std::isfinite (value))
-        return value;
+    if (! percent.has_value())
+        return std::nullopt;
+
+    const auto zoom = *percent / 100.0f;
+    if (zoom > 0.0f && std::isfinite (zoom))
+        return zoom;
+
     return std::nullopt;
 }
 
 void ZoomValueComponent::handleCommit (const juce::String& text)
 {
-    if (const auto value = parseZoom (text))
+    if (const auto value = parseZoom (text, decimalSeparator))
     {
         if (onValue)
             onValue (*value);
         return;
     }
 
-    // Too many digits for a number: refused, and the zoom in effect shows again.
-    if (! std::isfinite (percentOf (text)))
-        setValue (shownZoom);
+    // Refused: the zoom in effect shows again.
+    setValue (shownZoom);
 }
 
 void ZoomValueComponent::paint (juce::Graphics& g)

@@ -16,9 +16,9 @@ public:
     /** Shows zoom as a whole percentage, e.g. 0.0155 as "1%". */
     void setValue (float zoom);
 
-    /** The zoom that a typed text asks for ("250%" gives 2.5, "%%50" 0.5), or
-        nothing when it asks for none that is positive and finite. */
-    static std::optional<float> parseZoom (const juce::String& text);
+    /** The zoom that a typed percentage asks for ("250%" gives 2.5, "%%50" 0.5, "2*50" 1),
+        or nothing when the text does not read whole as a positive, finite one. */
+    static std::optional<float> parseZoom (const juce::String& text, char decimalSeparator = '.');
 
     /** The text shown for a zoom. */
     static juce::String zoomText (float zoom);
@@ -27,6 +27,9 @@ public:
     void resized() override;
 
     std::function<void (float)> onValue;
+
+    /** A comma typed reads as a decimal point when this is ','; the user's number format. */
+    char decimalSeparator;
     FlatTextEditor editor;
     SvgButton searchIcon;
 

@@ -1,11 +1,25 @@
 #include "updates/AutoUpdater.h"
 #include "updates/SkippedUpdate.h"
+#include "updates/StagedInstall.h"
+#include "app/ApplicationInfo.h"
 #include "document/FileLess.h"
 #include "look/DialogManager.h"
 #include "look/ProgressDialogComponent.h"
 
+#include <iostream>
+
 namespace
 {
+juce::String titleOf (const VersionCheckResult& result)
+{
+    switch (result.status)
+    {
+        case VersionCheckResult::upToDate:      return "All good!";
+        case VersionCheckResult::notConfigured: return "Updates are off";
+        default:                                return "Something went wrong";
+    }
+}
+
 // Wraps a call so that it does nothing once its owner is gone.
 template <typename Function>
 auto whileAlive (const std::shared_ptr<bool>& alive, Function function)
@@ -45,6 +59,17 @@ AutoUpdater::AutoUpdater (UpdateSettings settings)
 
 AutoUpdater::~AutoUpdater() = default;
 
+void AutoUpdater::finishInterruptedUpdate()
+{
+    auto location = InstallLocation::ofExecutable (ApplicationInfo::executable());
+
+    if (! location.isValid())
+        return;
+
+    if (auto recovered = StagedInstall (location).recoverInterrupted(); recovered.failed())
+        std::cerr << "Quillmere: " << recovered.getErrorMessage() << std::endl;
+}
+
 void AutoUpdater::check (bool silent)
 {
     versionChecker.onResult = [this, silent] (VersionCheckResult result) { handleResult (result, silent); };
@@ -56,8 +81,7 @@ void AutoUpdater::handleResult (const VersionCheckResult& result, bool silent)
     if (result.status != VersionCheckResult::updateAvailable)
     {
         if (! silent)
-            DialogManager::getInstance()->show (result.status == VersionCheckResult::upToDate ? "All good!" : "Something went wrong",
-                                                result.message, { "OK" });
+            DialogManager::getInstance()->show (titleOf (result), result.message, { "OK" });
         return;
     }
 
@@ -87,7 +111,7 @@ void AutoUpdater::offerAnswered (int button, const VersionCheckResult& result)
 void AutoUpdater::startInstallation (const VersionCheckResult& result)
 {
     // One installation at a time: while one runs, its progress dialog stays as it is.
-    if (! installThread.start (result.url, result.signature))
+    if (! installThread.start (result.url, result.signature, result.version))
         return;
 
     auto& dialog = ProgressDialogComponent::current;
@@ -128,6 +152,9 @@ void AutoUpdater::installationFinished (bool ok, const juce::String& message)
         dialog.reset();
     }
 
+    // The user's own cancel is no failure.
     if (! ok)
-        DialogManager::getInstance()->show ("Something went wrong...", message, { "OK" });
+        DialogManager::getInstance()->show (message == DownloadAndInstallThread::cancelledMessage ? "Update cancelled"
+                                                                                                  : "Something went wrong...",
+                                            message, { "OK" });
 }

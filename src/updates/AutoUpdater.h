@@ -25,6 +25,10 @@ public:
         version start; the owner writes pending changes here. */
     std::function<void()> onBeforeQuit;
 
+    /** Finishes or rolls back an update of the running program that was cut short (a crash,
+        a kill, a power cut), so that it starts from a whole installation. Run once at start. */
+    static void finishInterruptedUpdate();
+
     static inline const juce::String offerTitle = "Update available!";
 
 private:

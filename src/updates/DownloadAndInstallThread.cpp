@@ -1,13 +1,29 @@
 #include "updates/DownloadAndInstallThread.h"
 #include "updates/ArchiveSignature.h"
+#include "updates/ProgramVersion.h"
 #include "updates/RestartWaiter.h"
 #include "updates/StagedInstall.h"
+#include "updates/UpdateDocument.h"
 #include "app/ApplicationInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
-std::atomic<bool> DownloadAndInstallThread::installing { false };
+namespace
+{
+// The one installation of the process, and the way to wait for it to end.
+std::mutex installationLock;
+std::condition_variable installationEnded;
+const DownloadAndInstallThread* installation = nullptr;
+
+// How long a retry waits for a cancelled installation to end: a cancelled request
+// ends within about a second.
+constexpr auto cancelledRunEnds = std::chrono::seconds (5);
+}
 
 DownloadAndInstallThread::DownloadAndInstallThread() : juce::Thread ("Download Install Thread")
 {
@@ -15,30 +31,70 @@ DownloadAndInstallThread::DownloadAndInstallThread() : juce::Thread ("Download I
 
 DownloadAndInstallThread::~DownloadAndInstallThread()
 {
-    // Never killed by force: that could leave the installation half moved.
+    // Never killed by force, which could leave the installation half moved: the request
+    // is cancelled, the extraction stops between entries, and the moves are quick.
     int expected = running;
     stage.compare_exchange_strong (expected, cancelled);
+
+    if (request != nullptr)
+        request->cancel();
+
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
 
-bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature)
+juce::String DownloadAndInstallThread::keptMessage()
 {
-    if (installing.exchange (true))
+    return "The version you have (" + ProgramVersion::running() + ") is kept as it was.";
+}
+
+bool DownloadAndInstallThread::claimInstallation()
+{
+    std::unique_lock<std::mutex> lock (installationLock);
+
+    // A retry right after a cancel waits for the cancelled run rather than doing nothing.
+    installationEnded.wait_for (lock, cancelledRunEnds, []
+    {
+        return installation == nullptr || installation->stage != cancelled;
+    });
+
+    if (installation != nullptr)
         return false;
 
-    // An earlier run may still be leaving run() after it released the flag.
+    installation = this;
+    return true;
+}
+
+void DownloadAndInstallThread::releaseInstallation()
+{
+    {
+        const std::lock_guard<std::mutex> lock (installationLock);
+        installation = nullptr;
+    }
+
+    installationEnded.notify_all();
+}
+
+bool DownloadAndInstallThread::start (const juce::URL& archiveAddress, const juce::String& archiveSignature,
+                                      const juce::String& version)
+{
+    if (! claimInstallation())
+        return false;
+
+    // An earlier run may still be leaving run() after it released the installation.
     waitForThreadToExit (-1);
 
     url = archiveAddress;
     signature = archiveSignature;
+    offeredVersion = version;
+    request = std::make_unique<UpdateRequest> (UpdateRequest::Options { 1, connectionTimeoutMs, "Accept: application/octet-stream" });
     stage = running;
     result = juce::Result::fail ("An unknown error occured");
 
     if (startThread (juce::Thread::Priority::normal))
         return true;
 
-    installing = false;
+    releaseInstallation();
     return false;
 }
 
@@ -50,6 +106,7 @@ void DownloadAndInstallThread::cancel()
         return;
 
     postFinished (false, cancelledMessage);
+    request->cancel();
     signalThreadShouldExit();
 }
 
@@ -75,7 +132,7 @@ void DownloadAndInstallThread::run()
     if (result.failed() && stage != cancelled)
         postFinished (false, result.getErrorMessage());
 
-    installing = false;
+    releaseInstallation();
 }
 
 void DownloadAndInstallThread::downloadAndInstall()
@@ -105,41 +162,36 @@ void DownloadAndInstallThread::downloadAndInstall()
     if (shouldStop())
         return;
 
+    result = checkProgram (staged);
+
+    if (shouldStop())
+        return;
+
     result = startProcessAndQuit (staged);
 }
 
 juce::Result DownloadAndInstallThread::download (juce::MemoryBlock& archive)
 {
-    if (! isAllowedUpdateAddress (url.toString (true)))
+    if (! request->open (url))
         return juce::Result::fail (downloadFailedMessage);
 
-    int statusCode = 0;
-    auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                       .withExtraHeaders ("Accept: application/octet-stream")
-                       .withConnectionTimeoutMs (connectionTimeoutMs)
-                       .withStatusCode (&statusCode)
-                       .withNumRedirectsToFollow (1);
-
-    auto stream = url.createInputStream (options);
-
-    if (stream == nullptr || statusCode != 200)
-        return juce::Result::fail (downloadFailedMessage);
-
-    auto totalLength = stream->getTotalLength();
+    auto totalLength = request->getTotalLength();
 
     if (totalLength > maxArchiveBytes)
         return juce::Result::fail (downloadFailedMessage);
 
     juce::MemoryOutputStream out (archive, false);
+    juce::HeapBlock<char> chunk (8192);
     juce::int64 received = 0;
 
     while (! threadShouldExit())
     {
-        auto copied = out.writeFromInputStream (*stream, 8192);
+        auto copied = request->read (chunk, 8192);
 
         if (copied <= 0)
             break;
 
+        out.write (chunk, (size_t) copied);
         received += copied;
 
         if (received > maxArchiveBytes)
@@ -168,18 +220,47 @@ juce::Result DownloadAndInstallThread::verify (const juce::MemoryBlock& archive)
 juce::Result DownloadAndInstallThread::unzip (StagedInstall& staged, const juce::MemoryBlock& archive)
 {
     postProgress ("Unzipping", 1.0f);
-    return staged.extract (archive);
+    const auto extracted = staged.extract (archive, [this] { return threadShouldExit(); });
+
+    // Nothing has moved yet; unless the archive itself is at fault, the user hears so.
+    if (extracted.failed() && extracted.getErrorMessage() != StagedInstall::notValidMessage)
+        return juce::Result::fail (extracted.getErrorMessage() + " " + keptMessage());
+
+    return extracted;
+}
+
+// Read from the staged program itself before anything is moved: only the archive is
+// signed, so the version the document offered says nothing of what it holds.
+juce::Result DownloadAndInstallThread::checkProgram (const StagedInstall& staged) const
+{
+    const auto program = staged.stagedExecutable();
+
+    if (! program.existsAsFile() || ::access (program.getFullPathName().toRawUTF8(), X_OK) != 0)
+        return juce::Result::fail (restartFailedMessage + ": the update holds no program that can be started. " + keptMessage());
+
+    const auto version = ProgramVersion::readFrom (program);
+    const auto running = ProgramVersion::running();
+
+    if (version.isEmpty())
+        return juce::Result::fail ("The update does not say which version it holds, so it was not installed. " + keptMessage());
+
+    if (UpdateDocument::isNewerVersion (version, running))
+        return juce::Result::fail ("The update holds version " + version + ", older than this one, so it was not installed. "
+                                   + keptMessage());
+
+    if (UpdateDocument::isNewerVersion (version, offeredVersion) || UpdateDocument::isNewerVersion (offeredVersion, version))
+        return juce::Result::fail ("The update holds version " + version + ", not the version " + offeredVersion
+                                   + " that was offered, so it was not installed. " + keptMessage());
+
+    return juce::Result::ok();
 }
 
 juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& staged)
 {
     postProgress ("Restarting", 1.0f);
 
-    if (! staged.stagedExecutable().existsAsFile())
-        return juce::Result::fail (restartFailedMessage);
-
     if (auto moved = staged.moveIn(); moved.failed())
-        return moved;
+        return staged.isOldVersionInPlace() ? juce::Result::fail (moved.getErrorMessage() + " " + keptMessage()) : moved;
 
     // From here on a cancellation would come too late to be honoured.
     if (! commit())
@@ -197,7 +278,7 @@ juce::Result DownloadAndInstallThread::startProcessAndQuit (StagedInstall& stage
     {
         auto back = staged.rollBack();
         return juce::Result::fail (back.failed() ? restartFailedMessage + ". " + back.getErrorMessage()
-                                                 : restartFailedMessage);
+                                                 : restartFailedMessage + ". " + keptMessage());
     }
 
     staged.confirm();

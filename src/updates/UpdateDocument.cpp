@@ -106,6 +106,13 @@ bool isNewerVersion (const juce::String& running, const juce::String& latest)
     return false;
 }
 
+VersionCheckResult notConfigured()
+{
+    auto result = failure (noServerMessage);
+    result.status = VersionCheckResult::notConfigured;
+    return result;
+}
+
 VersionCheckResult evaluate (const juce::String& documentText, const juce::String& runningVersion)
 {
     // The guarded reader of outside text: from text only (no DOCTYPE pulls in other

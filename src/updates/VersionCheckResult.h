@@ -9,11 +9,12 @@ struct VersionCheckResult
     {
         updateAvailable = 0,
         upToDate = 1,
-        failed = 2
+        failed = 2,
+        notConfigured = 3 // this build names no update server
     };
 
     int status = failed;
-    juce::String message;   // shown for upToDate and failed
+    juce::String message;   // shown for every status but updateAvailable
     juce::String version;   // the latest release's version text
     juce::String body;      // the latest release's notes
     juce::URL url;          // the latest release's archive for this platform

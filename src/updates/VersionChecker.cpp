@@ -5,37 +5,35 @@
 
 namespace
 {
-constexpr int connectionTimeoutMs = 10000;
-constexpr int maxDocumentBytes = 1024 * 1024;
-
 // The document text, or empty text when it cannot be fetched whole with status 200.
-juce::String fetchDocument (const juce::URL& address)
+juce::String fetchDocument (const juce::URL& address, UpdateRequest& request)
 {
-    if (! isAllowedUpdateAddress (address.toString (true)))
+    if (! request.open (address))
         return {};
 
-    int statusCode = 0;
-    auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                       .withConnectionTimeoutMs (connectionTimeoutMs)
-                       .withStatusCode (&statusCode);
+    const auto length = request.getTotalLength();
 
-    auto stream = address.createInputStream (options);
-
-    if (stream == nullptr || statusCode != 200)
+    if (length > VersionChecker::maxDocumentBytes)
         return {};
 
-    juce::MemoryOutputStream text;
-    auto length = stream->getTotalLength();
+    // One byte past the bound tells a document that is too long.
+    juce::HeapBlock<char> text (VersionChecker::maxDocumentBytes + 1);
+    int received = 0;
 
-    if (length > maxDocumentBytes)
+    while (received <= VersionChecker::maxDocumentBytes)
+    {
+        const auto count = request.read (text + received, VersionChecker::maxDocumentBytes + 1 - received);
+
+        if (count <= 0)
+            break;
+
+        received += count;
+    }
+
+    if (request.isCancelled() || received > VersionChecker::maxDocumentBytes || (length >= 0 && received != length))
         return {};
 
-    auto copied = text.writeFromInputStream (*stream, maxDocumentBytes + 1);
-
-    if (copied > maxDocumentBytes || (length >= 0 && copied != length))
-        return {};
-
-    return text.toString();
+    return juce::String::fromUTF8 (text, received);
 }
 }
 
@@ -46,16 +44,28 @@ VersionChecker::VersionChecker (juce::URL address)
 
 VersionChecker::~VersionChecker()
 {
-    // The request has no cancellation point: wait for it to end or time out.
+    // Whatever the server does, the request ends within about a second once cancelled.
+    request->cancel();
     stopThread (-1);
+}
+
+std::unique_ptr<UpdateRequest> VersionChecker::makeRequest()
+{
+    // Five redirects and a ten-second connection time-out, as for any request by default.
+    return std::make_unique<UpdateRequest> (UpdateRequest::Options {});
+}
+
+VersionChecker::VersionCheckResult VersionChecker::fetchAndEvaluate (const juce::URL& address, UpdateRequest& request)
+{
+    if (address.isEmpty())
+        return UpdateDocument::notConfigured();
+
+    return UpdateDocument::evaluate (fetchDocument (address, request), ApplicationInfo::version);
 }
 
 VersionChecker::VersionCheckResult VersionChecker::fetchAndEvaluate (const juce::URL& address)
 {
-    if (address.isEmpty())
-        return UpdateDocument::evaluate ({}, ApplicationInfo::version);
-
-    return UpdateDocument::evaluate (fetchDocument (address), ApplicationInfo::version);
+    return fetchAndEvaluate (address, *makeRequest());
 }
 
 void VersionChecker::startCheck()
@@ -66,12 +76,13 @@ void VersionChecker::startCheck()
     // A run that has reported has only its last steps left.
     waitForThreadToExit (-1);
     reported = false;
+    request = makeRequest();
     startThread (juce::Thread::Priority::normal);
 }
 
 void VersionChecker::run()
 {
-    post (fetchAndEvaluate (documentAddress));
+    post (fetchAndEvaluate (documentAddress, *request));
     reported = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/UpdateRequest.h"
 #include "updates/VersionCheckResult.h"
 
 #include <juce_events/juce_events.h>
@@ -25,14 +26,24 @@ public:
     /** Receives each check's result on the message thread. Set it on the message thread only. */
     std::function<void (VersionCheckResult)> onResult;
 
-    /** Fetches the document and evaluates it; blocks. */
+    /** Fetches the document through the request and evaluates it; blocks until the
+        document is in, the request fails or another thread cancels it. */
+    static VersionCheckResult fetchAndEvaluate (const juce::URL& documentAddress, UpdateRequest& request);
     static VersionCheckResult fetchAndEvaluate (const juce::URL& documentAddress);
+
+    /** The largest update document that is read: its releases with their notes fit many times over. */
+    static constexpr int maxDocumentBytes = 256 * 1024;
 
 private:
     void post (VersionCheckResult result);
 
+    static std::unique_ptr<UpdateRequest> makeRequest();
+
     juce::URL documentAddress;
     std::atomic<bool> reported { false };
+
+    // Made afresh for each check on the message thread; cancelled there when we go.
+    std::unique_ptr<UpdateRequest> request = makeRequest();
 
     // Posted results look at this before they reach onResult, so none runs after we are gone.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

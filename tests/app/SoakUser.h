@@ -192,11 +192,11 @@ public:
     /** A kind is judged on its own once this many of its lines were sent: it fails when
         more than half of them were lost. Lines are lost now and then by chance (a click
         that opens a popup over the next spot): too seldom to lose most of a kind, where
-        input that can't reach its window loses all of it (see the README). */
+        input that can't reach its window loses all of it (see TESTING.md). */
     static constexpr int enoughToJudgeAKind = 3;
 
     /** The soak fails when more than this share of all lines sent, in percent, were lost:
-        by chance one run in 100 000 (see the README). */
+        by chance one run in 100 000 (see TESTING.md). */
     static constexpr int mostLostOfAll = 10;
 
     /** The kind of action a line carries out: "click", "drag", "wheel", "typing" or

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A test executable run directly never clicks or types on the caller's desktop: a soak
 # run with DISPLAY naming a live server (standing in for the desktop), or with no
-# DISPLAY at all, refuses to start and touches nothing there. The README's ways of
+# DISPLAY at all, refuses to start and touches nothing there. TESTING.md's ways of
 # running a longer soak and of shrinking one start a display of their own, and so does
 # the drag measure in bench/, whose program goes by a one-instance name of its own.
 # Run as: tests_keep_off_the_desktop.sh <checkout> <test_app executable>
@@ -29,7 +29,7 @@ done
 [ "$(DISPLAY=$desktop xdotool getmouselocation)" = "$pointer" ] || fail "the pointer on the desktop moved"
 [ -z "$(DISPLAY=$desktop xdotool search --name Quillmere 2>/dev/null)" ] || fail "the program opened on the desktop"
 
-# The README's commands: the wrapper gives the tests a display of their own.
+# TESTING.md's commands: the wrapper gives the tests a display of their own.
 seen=$(DISPLAY=$desktop "$checkout/tools/on-test-display.sh" sh -c 'echo "$DISPLAY $QUILLMERE_TEST_DISPLAY"; xdotool getdisplaygeometry') \
     || fail "tools/on-test-display.sh failed: $seen"
 read -r shown named <<<"$seen"

@@ -80,7 +80,7 @@ TEST (OutputSetupMerge, NewSlicesTakeThePlaceOfTheSliceTheyContinue)
         { "unique input area", { sliceRecord (1, "A", a) }, { sliceRecord (2, "B", a, outB) }, { true } },
         { "repeated input area", { sliceRecord (1, "A", a) },
           { sliceRecord (2, "B", a, outA), sliceRecord (3, "C", a, outB) }, { false, false } },
-        { "unique output area", { sliceRecord (1, "A", a, outA) }, { sliceRecord (2, "B", b, outA) }, { true } },
+        { "only the output area in common", { sliceRecord (1, "A", a, outA) }, { sliceRecord (2, "B", b, outA) }, { false } },
         { "uid 0 matches nothing", { sliceRecord (0, "A", a, outA) }, { sliceRecord (0, "B", b, outB) }, { false } },
         { "nothing in common", { sliceRecord (1, "A", a, outA) }, { sliceRecord (2, "B", b, outB) }, { false } },
     };
@@ -114,19 +114,25 @@ TEST (OutputSetupMerge, NewSlicesTakeThePlaceOfTheSliceTheyContinue)
     }
 }
 
-TEST (OutputSetupMerge, CompositionSizeChangesShiftByHalfTheChange)
+// The composition is centred on the stage, in whole units: a matched slice moves on the
+// composition as far as the composition's corner moves on the stage, so it stays where it
+// stood, and two changes add up to the change from the first size to the last.
+TEST (OutputSetupMerge, CompositionSizeChangesKeepSlicesWhereTheyStoodOnTheStage)
 {
-    struct Case { juce::Point<int> delta; juce::Point<float> shift; };
+    struct Case { juce::Point<int> from, to; juce::Point<float> shift; };
 
-    for (auto c : { Case { { 1920, 1080 }, { 960, 540 } },      // 1920 x 1080 to 3840 x 2160
-                    Case { { 1, 0 }, { 0, 0 } },                // 1920 to 1921: no whole half
-                    Case { { 3, -3 }, { 1, -1 } } })
+    for (auto c : { Case { { 1920, 1080 }, { 3840, 2160 }, { 960, 540 } },
+                    Case { { 1920, 1080 }, { 1921, 1080 }, { 0, 0 } },     // no whole half more
+                    Case { { 1921, 1080 }, { 1922, 1081 }, { 1, 0 } },     // one more
+                    Case { { 1923, 1083 }, { 1920, 1080 }, { -1, -1 } } })
     {
         TavrelController controller;
+        controller.compositionWidth = c.to.x;
+        controller.compositionHeight = c.to.y;
         controller.buildScreens (setup ({ sliceRecord (1, "A", { 100, 200, 300, 400 }) }));
-        EXPECT_EQ (1, controller.mergeOutputSetup (setup ({ sliceRecord (1, "A", { 100, 200, 300, 400 }) }), c.delta));
+        EXPECT_EQ (1, controller.mergeOutputSetup (setup ({ sliceRecord (1, "A", { 100, 200, 300, 400 }) }), c.to - c.from));
         expectNear (juce::Rectangle<float> (100, 200, 300, 400) + c.shift, placedBounds (sliceAt (controller, 0)),
-                    c.delta.toString().toStdString());
+                    (c.from.toString() + " to " + c.to.toString()).toStdString());
     }
 }
 
@@ -174,14 +180,15 @@ TEST (OutputSetupMerge, AnEmptySetupLeavesNoScreens)
     EXPECT_TRUE (controller.screens.isEmpty());
 }
 
-TEST (OutputSetupMerge, WhenOldSlicesTieTheLastOneWins)
+// Old slices with one id take the last's place; a name the stage repeats names no slice.
+TEST (OutputSetupMerge, AnIdTheStageRepeatsGoesToTheLastAndARepeatedNameToNone)
 {
     const juce::Rectangle<float> a { 0, 0, 100, 100 }, b { 200, 0, 100, 100 }, c { 400, 0, 100, 100 };
 
-    struct Case { const char* label; juce::Array<AdvancedOutputSlice> before; AdvancedOutputSlice after; };
+    struct Case { const char* label; juce::Array<AdvancedOutputSlice> before; AdvancedOutputSlice after; int continued; };
     const Case cases[] = {
-        { "same uid", { sliceRecord (7, "A", a), sliceRecord (7, "B", b) }, sliceRecord (7, "C", c) },
-        { "same name", { sliceRecord (1, "A", a), sliceRecord (2, "A", b) }, sliceRecord (3, "A", c) },
+        { "same uid", { sliceRecord (7, "A", a), sliceRecord (7, "B", b) }, sliceRecord (7, "C", c), 1 },
+        { "same name", { sliceRecord (1, "A", a), sliceRecord (2, "A", b) }, sliceRecord (3, "A", c), 0 },
     };
 
     for (auto& test : cases)
@@ -192,7 +199,7 @@ TEST (OutputSetupMerge, WhenOldSlicesTieTheLastOneWins)
         sliceAt (controller, 1).transform.affine = sliceAt (controller, 1).transform.affine.translated (userMove * 2.0f);
         const auto lastPlace = placedBounds (sliceAt (controller, 1));
 
-        EXPECT_EQ (1, controller.mergeOutputSetup (setup ({ test.after }), {})) << test.label;
-        expectNear (lastPlace, placedBounds (sliceAt (controller, 0)), test.label);
+        EXPECT_EQ (test.continued, controller.mergeOutputSetup (setup ({ test.after }), {})) << test.label;
+        expectNear (test.continued == 1 ? lastPlace : c, placedBounds (sliceAt (controller, 0)), test.label);
     }
 }

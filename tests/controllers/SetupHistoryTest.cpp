@@ -1,211 +1,14 @@
 // The setup file that the media server rewrites and the undo history: undo and redo act
 // on the user's edits, the stage shows what the file says, and a slice keeps its place.
 
-#include "ControllerTestSupport.h"
-#include "model/ArenaScreen.h"
-#include "model/DocumentIds.h"
+#include "SetupShows.h"
 
 #include <map>
 #include <optional>
 #include <set>
 
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
-
 using namespace controller_tests;
 using namespace testing_support;
-
-namespace setup_history
-{
-struct ShowSlice
-{
-    juce::int64 uid;
-    juce::String name;
-    juce::Rectangle<int> input;
-    juce::Rectangle<int> output;
-};
-
-struct ShowScreen
-{
-    juce::int64 uid;
-    juce::String name;
-    std::vector<ShowSlice> slices;
-};
-
-struct Show
-{
-    std::vector<ShowScreen> screens;
-    juce::Point<int> size { 1920, 1080 };
-};
-
-ShowSlice showSlice (juce::int64 uid, const char* name, juce::Rectangle<int> area)
-{
-    return { uid, name, area, area };
-}
-
-// Front: Alpha, Bravo, Charlie; Back: Delta, Echo, Foxtrot.
-Show usualShow()
-{
-    return { { { 1001, "Front", { showSlice (2001, "Alpha", { 560, 240, 300, 200 }),
-                                  showSlice (2002, "Bravo", { 1060, 240, 300, 200 }),
-                                  showSlice (2003, "Charlie", { 560, 640, 300, 200 }) } },
-               { 1101, "Back", { showSlice (2101, "Delta", { 1060, 640, 300, 200 }),
-                                 showSlice (2102, "Echo", { 160, 440, 200, 200 }),
-                                 showSlice (2103, "Foxtrot", { 1560, 440, 200, 200 }) } } } };
-}
-
-ShowSlice* sliceOf (Show& show, juce::int64 uid)
-{
-    for (auto& screen : show.screens)
-        for (auto& slice : screen.slices)
-            if (slice.uid == uid)
-                return &slice;
-    return nullptr;
-}
-
-void removeSlice (Show& show, juce::int64 uid)
-{
-    for (auto& screen : show.screens)
-        screen.slices.erase (std::remove_if (screen.slices.begin(), screen.slices.end(),
-                                             [uid] (const ShowSlice& s) { return s.uid == uid; }),
-                             screen.slices.end());
-}
-
-juce::String polygonXml (const char* tag, juce::Rectangle<int> r)
-{
-    juce::String xml;
-    xml << "<" << tag << " orientation=\"0\">";
-    for (auto p : { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() })
-        xml << "<v x=\"" << p.x << "\" y=\"" << p.y << "\"/>";
-    return xml + "</" + tag + ">";
-}
-
-void writeSetup (const Show& show, const juce::File& file = resolumeSetupFile())
-{
-    juce::String screens;
-    for (auto& screen : show.screens)
-    {
-        screens << "<Screen name=\"" << screen.name << "\" uniqueId=\"" << screen.uid << "\"><layers>";
-        for (auto& s : screen.slices)
-            screens << "<Slice uniqueId=\"" << s.uid << "\"><Params name=\"Common\"><Param name=\"Name\" value=\""
-                    << s.name << "\"/></Params>" << polygonXml ("InputRect", s.input)
-                    << polygonXml ("OutputRect", s.output) << "</Slice>";
-        screens << "</layers></Screen>";
-    }
-
-    writeFixture (file,
-                  "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\"><CurrentCompositionTextureSize width=\""
-                      + juce::String (show.size.x) + "\" height=\"" + juce::String (show.size.y) + "\"/><screens>"
-                      + screens + "</screens></ScreenSetup></XmlState>");
-}
-
-/** The bytes the allocator has handed out and not had back. */
-double bytesInUse()
-{
-#if defined(__GLIBC__)
-    return (double) mallinfo2().uordblks;
-#else
-    return 0.0;
-#endif
-}
-
-/** The media server rewrote its setup, and the watcher saw it. */
-void rewrite (TavrelController& controller, const Show& show)
-{
-    writeSetup (show);
-    controller.handleOutputSetupChange();
-}
-
-/** A new show on the setup, as at the first start: no document yet. */
-std::unique_ptr<TavrelController> startNewShow (const Show& show = usualShow())
-{
-    documentsFolder().getChildFile ("Quillmere").deleteRecursively();
-    writeSetup (show);
-    return std::make_unique<TavrelController>();
-}
-
-/** Quits and starts again on the same document. */
-void restart (std::unique_ptr<TavrelController>& controller)
-{
-    controller->savePendingChanges();
-    controller.reset();
-    controller = std::make_unique<TavrelController>();
-}
-
-ArenaSlice* findSlice (const TavrelController& c, juce::int64 uid)
-{
-    for (auto* screen : c.screens)
-        for (auto* slice : screen->slices)
-            if (slice->uid == uid)
-                return slice;
-    return nullptr;
-}
-
-/** Where the slice's shape starts on the stage, whatever the composition size. */
-juce::Point<float> stagePlace (const TavrelController& c, const ArenaSlice& slice)
-{
-    const juce::Point<float> offset ((float) (StageController::stageCentre - c.compositionWidth / 2),
-                                     (float) (StageController::stageCentre - c.compositionHeight / 2));
-    return slice.shape.getBounds().getTopLeft().transformedBy (slice.transform.affine) + offset;
-}
-
-bool hasArea (const ArenaSlice& slice)
-{
-    return ! slice.shape.getBounds().isEmpty();
-}
-
-/** A drag of one slice on the stage, as its release records it. */
-void moveSlice (TavrelController& c, juce::int64 uid, juce::Point<float> by)
-{
-    auto* slice = findSlice (c, uid);
-    ASSERT_NE (slice, nullptr) << uid;
-    slice->transform.affine = slice->transform.affine.translated (by);
-    c.updateCoverage();
-    c.undoManager->beginNewTransaction ("Move Stage Items");
-    c.storeStage();
-}
-
-/** The screens and slices are the file's (ids, names, areas, which exist), in the model
-    and in the document, and the document holds the stage the model shows. */
-void expectStageFollows (const TavrelController& c, const Show& show, const juce::String& when)
-{
-    SCOPED_TRACE (when.toStdString());
-    ASSERT_EQ ((size_t) c.screens.size(), show.screens.size());
-    EXPECT_EQ (c.compositionWidth, show.size.x);
-    EXPECT_EQ (c.compositionHeight, show.size.y);
-
-    for (auto& expected : show.screens)
-    {
-        const auto* screen = [&]() -> const ArenaScreen*
-        {
-            for (auto* s : c.screens)
-                if (s->uid == expected.uid)
-                    return s;
-            return nullptr;
-        }();
-
-        ASSERT_NE (screen, nullptr) << expected.name;
-        ASSERT_EQ ((size_t) screen->slices.size(), expected.slices.size()) << expected.name;
-
-        for (auto& wanted : expected.slices)
-        {
-            auto* slice = findSlice (c, wanted.uid);
-            ASSERT_NE (slice, nullptr) << wanted.name;
-            EXPECT_TRUE (screen->slices.contains (slice)) << wanted.name;
-            EXPECT_EQ (slice->name, wanted.name);
-            EXPECT_EQ (slice->inputPath.getBounds().toNearestInt(), wanted.input) << wanted.name;
-            EXPECT_EQ (slice->outputPath.getBounds().toNearestInt(), wanted.output) << wanted.name;
-        }
-    }
-
-    const auto& document = c.document;
-    EXPECT_TRUE (document.getChildWithName (DocumentIds::arenaScreens).isEquivalentTo (c.screensToValueTree()));
-    EXPECT_EQ ((int) document.getChildWithName (DocumentIds::assFile)["x"], show.size.x);
-    EXPECT_EQ ((int) document.getChildWithName (DocumentIds::assFile)["y"], show.size.y);
-}
-} // namespace setup_history
-
 using namespace setup_history;
 
 // The media server rewrites its setup around an edit, its undo and its redo: each undo and
@@ -361,12 +164,14 @@ TEST (SetupHistory, ASliceThatComesBackTakesBackItsPlace)
 namespace setup_history
 {
 /** What the user did, step by step, and where each slice stands by it: the stage places
-    (stage units, so that a changed composition size leaves them) and the hidden slices. */
+    (stage units, so that a changed composition size leaves them) and the hidden slices.
+    A slice is named by its lineage: the id it had in the usual show, whatever ids the media
+    server gives it since. */
 struct Expectation
 {
     struct Step
     {
-        juce::int64 uid;
+        juce::int64 lineage;
         juce::Point<float> by;   // a drag; none: the eye
     };
 
@@ -379,12 +184,12 @@ struct Expectation
     {
         if (step.by.isOrigin())
         {
-            if (! hidden.erase (step.uid))
-                hidden.insert (step.uid);
+            if (! hidden.erase (step.lineage))
+                hidden.insert (step.lineage);
         }
         else
         {
-            place[step.uid] += step.by * sign;
+            place[step.lineage] += step.by * sign;
         }
     }
 
@@ -397,52 +202,121 @@ struct Expectation
     }
 };
 
-/** A setup the media server might write: each slice there or not, renamed, its input
-    area moved or shrunk to nothing, and the composition larger or not. */
-Show someSetup (juce::Random& random)
+/** The media server's setups one after another, and the id each slice has in each. */
+struct Setups
 {
-    auto show = usualShow();
+    Show last = usualShow();
+    std::map<juce::int64, juce::int64> idOf;   // by lineage
+    juce::int64 nextId = 5001;
 
-    if (random.nextInt (6) == 0)
-        show.screens.erase (show.screens.begin() + random.nextInt (2));
-
-    for (auto& screen : show.screens)
+    Setups()
     {
-        std::vector<ShowSlice> kept;
-
-        for (auto slice : screen.slices)
-        {
-            const auto fate = random.nextInt (10);
-
-            if (fate == 0)
-                continue;
-            if (fate == 1)
-                slice.name << " renamed";
-            if (fate == 2)
-                slice.input.translate (-100, 0);
-            if (fate == 3)
-                slice.input.setWidth (0);
-
-            kept.push_back (slice);
-        }
-
-        screen.slices = kept;
+        for (auto& screen : last.screens)
+            for (auto& slice : screen.slices)
+                idOf[slice.uid] = slice.uid;
     }
 
-    if (random.nextInt (4) == 0)
-        show.size = { 2120, 1280 };
+    juce::int64 lineageOf (juce::int64 uid) const
+    {
+        for (auto& [lineage, id] : idOf)
+            if (id == uid)
+                return lineage;
+        return 0;
+    }
 
-    return show;
-}
+    static const ShowScreen* screenHolding (const Show& show, juce::int64 uid)
+    {
+        for (auto& screen : show.screens)
+            for (auto& slice : screen.slices)
+                if (slice.uid == uid)
+                    return &screen;
+        return nullptr;
+    }
+
+    static bool nameIsUniqueOn (const ShowScreen& screen, const juce::String& name)
+    {
+        return std::count_if (screen.slices.begin(), screen.slices.end(), [&] (const ShowSlice& s) { return s.name == name; }) == 1;
+    }
+
+    /** A setup the media server might write after the last: each slice there or not,
+        renamed, given a sibling's name, its input area moved or shrunk to nothing, made
+        again under another id, and the composition larger or not. A slice is made again
+        only where the stage can tell it by its name: it had that name and area in the last
+        setup too, on the same screen, and no other slice there has it. */
+    Show next (juce::Random& random)
+    {
+        auto show = usualShow();
+        std::set<juce::int64> madeAgain;
+
+        if (random.nextInt (6) == 0)
+            show.screens.erase (show.screens.begin() + random.nextInt (2));
+
+        for (auto& screen : show.screens)
+        {
+            std::vector<ShowSlice> kept;
+            const auto names = screen.slices;
+
+            for (auto slice : screen.slices)
+            {
+                const auto fate = random.nextInt (12);
+
+                if (fate == 0)
+                    continue;
+                if (fate == 1)
+                    slice.name << " renamed";
+                if (fate == 2)
+                    slice.input.translate (-100, 0);
+                if (fate == 3)
+                    slice.input.setWidth (0);
+                if (fate == 4)
+                    slice.name = names[(size_t) random.nextInt ((int) names.size())].name;
+                if (fate == 5 || fate == 6)
+                    madeAgain.insert (slice.uid);
+
+                slice.uid = idOf[slice.uid];
+                kept.push_back (slice);
+            }
+
+            screen.slices = kept;
+        }
+
+        for (auto& screen : show.screens)
+        {
+            for (auto& slice : screen.slices)
+            {
+                const auto lineage = lineageOf (slice.uid);
+                const auto* before = screenHolding (last, slice.uid);
+
+                if (madeAgain.count (lineage) == 0 || before == nullptr || before->uid != screen.uid
+                    || ! nameIsUniqueOn (screen, slice.name) || ! nameIsUniqueOn (*before, slice.name))
+                    continue;
+
+                const auto& was = *std::find_if (before->slices.begin(), before->slices.end(),
+                                                  [&] (const ShowSlice& s) { return s.uid == slice.uid; });
+
+                if (was.name == slice.name && was.input == slice.input)
+                    slice.uid = idOf[lineage] = nextId++;
+            }
+        }
+
+        if (random.nextInt (4) == 0)
+            show.size = { 2120, 1280 };
+
+        last = show;
+        return show;
+    }
+};
 } // namespace setup_history
 
 // A long run of edits, setup rewrites, undos, redos and restarts: the stage always shows the
-// setup on disk, every slice stands where the user's edits (undone or not) put it, and the
-// document holds what the model shows.
+// setup on disk, every slice stands where the user's edits (undone or not) put it, under
+// whatever id the media server gives it and beside slices of its name, and the document
+// holds what the model shows.
 TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
 {
     juce::Random random (20251214);
-    auto show = usualShow();
+    Setups setups;
+    auto show = setups.last;
     auto c = startNewShow (show);
     Expectation expected;
 
@@ -460,6 +334,8 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
         return uids;
     };
 
+    int idsGivenAgain = 0, namesRepeated = 0;
+
     for (int i = 0; i < 300; ++i)
     {
         juce::String what;
@@ -473,7 +349,7 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
             const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
             const juce::Point<float> by ((float) (random.nextInt (81) - 40), (float) (1 + random.nextInt (40)));
             moveSlice (*c, uid, by);
-            expected.record ({ uid, by });
+            expected.record ({ setups.lineageOf (uid), by });
             what << "drag " << uid;
         }
         else if (action < 35)
@@ -483,12 +359,18 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
                 continue;
             const auto uid = uids[(size_t) random.nextInt ((int) uids.size())];
             c->setHidden ({ uid }, ! c->hidden.contains (uid));
-            expected.record ({ uid, {} });
+            expected.record ({ setups.lineageOf (uid), {} });
             what << "eye of " << uid;
         }
         else if (action < 55)
         {
-            show = someSetup (random);
+            const auto ids = setups.idOf;
+            show = setups.next (random);
+            idsGivenAgain += (int) std::count_if (ids.begin(), ids.end(), [&] (auto& id) { return setups.idOf[id.first] != id.second; });
+
+            for (auto& screen : show.screens)
+                for (auto& slice : screen.slices)
+                    namesRepeated += Setups::nameIsUniqueOn (screen, slice.name) ? 0 : 1;
 
             if (expected.done > 0 && random.nextInt (4) == 0)
             {
@@ -536,15 +418,20 @@ TEST (SetupHistory, ALongRunFollowsTheDiskAndTheEdits)
         for (auto* screen : c->screens)
             for (auto* slice : screen->slices)
                 if (hasArea (*slice))
-                    EXPECT_LT (stagePlace (*c, *slice).getDistanceFrom (expected.place[slice->uid]), 0.01f)
+                    EXPECT_LT (stagePlace (*c, *slice).getDistanceFrom (expected.place[setups.lineageOf (slice->uid)]), 0.01f)
                         << when << ", slice " << slice->uid;
 
-        for (auto& [uid, place] : expected.place)
-            EXPECT_EQ (c->hidden.contains (uid), expected.hidden.count (uid) > 0) << when << ", slice " << uid;
+        for (auto& [lineage, place] : expected.place)
+            EXPECT_EQ (c->hidden.contains (setups.idOf[lineage]), expected.hidden.count (lineage) > 0)
+                << when << ", slice " << lineage << " now " << setups.idOf[lineage];
 
         if (::testing::Test::HasFailure())
             break;
     }
+
+    // The run did what it says.
+    EXPECT_GT (idsGivenAgain, 10);
+    EXPECT_GT (namesRepeated, 10);
 }
 
 // The media server's setup changed while the program was closed. The next start merges it
@@ -688,39 +575,6 @@ TEST (SetupHistory, ARewriteLandingJustBeforeAnUndoIsStillFollowed)
     }
 }
 
-namespace setup_history
-{
-/** The usual show as a setup that gives no ids, as older setups are. */
-Show showWithoutIds()
-{
-    auto show = usualShow();
-    for (auto& screen : show.screens)
-    {
-        screen.uid = 0;
-        for (auto& slice : screen.slices)
-            slice.uid = 0;
-    }
-    return show;
-}
-
-ArenaSlice* sliceNamed (const TavrelController& c, const juce::String& screenName, const juce::String& name)
-{
-    for (auto* screen : c.screens)
-        if (screen->name == screenName)
-            for (auto* slice : screen->slices)
-                if (slice->name == name)
-                    return slice;
-    return nullptr;
-}
-
-ArenaScreen* screenNamed (const TavrelController& c, const juce::String& name)
-{
-    for (auto* screen : c.screens)
-        if (screen->name == name)
-            return screen;
-    return nullptr;
-}
-} // namespace setup_history
 
 // A setup without ids: what the user gave a screen or a slice (a look bound to the screen,
 // the slice hidden, locked, excluded from a focal) stays with it while the setup is
@@ -806,9 +660,10 @@ TEST (SetupHistory, ItemsWithoutIdsOfTheSetupKeepWhatTheUserGaveThem)
 }
 
 // A step of the stage holds what it moved, not the whole stage: drags of one slice each on a
-// stage of 500 slices leave a history of a few hundred bytes a step, where a copy of the
-// screens took over a megabyte. Measured as the memory clearing the history gives back
-// (glibc's count; elsewhere, or under a sanitizer's allocator, it reads nothing).
+// stage of 500 slices leave a history of a few hundred bytes a step. Measured as the memory
+// clearing the history gives back, by the allocator's own count (the sanitizer's in its
+// build); a step that holds every slice's place, as a relink's does, shows what a step of
+// the whole stage costs, and that the count sees it.
 TEST (SetupHistory, AStepOfTheStageHoldsWhatItMovedNotTheWholeStage)
 {
     Show large;
@@ -823,15 +678,29 @@ TEST (SetupHistory, AStepOfTheStageHoldsWhatItMovedNotTheWholeStage)
 
     auto c = startNewShow (large);
     ASSERT_EQ (c->screens.size(), 10);
+
+    const auto heldByTheHistory = [&c]
+    {
+        const auto held = bytesInUse();
+        c->undoManager->clearUndoHistory();
+        return held - bytesInUse();
+    };
+
+    c->undoManager->beginNewTransaction ("Relink");
+    c->storeStage (true);
+    ASSERT_EQ (undoStepCount (*c), 1);
+    const auto wholeStage = heldByTheHistory();
+    EXPECT_GT (wholeStage, 500.0 * 32) << "a step of every slice's place";
+
     constexpr int drags = 30;
 
     for (int i = 0; i < drags; ++i)
         moveSlice (*c, 100000 + (i % 10) * 1000 + i, { 1.0f + (float) i, 2.0f });
 
     ASSERT_EQ (undoStepCount (*c), drags);
-    const auto held = bytesInUse();
-    c->undoManager->clearUndoHistory();
-    EXPECT_LT (held - bytesInUse(), (double) drags * 4096) << "bytes the history held";
+    const auto perDrag = heldByTheHistory() / drags;
+    EXPECT_LT (perDrag, 1024.0) << "bytes a drag's step held";
+    EXPECT_LT (perDrag * 20, wholeStage) << "bytes a drag's step held";
 }
 
 namespace setup_history
@@ -912,4 +781,119 @@ TEST (SetupHistory, UndoAndRedoFollowTheDraggedSliceThroughIdsMadeAgain)
           { [] (Show& s) { sliceOf (s, 2001)->uid = 2999; },
             [&] (Show& s) { sliceOf (s, 2001)->uid = 2999; zulu (s, 2001); } }, 2999 },
     });
+}
+
+// The composition grows by one unit twice, each time by half a unit on either side of the
+// stage's centre: undone and redone, the drag puts the slice back where it stood to the
+// unit, before and after.
+TEST (SetupHistory, UndoAndRedoAcrossOddCompositionSizesPutTheSliceBackExactly)
+{
+    const auto sized = [] (int width, int height) { return [=] (Show& s) { s.size = { width, height }; }; };
+    expectTheDragFollowsAlpha ({
+        { "one wider and higher, twice", { sized (1921, 1081), sized (1922, 1082) }, 2001 },
+        { "one narrower, twice", { sized (1919, 1080), sized (1918, 1080) }, 2001 },
+        { "three wider, then back", { sized (1923, 1080), sized (1920, 1080) }, 2001 },
+    });
+}
+
+// No setup could be read at the start (none yet, an empty file, one half written) and the
+// user went on: the setup is taken in when it appears, as the first reading of the stage,
+// which is no undo step; no undo clears the history, also one that comes before the
+// watcher's next look.
+TEST (SetupHistory, ASetupThatAppearsLateIsTakenInAndNoUndoClearsTheHistory)
+{
+    const std::pair<const char*, const char*> starts[] = {
+        { "no setup", nullptr },
+        { "an empty setup file", "" },
+        { "a half-written setup file", "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"Scr" },
+    };
+
+    for (auto [what, text] : starts)
+    {
+        for (const bool undoFirst : { false, true })
+        {
+            SCOPED_TRACE (std::string (what) + (undoFirst ? ", undone before the watcher looks" : ""));
+            documentsFolder().getChildFile ("Quillmere").deleteRecursively();
+            resolumeSetupFile().getParentDirectory().getParentDirectory().deleteRecursively();
+
+            if (text != nullptr)
+                writeFixture (resolumeSetupFile(), text);
+
+            TavrelController c;
+            c.addNewLook();
+            c.addNewLook();
+            ASSERT_EQ (c.looks.size(), 3);
+            EXPECT_TRUE (c.screens.isEmpty());
+
+            writeSetup (usualShow());
+            ASSERT_TRUE (resolumeSetupFile().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2)));
+
+            if (undoFirst)
+            {
+                ASSERT_TRUE (undoAndRebuild (c));
+                EXPECT_EQ (c.looks.size(), 2);
+            }
+
+            c.outputSetupWatcher.checkForChanges();
+            expectStageFollows (c, usualShow(), "taken in");
+
+            EXPECT_EQ (undoStepCount (c), undoFirst ? 1 : 2);
+            EXPECT_EQ (c.undoManager->canRedo(), undoFirst);
+
+            while (undoAndRebuild (c)) {}
+            EXPECT_EQ (c.looks.size(), 1);
+            expectStageFollows (c, usualShow(), "all undone");
+
+            while (undoAndRebuild (c, true)) {}
+            EXPECT_EQ (c.looks.size(), 3);
+            expectStageFollows (c, usualShow(), "all redone");
+        }
+    }
+}
+
+// The media server replaces slices again and again: the stage remembers the places of the
+// newest few hundred departed slices, in the model and the document, the oldest forgotten
+// first; a departed slice it remembers comes back to its place by its id.
+TEST (SetupHistory, OnlyTheNewestDepartedSlicesAreRemembered)
+{
+    auto c = startNewShow();
+    moveSlice (*c, 2103, { 40.0f, 20.0f });   // Foxtrot, the first to go
+
+    constexpr int perRound = 10;
+    const auto rounds = (int) DepartedSlices::mostKept / perRound + 3;
+    const auto zulu = [] (int round, int n)
+    {
+        const auto k = round * perRound + n;
+        return showSlice (9000 + k, ("Zulu " + juce::String (k)).toRawUTF8(), { 40 * n, 900 + round, 30, 30 });
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto show = usualShow();
+        removeSlice (show, 2103);
+
+        for (int n = 0; n < perRound; ++n)
+            show.screens[1].slices.push_back (zulu (round, n));
+
+        rewrite (*c, show);
+    }
+
+    const auto newest = zulu (rounds - 1, 0);
+    moveSlice (*c, newest.uid, { -30.0f, 10.0f });
+    const auto newestPlace = stagePlace (*c, *findSlice (*c, newest.uid));
+
+    auto back = usualShow();
+    back.screens[1].slices.push_back (zulu (rounds - 2, 0));
+    rewrite (*c, back);   // the newest departs, the one before comes back, Foxtrot comes back
+
+    EXPECT_EQ (c->departedSlices.entries.size(), DepartedSlices::mostKept);
+    EXPECT_EQ ((size_t) c->document.getChildWithName (DocumentIds::departedSlices).getNumChildren(), DepartedSlices::mostKept);
+
+    back.screens[1].slices.push_back (newest);
+    rewrite (*c, back);
+    EXPECT_LT (stagePlace (*c, *findSlice (*c, newest.uid)).getDistanceFrom (newestPlace), 0.01f) << "the newest, remembered";
+
+    const auto* foxtrot = findSlice (*c, 2103);
+    EXPECT_LT (stagePlace (*c, *foxtrot).getDistanceFrom (juce::Point<float> (46340.0f - 960.0f + 1560.0f, 46340.0f - 540.0f + 440.0f)), 0.01f)
+        << "the oldest, forgotten: where the setup puts it";
 }

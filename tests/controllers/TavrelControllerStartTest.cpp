@@ -318,7 +318,8 @@ TEST (TavrelControllerStart, AStoredStageGivesEverySliceAnIdOfItsOwnOnEveryOpeni
             EXPECT_TRUE (distinct.insert (id).second) << name << " shares its id";
         }
 
-        EXPECT_EQ (first["Charlie"], 7) << "the first with an id keeps it";
+        EXPECT_NE (first["Charlie"], 7) << "an id two slices had is neither's";
+        EXPECT_NE (first["Delta"], 7) << "an id two slices had is neither's";
         EXPECT_EQ (hiddenNames (controller), "Charlie Delta") << "both stood hidden under 7";
 
         // The test-card plug-in reads the stored uids beside the hidden ones.

@@ -235,17 +235,20 @@ TEST (OutputSetupReader, DocumentsFolderIsNotCreated)
     EXPECT_FALSE (folder.exists());
 }
 
-// The stage tells screens and slices apart by id: one the file lacks or gives twice is
-// replaced by an id of the reader's own ("*" below), which reading the file again repeats.
+// The stage tells screens and slices apart by id: one the file lacks, or gives more than
+// one item, is replaced by an id of the reader's own ("*" below) for each of them, which
+// reading the file again repeats.
 TEST (OutputSetupReader, EveryScreenAndSliceHasAnIdOfItsOwn)
 {
     struct Case { const char* screens; const char* ids; };
     const Case cases[] = {
         { "<Screen><layers><Slice/><Slice/></layers></Screen><Screen><layers><Slice/></layers></Screen>", "* * * * *" },
         { "<Screen uniqueId=\"7\"><layers><Slice uniqueId=\"7\"/><Slice uniqueId=\"8\"/></layers></Screen>"
-          "<Screen uniqueId=\"8\"><layers><Slice/><Slice uniqueId=\"0\"/></layers></Screen>", "7 * 8 * * *" },
+          "<Screen uniqueId=\"8\"><layers><Slice/><Slice uniqueId=\"0\"/></layers></Screen>", "* * * * * *" },
         { "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>"
-          "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>", "1 2 * *" },
+          "<Screen uniqueId=\"1\"><layers><Slice uniqueId=\"2\"/></layers></Screen>", "* * * *" },
+        { "<Screen uniqueId=\"3\"><layers><Slice uniqueId=\"4\"/><Slice uniqueId=\"5\"/><Slice uniqueId=\"4\"/></layers></Screen>",
+          "3 * 5 *" },
         { "<Screen uniqueId=\"-1\"><layers><Slice uniqueId=\"-1\"/><Slice uniqueId=\"-7\"/></layers></Screen>", "* * *" },
     };
 
@@ -286,7 +289,8 @@ TEST (OutputSetupReader, EveryScreenAndSliceHasAnIdOfItsOwn)
 
 namespace
 {
-/** A setup from "Screen: Slice Slice | Screen: Slice", without ids. */
+/** A setup from "Screen: Slice Slice@100 | Screen: Slice", without ids; "@x" gives the slice
+    an input area at x. */
 std::unique_ptr<juce::XmlElement> setupWithoutIds (const juce::String& layout)
 {
     juce::String text = "<ScreenSetup><screens>";
@@ -296,8 +300,22 @@ std::unique_ptr<juce::XmlElement> setupWithoutIds (const juce::String& layout)
         text << "<Screen name=\"" << screen.upToFirstOccurrenceOf (":", false, false).trim() << "\"><layers>";
 
         for (auto& slice : juce::StringArray::fromTokens (screen.fromFirstOccurrenceOf (":", false, false), " ", ""))
-            if (slice.isNotEmpty())
-                text << "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\"" << slice << "\"/></Params></Slice>";
+        {
+            if (slice.isEmpty())
+                continue;
+
+            text << "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\""
+                 << slice.upToFirstOccurrenceOf ("@", false, false) << "\"/></Params>";
+
+            if (slice.contains ("@"))
+            {
+                const auto x = slice.fromFirstOccurrenceOf ("@", false, false).getIntValue();
+                text << "<InputRect><v x=\"" << x << "\" y=\"0\"/><v x=\"" << x + 50 << "\" y=\"0\"/>"
+                     << "<v x=\"" << x + 50 << "\" y=\"50\"/></InputRect>";
+            }
+
+            text << "</Slice>";
+        }
 
         text << "</layers></Screen>";
     }
@@ -305,7 +323,7 @@ std::unique_ptr<juce::XmlElement> setupWithoutIds (const juce::String& layout)
     return xml (text + "</screens></ScreenSetup>");
 }
 
-/** Each item's id by "Screen" and "Screen/Slice", a repeated name counted as "Slice#2". */
+/** Each item's id by "Screen" and "Screen/Slice@x", a repeat of both counted as "Slice#2". */
 std::map<juce::String, juce::int64> idsByName (const juce::String& layout)
 {
     std::map<juce::String, juce::int64> ids;
@@ -318,8 +336,10 @@ std::map<juce::String, juce::int64> idsByName (const juce::String& layout)
         for (int i = screen.slices.size(); --i >= 0;)
         {
             const auto& slice = screen.slices.getReference (i);
-            const int n = ++seen[slice.name];
-            ids[screen.name + "/" + slice.name + (n > 1 ? "#" + juce::String (n) : juce::String())] = slice.uniqueId;
+            const auto area = slice.inputRect.isEmpty() ? juce::String() : "@" + juce::String ((int) slice.inputRect.getBounds().getX());
+            const auto token = slice.name + area;
+            const int n = ++seen[token];
+            ids[screen.name + "/" + token + (n > 1 ? "#" + juce::String (n) : juce::String())] = slice.uniqueId;
         }
     }
 
@@ -331,29 +351,32 @@ std::map<juce::String, juce::int64> idsByName (const juce::String& layout)
 // ids, so each stays with its item whatever happens to the others.
 TEST (OutputSetupReader, IdsOfTheReadersOwnStayWithTheirItems)
 {
-    const juce::String before = "Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice";
+    const juce::String before = "Front: Alpha Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice";
 
     struct Case
     {
         const char* what;
         const char* after;
         std::map<juce::String, juce::String> renamed;   // screens
-        juce::StringArray changes;                      // what may take a new id
+        juce::StringArray changes;                      // what may take a new id (a screen: with its slices)
     };
 
     const Case cases[] = {
-        { "a slice added in front", "Front: New Alpha Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
-        { "a slice taken out", "Front: Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
-        { "slices reordered", "Front: Charlie Slice Alpha Bravo | Back: Slice Delta Slice", {}, {} },
-        { "one more of a repeated name", "Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice Slice", {}, {} },
-        { "screens reordered", "Back: Delta Slice Slice | Front: Alpha Bravo Charlie Slice", {}, {} },
-        { "a screen added in front", "Side: Echo | Front: Alpha Bravo Charlie Slice | Back: Delta Slice Slice", {}, {} },
-        // The first Slice of Front and of Back share a name: only their screens tell them
-        // apart, so for them alone a renamed screen, or a screen that no longer shares
-        // the name, gives a new id (a new one: never one another item had).
-        { "a screen taken out", "Back: Delta Slice Slice", {}, { "Back/Slice" } },
-        { "a screen renamed", "Main: Alpha Bravo Charlie Slice | Back: Delta Slice Slice",
-          { { "Front", "Main" } }, { "Main", "Main/Slice" } },
+        { "a slice added in front", "Front: New Alpha Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "a slice taken out", "Front: Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "a slice renamed", "Front: Alfa Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "slices reordered", "Front: Charlie Slice Dup@100 Alpha Dup@0 Bravo | Back: Slice Delta Slice", {}, {} },
+        { "one more of a repeated name", "Front: Alpha Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice Slice", {}, {} },
+        { "the first of two of a name taken out", "Front: Alpha Bravo Charlie Slice Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "a third of a name added first", "Front: Alpha Bravo Charlie Slice Dup@200 Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "the slice of a name another screen has taken out", "Front: Alpha Bravo Charlie Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "screens reordered", "Back: Delta Slice Slice | Front: Alpha Bravo Charlie Slice Dup@0 Dup@100", {}, {} },
+        { "a screen added in front", "Side: Echo | Front: Alpha Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice", {}, {} },
+        { "a screen taken out", "Back: Delta Slice Slice", {}, {} },
+        // A screen is known by its name: renamed, it and its slices are new to the reader (and
+        // the stage's matching knows them again). Never with an id another item had.
+        { "a screen renamed", "Main: Alpha Bravo Charlie Slice Dup@0 Dup@100 | Back: Delta Slice Slice",
+          { { "Front", "Main" } }, { "Main" } },
     };
 
     const auto old = idsByName (before);
@@ -374,7 +397,12 @@ TEST (OutputSetupReader, IdsOfTheReadersOwnStayWithTheirItems)
                 if (name == to || name.startsWith (to + "/"))
                     oldName = from + name.substring (to.length());
 
-            if (old.count (oldName) > 0 && ! c.changes.contains (name))
+            const auto mayChange = std::any_of (c.changes.begin(), c.changes.end(), [&name] (const juce::String& changing)
+            {
+                return name == changing || name.startsWith (changing + "/");
+            });
+
+            if (old.count (oldName) > 0 && ! mayChange)
                 EXPECT_EQ (id, old.at (oldName)) << name;
 
             for (const auto& [otherName, otherId] : old)

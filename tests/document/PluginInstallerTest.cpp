@@ -7,6 +7,8 @@
 #include "document/PreferencesFile.h"
 #include "look/DialogManager.h"
 
+#include <QuillmereAssets.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,6 +60,24 @@ struct Installation
         return place;
     }
 };
+
+// Signing a bundle (as a user does so that an Apple silicon Mac loads it) rewrites its
+// executable with the signature appended and adds the signature's folder.
+void signBundle (const juce::File& bundle)
+{
+    const auto contents = bundle.getChildFile ("Contents");
+    const auto executable = contents.getChildFile ("MacOS/" + bundle.getFileNameWithoutExtension());
+    ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
+    juce::FileOutputStream signature (executable);   // appends
+    ASSERT_TRUE (signature.openedOk());
+    signature.writeRepeatedByte (0x5a, 4096);
+    writeFixture (contents.getChildFile ("_CodeSignature/CodeResources"), "<plist/>");
+}
+
+bool isSigned (const juce::File& bundle)
+{
+    return bundle.getChildFile ("Contents/_CodeSignature/CodeResources").existsAsFile();
+}
 
 juce::String shownMessage()
 {
@@ -206,10 +226,8 @@ TEST (PluginInstaller, PresenceCheckPutsRightABundleThatIsNotWhole)
     }
 }
 
-// Signing a bundle (as a user does so that an Apple silicon Mac loads it) rewrites its
-// executable with the signature appended and adds the signature's folder: the bundle is
-// whole, and a start that threw it in the trash and put the unsigned one back, at every
-// start, left the user with a plug-in that no longer loads.
+// A signed bundle is whole, and a start that threw it in the trash and put the unsigned
+// one back, at every start, left the user with a plug-in that no longer loads.
 TEST (PluginInstaller, PresenceCheckKeepsABundleTheUserSigned)
 {
     Installation s;
@@ -217,22 +235,79 @@ TEST (PluginInstaller, PresenceCheckKeepsABundleTheUserSigned)
     ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
 
     for (auto& name : PluginInstaller::bundleNames)
-    {
-        const auto contents = s.bundle (name).getChildFile ("Contents");
-        const auto executable = contents.getChildFile ("MacOS/" + name.upToLastOccurrenceOf (".bundle", false, false));
-        ASSERT_TRUE (executable.existsAsFile()) << executable.getFullPathName();
-        juce::FileOutputStream signature (executable);   // appends
-        ASSERT_TRUE (signature.openedOk());
-        signature.writeRepeatedByte (0x5a, 4096);
-        writeFixture (contents.getChildFile ("_CodeSignature/CodeResources"), "<plist/>");
-    }
+        signBundle (s.bundle (name));
 
     s.installer.start();
 
     EXPECT_TRUE (s.result);
     EXPECT_TRUE (s.trash.attempts.isEmpty()) << "the signed bundles went to the trash";
     for (auto& name : PluginInstaller::bundleNames)
-        EXPECT_TRUE (s.bundle (name).getChildFile ("Contents/_CodeSignature/CodeResources").existsAsFile()) << name;
+        EXPECT_TRUE (isSigned (s.bundle (name))) << name;
+}
+
+// A "MacV7" left by unzipping the plug-in archive by hand holds copies of our bundles,
+// which Resolume Arena would load a second time. Only what is ours there goes, and of the
+// installed bundles only one that is not whole is replaced: a bundle the user signed stays,
+// and so does a "MacV7" with the user's own files in it.
+TEST (PluginInstaller, AStrayMacV7TakesOnlyWhatIsOursAndABundleIsReplacedOnlyWhenNotWhole)
+{
+    const auto testCard = juce::String ("FFGLQuillmereTestCard.bundle");
+
+    struct Case
+    {
+        const char* name;
+        const char* preferences;
+        const char* usersFile;     // in "MacV7", or none
+        bool testCardCutShort;     // the installed test card bundle lost its executable
+        bool keptSigned;           // the installed mapping bundle the user signed stays
+    };
+    const Case cases[] = {
+        { "only our copies in MacV7", "<plugins version=\"1.3.0\"/>", nullptr, false, true },
+        { "the user's file beside our copies", "<plugins version=\"1.3.0\"/>", "my-presets.txt", false, true },
+        { "a test card bundle that is not whole", "<plugins version=\"1.3.0\"/>", "my-presets.txt", true, true },
+        { "an update of the plug-ins", "", "my-presets.txt", false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Installation s;
+        s.setPreferences (juce::String ("<preferences>") + c.preferences + "</preferences>");
+        ASSERT_TRUE (s.installer.unzipPlugins (s.effects, true));
+
+        for (auto& name : PluginInstaller::bundleNames)
+            signBundle (s.bundle (name));
+
+        const auto stray = s.effects.getChildFile ("MacV7");
+        ASSERT_TRUE (PluginArchive::unpack (QuillmereAssets::QuillmerePlugins_zip, (size_t) QuillmereAssets::QuillmerePlugins_zipSize,
+                                            s.effects));
+        ASSERT_TRUE (stray.getChildFile ("FFGLQuillmere.bundle").isDirectory());
+        writeFixture (stray.getChildFile (".DS_Store"), "finder");
+
+        if (c.usersFile != nullptr)
+            writeFixture (stray.getChildFile (c.usersFile), "mine");
+
+        if (c.testCardCutShort)
+            ASSERT_TRUE (s.bundle (testCard).getChildFile ("Contents/MacOS").deleteRecursively());
+
+        s.installer.start();
+
+        EXPECT_TRUE (s.result);
+        EXPECT_TRUE (PluginInstaller::isInstalled (s.effects));
+        EXPECT_EQ (isSigned (s.bundle ("FFGLQuillmere.bundle")), c.keptSigned);
+        EXPECT_EQ (isSigned (s.bundle (testCard)), c.keptSigned && ! c.testCardCutShort);
+
+        // Our copies are gone from "MacV7" (to the trash), and "MacV7" with them unless the user's own files are there.
+        for (auto& name : PluginInstaller::bundleNames)
+            EXPECT_FALSE (stray.getChildFile (name).exists()) << name;
+
+        if (c.usersFile != nullptr)
+            EXPECT_EQ (stray.getChildFile (c.usersFile).loadFileAsString(), "mine");
+        else
+            EXPECT_FALSE (stray.exists());
+
+        EXPECT_FALSE (s.trash.trashed.contains (stray) && c.usersFile != nullptr) << "the user's files went to the trash";
+    }
 }
 
 TEST (PluginInstaller, AnInterruptedInstallsMacV7IsGoneOnceInstalled)

@@ -37,6 +37,12 @@ TEST (ArithmeticEvaluator, Grammar)
         { "epsilon", 1e-6f },
         { "1/inf", 0.0f },
         { "1e+30*1e+30/1e+30", 1e30f }, // computed in double, so the middle may overflow a float
+        { "1e3", 1000.0f },
+        { "2.5E-1", 0.25f },
+        { "2^3", 8.0f },
+        { "2^-1", 0.5f },
+        { "-2^2", -4.0f },
+        { " 1 + 2 ", 3.0f },
     };
 
     for (auto& c : readable)
@@ -67,9 +73,21 @@ TEST (ArithmeticEvaluator, Grammar)
         { "2(3)", Failure::unreadable },
         { "(1)(2)", Failure::unreadable },
         { "*2", Failure::unreadable },
-        { "1,2", Failure::unreadable },
+        { "1,2", Failure::unreadable },       // no thousands separator, no list of values
+        { "1,500", Failure::unreadable },
         { "nan", Failure::unreadable },
         { "x", Failure::unreadable },
+        { "1x3", Failure::unreadable },
+        { "1e400", Failure::unreadable },
+        { "2e", Failure::unreadable },
+        { "1 000", Failure::unreadable },
+        // What the parser knows beyond arithmetic is no number a field means.
+        { "sin(1)", Failure::unreadable },
+        { "1<2", Failure::unreadable },
+        { "1?2:3", Failure::unreadable },
+        { "_pi", Failure::unreadable },
+        { "1;2", Failure::unreadable },
+        { "1\xc2\xb7" "2", Failure::unreadable },
         { "1/0", Failure::notFinite },
         { "-1/0", Failure::notFinite },
         { "0/0", Failure::notFinite },
@@ -87,4 +105,26 @@ TEST (ArithmeticEvaluator, Grammar)
     }
 
     EXPECT_FALSE (ArithmeticEvaluator::evaluate ("1/0").has_value()) << "the reason is optional";
+}
+
+// Where the user's decimal separator is a comma, a comma reads as a decimal point and
+// the point still reads; nowhere is a comma read as a thousands separator.
+TEST (ArithmeticEvaluator, DecimalComma)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<float> value;
+    } cases[] = {
+        { "1,5", 1.5f },
+        { "1,5*2", 3.0f },
+        { "1,5e3", 1500.0f },
+        { "1.5", 1.5f },
+        { "1,500", 1.5f },
+        { "1,2,3", std::nullopt },
+        { "1,,5", std::nullopt },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (ArithmeticEvaluator::evaluate (c.text, nullptr, ','), c.value) << c.text;
 }

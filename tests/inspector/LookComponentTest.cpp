@@ -1,4 +1,5 @@
 #include "InspectorTestSupport.h"
+#include "look/Fonts.h"
 
 using namespace inspector_tests;
 
@@ -98,6 +99,62 @@ TEST_F (LookPanel, ContentSizeTakesWholeNumbersAndRefusesWhatTheStageCannotHold)
     EXPECT_EQ (look.x, 92680);
 }
 
+// An entry is taken as the user meant it or refused whole, and the field then shows the
+// size the look holds: whole pixels, not the fraction typed.
+TEST_F (LookPanel, ContentSizeTakesTheWholeEntryAndShowsWhatTheLookHolds)
+{
+    start();
+    auto& look = *controller->looks[0];
+
+    const struct
+    {
+        const char* typed;
+        char decimalSeparator;
+        int width;
+    } cases[] = {
+        { "1e3", '.', 1000 },
+        { "2^10", '.', 1024 },
+        { "100/3", '.', 33 },
+        { "1280.9", '.', 1280 },
+        { "1280,5", ',', 1280 },
+        { "1,5e3", '.', 1920 },
+        { "1e400", '.', 1920 },
+        { "1x3", '.', 1920 },
+    };
+
+    for (auto& c : cases)
+    {
+        typeInto (widthField(), "1920");
+        ASSERT_EQ (look.x, 1920);
+        widthField().editor.decimalSeparator = c.decimalSeparator;
+        typeInto (widthField(), c.typed);
+        EXPECT_EQ (look.x, c.width) << c.typed;
+        EXPECT_EQ (widthField().editor.getText(), juce::String (c.width)) << c.typed;
+        EXPECT_EQ (widthField().editor.value, (float) c.width) << c.typed;
+    }
+}
+
+// Leaving the field takes the entry as Return does, and the row shows the look's size.
+TEST_F (LookPanel, ContentSizeShowsWhatTheLookHoldsAfterFocusLeavesIt)
+{
+    testing_support::DisplayFocusLock focusLock;
+    start();
+    ASSERT_TRUE (testing_support::takeDisplayFocus (*window));
+    auto& editor = widthField().editor;
+    auto& other = panel().contentSizeRow.secondField.editor;
+
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    editor.selectAll();
+    editor.insertTextAtCaret ("100/3");
+    other.grabKeyboardFocus();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return other.hasKeyboardFocus (true); }));
+
+    EXPECT_EQ (controller->looks[0]->x, 33);
+    EXPECT_EQ (editor.getText(), "33");
+    EXPECT_EQ (editor.value, 33.0f);
+}
+
 TEST_F (LookPanel, WithoutACurrentLookNothingIsShownOrWritten)
 {
     start();
@@ -149,10 +206,48 @@ TEST_F (LookPanel, FocusLostDuringARebuildNeverResizesADeletedLook)
     controller->removeListener (&thief);
 }
 
-TEST_F (LookPanel, RenamingIsOneStep)
+// A look without a name can't be told apart: an empty (or blank) name keeps the old one.
+// Blank includes the spaces beyond ASCII: a Japanese input method's space key types an
+// ideographic space, the Mac's Option-Space a no-break space.
+TEST_F (LookPanel, RenamingIsOneStepAndAnEmptyNameKeepsTheOldOne)
 {
     start();
-    panel().nameField.setText ("", juce::sendNotificationSync);
-    EXPECT_EQ (controller->looks[0]->name, "");
+    panel().nameField.setText ("Stage Left", juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, "Stage Left");
     EXPECT_EQ (lastStepName(), "Changed Look Name");
+
+    const auto steps = controller_tests::undoStepCount (*controller);
+    for (auto* empty : { "", "   ", "\xe3\x80\x80", "\xc2\xa0", " \xe3\x80\x80\xe2\x80\x8b\t" })
+    {
+        const auto typed = juce::String (juce::CharPointer_UTF8 (empty));
+        panel().nameField.setText (typed, juce::sendNotificationSync);
+        EXPECT_EQ (controller->looks[0]->name, "Stage Left") << "'" << empty << "'";
+        EXPECT_EQ (panel().nameField.getText(), "Stage Left") << "'" << empty << "'";
+    }
+    EXPECT_EQ (controller_tests::undoStepCount (*controller), steps);
+
+    // A name that only starts or ends with such a space is a name.
+    const juce::String spaced (juce::CharPointer_UTF8 ("\xe3\x80\x80Stage Right"));
+    panel().nameField.setText (spaced, juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, spaced);
+}
+
+// While a name is typed, text the compiled-in face lacks is shown in a face that has it.
+TEST_F (LookPanel, ANameBeingTypedIsShownInAFaceThatHasItsGlyphs)
+{
+    start();
+    auto& field = panel().nameField;
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto base = field.getLookAndFeel().getLabelFont (field);
+
+    // The editor tells of typed text with a message of its own.
+    editor->setText (juce::CharPointer_UTF8 ("Licht \xe7\x85\xa7"), true);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return editor->getFont().getTypefaceName() != base.getTypefaceName(); }));
+    EXPECT_TRUE (Fonts::hasGlyph (*editor->getFont().getTypefacePtr(), 0x7167));
+
+    editor->setText ("Licht", true);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return editor->getFont().getTypefaceName() == base.getTypefaceName(); }));
+    field.hideEditor (true);
 }

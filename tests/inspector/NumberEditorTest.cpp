@@ -45,8 +45,10 @@ TEST (NumberEditor, IsBuiltForNumbers)
     EXPECT_EQ (editor.getJustificationType(), juce::Justification (juce::Justification::centredRight));
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightColourId), Palette::accentLight);
 
-    editor.insertTextAtCaret ("a1 b2e3,(4)");
-    EXPECT_EQ (editor.getText(), "123(4)") << "only digits, point, operators and parentheses enter";
+    // No character is dropped: the entry is read or refused whole.
+    const juce::String typed (juce::CharPointer_UTF8 ("a1 b2e3,(4)\xc3\xa9"));
+    editor.insertTextAtCaret (typed);
+    EXPECT_EQ (editor.getText(), typed);
 
     EXPECT_EQ (field.plusButton.getButtonText(), "+");
     EXPECT_EQ (field.minusButton.getButtonText(), "-");
@@ -105,14 +107,14 @@ TEST (NumberEditor, EvaluatesOnReturn)
         { "1920/2", 960.0f, "960", 1 },
         { "10/3", 10.0f / 3.0f, "3.33", 1 },
         { "(100+20)*3", 360.0f, "360", 1 },
-        { "5*2", 10.0f, "5*2", 0 },   // the same value: the text stays as typed
-        { "1+", 10.0f, "1+", 0 },     // unreadable text stays for mending
-        { "(1", 10.0f, "(1", 0 },
-        { "()", 10.0f, "()", 0 },
-        { "1..2", 10.0f, "1..2", 0 },
-        { "--3", 10.0f, "--3", 0 },
-        { "", 10.0f, "", 0 },
-        { "1/0", 10.0f, "10", 0 },    // no finite number: the value shows again
+        { "5*2", 10.0f, "10", 0 },    // the value it holds, shown as it is
+        { "1+", 10.0f, "10", 0 },     // refused whole: the value shows again
+        { "(1", 10.0f, "10", 0 },
+        { "()", 10.0f, "10", 0 },
+        { "1..2", 10.0f, "10", 0 },
+        { "--3", 10.0f, "10", 0 },
+        { "", 10.0f, "10", 0 },
+        { "1/0", 10.0f, "10", 0 },
         { "0/0", 10.0f, "10", 0 },
     };
 
@@ -130,6 +132,47 @@ TEST (NumberEditor, EvaluatesOnReturn)
         EXPECT_EQ (editor.value, c.value) << c.typed;
         EXPECT_EQ (editor.getText(), c.shown) << c.typed;
         EXPECT_EQ (counted.changes, c.changes) << c.typed;
+    }
+}
+
+// Typed text is taken as a whole, as the user meant it, or refused whole: no character is
+// dropped to make another number of it.
+TEST (NumberEditor, TakesTheWholeEntryOrRefusesIt)
+{
+    const struct
+    {
+        const char* typed;
+        char decimalSeparator;
+        float value;
+        const char* shown;
+    } cases[] = {
+        { "1e3", '.', 1000.0f, "1000" },
+        { "2.5e-1", '.', 0.25f, "0.25" },
+        { "2^3", '.', 8.0f, "8" },
+        { "1,5", ',', 1.5f, "1.5" },
+        { "1,5", '.', 10.0f, "10" },     // a comma outside the user's habit: refused
+        { "1,500", '.', 10.0f, "10" },
+        { "1e400", '.', 10.0f, "10" },
+        { "1x3", '.', 10.0f, "10" },
+        { "2 3", '.', 10.0f, "10" },
+        { "sin(1)", '.', 10.0f, "10" },
+        { "1<2", '.', 10.0f, "10" },
+    };
+
+    for (auto& c : cases)
+    {
+        NumberEditor editor;
+        Counted counted (editor);
+        editor.decimalSeparator = c.decimalSeparator;
+        editor.setValue (10.0f);
+        editor.selectAll();
+        type (editor, c.typed);
+        ASSERT_EQ (editor.getText(), c.typed);
+        press (editor, juce::KeyPress::returnKey);
+
+        EXPECT_EQ (editor.value, c.value) << c.typed;
+        EXPECT_EQ (editor.getText(), c.shown) << c.typed;
+        EXPECT_EQ (counted.changes, c.value != 10.0f ? 1 : 0) << c.typed;
     }
 }
 
@@ -308,11 +351,12 @@ TEST (NumberEditorFocus, LeavingEvaluatesOnlyTypedText)
     EXPECT_EQ (editor.value, 30.0000018f);
     EXPECT_EQ (counted.changes, 1);
 
-    // Unreadable typed text stays, and a value set from outside is not re-read later.
+    // Unreadable typed text is refused and the value shows again; a value set from
+    // outside is not re-read later.
     panel.focus (editor);
     type (editor, "1+");
     panel.focus (panel.elsewhere);
-    EXPECT_EQ (editor.getText(), "1+");
+    EXPECT_EQ (editor.getText(), "30");
     editor.setValue (30.0000018f);
     panel.focus (editor);
     panel.focus (panel.elsewhere);

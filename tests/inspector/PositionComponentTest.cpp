@@ -230,6 +230,75 @@ TEST_F (PositionPanel, RotationIsAbsoluteForOneItemAndAddsForSeveral)
     EXPECT_NEAR (c.rotation, 90.0f * degree, 1e-5f);
 }
 
+// The rotation and the position fields take an entry as the user meant it or refuse it
+// whole, showing what the selection holds.
+TEST_F (PositionPanel, RotationAndPlaceTakeTheWholeEntryOrRefuseIt)
+{
+    auto& item = addItem ({ 0, 0, 100, 100 }, 46000.0f, 46000.0f);
+    selectItems ({ &item });
+    // A comma is no decimal separator here, whatever the user's number format.
+    panel().rotationField.editor.decimalSeparator = '.';
+    panel().centreRow.firstField.editor.decimalSeparator = '.';
+
+    const struct
+    {
+        const char* typed;
+        float degrees;
+        const char* shown;
+    } rotations[] = {
+        { "4.5e1", 45.0f, "45" },
+        { "3^2", 9.0f, "9" },
+        { "1,5", 9.0f, "9" },
+        { "1e400", 9.0f, "9" },
+        { "1x3", 9.0f, "9" },
+    };
+
+    for (auto& r : rotations)
+    {
+        typeInto (panel().rotationField, r.typed);
+        EXPECT_NEAR (item.rotation, r.degrees * degree, 1e-5f) << r.typed;
+        EXPECT_EQ (panel().rotationField.editor.getText(), r.shown) << r.typed;
+    }
+
+    const struct
+    {
+        const char* typed;
+        float x;
+    } places[] = {
+        { "1e2", 100.0f },
+        { "2^5", 32.0f },
+        { "1,5", 32.0f },
+        { "4e4x", 32.0f },
+    };
+
+    for (auto& p : places)
+    {
+        typeInto (panel().centreRow.firstField, p.typed);
+        EXPECT_NEAR (placedBounds (item).getCentreX(), centre + p.x, 0.01f) << p.typed;
+        EXPECT_EQ (panel().centreRow.firstField.editor.getText(), juce::String (p.x)) << p.typed;
+    }
+
+    // The scale is a percentage: a closing percent sign is the user's unit, no operator.
+    // (The row shows the scale of the item as it now stands.)
+    const struct
+    {
+        const char* typed;
+        float width;
+    } scales[] = {
+        { "150%", 150.0f },
+        { " 50 % ", 50.0f },
+        { "%80", 50.0f },
+        { "5%0", 50.0f },
+    };
+
+    for (auto& sc : scales)
+    {
+        typeInto (panel().scaleRow.firstField, sc.typed);
+        EXPECT_NEAR (panel().scaleRow.shownValues.x, sc.width, 0.01f) << sc.typed;
+        EXPECT_EQ (panel().scaleRow.firstField.editor.getText(), juce::String (sc.width)) << sc.typed;
+    }
+}
+
 TEST_F (PositionPanel, ResetSlicesIsOneStep)
 {
     auto& screen = *controller->screens[0];

@@ -1,5 +1,6 @@
 #include "SideBarTestSupport.h"
 #include "sidebar/ListRows.h"
+#include "../controllers/ControllerTestSupport.h"
 
 using namespace testing_support;
 using namespace sidebar_tests;
@@ -7,6 +8,29 @@ using namespace sidebar_tests;
 namespace
 {
 using Bounds = juce::Array<juce::Rectangle<int>>;
+
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** Pixels near white: the names' text on the rows' dark ground. */
+int brightPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    return count;
+}
 
 class LooksListTest : public SideBarTest
 {
@@ -499,6 +523,69 @@ TEST_F (LooksListTest, AddBarOffersAFocalWhileSomethingIsSelected)
 
     controller->select ({}, true, true);
     EXPECT_FALSE (list().addItems->addFocalButton.isVisible());
+}
+
+// At the limit "+ Look" shows that it can add no more and says why; below it again, it adds.
+TEST_F (LooksListTest, AtSixteenLooksTheAddButtonSaysItCanAddNoMore)
+{
+    while (controller->looks.size() < 15)
+        controller->addNewLook();
+
+    auto* button = &list().addItems->addLookButton;
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), "+ Look");
+
+    mouse().click (*button);
+    ASSERT_EQ (controller->looks.size(), 16);
+    button = &list().addItems->addLookButton;
+    EXPECT_FALSE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), AddItemsComponent::lookLimitText());
+
+    const auto steps = undoSteps();
+    mouse().click (*button);
+    EXPECT_EQ (controller->looks.size(), 16);
+    EXPECT_EQ (undoSteps(), steps);
+
+    ASSERT_TRUE (controller_tests::undoAndRebuild (*controller));
+    button = &list().addItems->addLookButton;
+    EXPECT_EQ (controller->looks.size(), 15);
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_EQ (button->getButtonText(), "+ Look");
+}
+
+// A look renamed in the inspector: an empty name keeps the old one, and a name in a script
+// the bundled faces lack is drawn, in the list's row and in the inspector, with a face of
+// the system that has its glyphs, not as the empty box a face draws for what it lacks.
+TEST_F (LooksListTest, ANameIsDrawnInAFaceThatHasItsGlyphs)
+{
+    auto& nameField = main->inspector.lookPanel.nameField;
+    const auto rowLabel = [this]() -> juce::TextButton& { return list().lookRows[0]->header.nameLabel; };
+    const auto original = controller->looks[0]->name;
+
+    nameField.setText ("", juce::sendNotificationSync);
+    EXPECT_EQ (controller->looks[0]->name, original);
+    EXPECT_EQ (rowLabel().getButtonText(), original);
+    EXPECT_EQ (nameField.getText(), original);
+
+    const auto pictureOf = [&] (const juce::String& name)
+    {
+        nameField.setText (name, juce::sendNotificationSync);
+        EXPECT_EQ (controller->looks[0]->name, name);
+        EXPECT_EQ (rowLabel().getButtonText(), name);
+        return std::make_pair (rowLabel().createComponentSnapshot (rowLabel().getLocalBounds()),
+                               nameField.createComponentSnapshot (nameField.getLocalBounds()));
+    };
+
+    const auto box = pictureOf (juce::String::charToString (0x10fffd));   // no face has it
+
+    for (auto name : { juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93")),       // a tick
+                       juce::String (juce::CharPointer_UTF8 ("\xe7\x85\xa7")) })     // Japanese "light"
+    {
+        const auto picture = pictureOf (name);
+        EXPECT_FALSE (sameImages (picture.first, box.first)) << "the row draws a box for " << name;
+        EXPECT_FALSE (sameImages (picture.second, box.second)) << "the inspector draws a box for " << name;
+        EXPECT_GT (brightPixels (picture.first), 0) << "the row draws nothing for " << name;
+    }
 }
 
 // With the panel at its height cap the scroll bar stays while the list is rebuilt: the

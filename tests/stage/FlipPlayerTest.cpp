@@ -67,21 +67,64 @@ TEST (FlipPlayer, UndecodableSheetTicksButDrawsNothing)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
 }
 
-TEST (FlipPlayer, CompiledSheetIsDecodedOncePerProcess)
+// About 93 MB of pixels that most starts never show: a player is made (with the stage)
+// sized from the sheet's header alone, and the pixels are decoded once one shows.
+TEST (FlipPlayer, CompiledSheetIsDecodedOnlyOnceAPlayerShowsAndThenShared)
 {
-    juce::ImagePixelData* firstPixels = nullptr;
-    {
-        FlipPlayerComponent first;
-        ASSERT_TRUE (first.sheet.isValid());
-        EXPECT_EQ (first.frameWidth, first.sheet.getWidth() / 10);
-        EXPECT_EQ (first.frameHeight, first.sheet.getHeight() / 10);
-        EXPECT_EQ (first.getWidth(), first.frameWidth);
-        EXPECT_EQ (first.getHeight(), first.frameHeight);
-        firstPixels = first.sheet.getPixelData();
-    }
+    juce::Component window;
+    window.setBounds (0, 0, 600, 600);
 
-    // A later stage's player, made after the first one is gone, plays the same pixels.
+    FlipPlayerComponent first;
+    EXPECT_FALSE (first.sheet.isValid());
+    EXPECT_EQ (first.getWidth(), 490);
+    EXPECT_EQ (first.getHeight(), 476);
+    window.addChildComponent (first);
+
+    first.play();
+    pumpFor (100);
+    EXPECT_FALSE (first.sheet.isValid()) << "not on screen";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    first.play();
+    ASSERT_TRUE (pumpUntil ([&] { return first.sheet.isValid(); }, 30000));
+    EXPECT_EQ (first.sheet.getWidth(), 4900);
+    EXPECT_EQ (first.sheet.getHeight(), 4760);
+
+    // A later stage's player plays the same pixels.
     FlipPlayerComponent second;
-    EXPECT_EQ (second.sheet.getPixelData(), firstPixels);
-    EXPECT_EQ (FlipPlayerComponent::getCompiledSheet().getPixelData(), firstPixels);
+    window.addChildComponent (second);
+    second.play();
+    EXPECT_EQ (second.sheet.getPixelData(), first.sheet.getPixelData());
+    window.removeFromDesktop();
+}
+
+// The stage shows the player while it is empty; it ticks only while it is on screen.
+TEST (FlipPlayer, TicksOnlyWhileOnScreen)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 20, 20);
+    FlipPlayerComponent player (numberedSheet());
+    window.addChildComponent (player);
+
+    player.play();
+    EXPECT_TRUE (player.isVisible());
+    EXPECT_FALSE (player.isTimerRunning()) << "its window is not on the desktop";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    EXPECT_TRUE (player.isTimerRunning());
+
+    window.setVisible (false);
+    EXPECT_FALSE (player.isTimerRunning());
+    window.setVisible (true);
+    EXPECT_TRUE (player.isTimerRunning());
+
+    player.stop();
+    EXPECT_FALSE (player.isVisible());
+    EXPECT_FALSE (player.isTimerRunning());
+    window.setVisible (false);
+    window.setVisible (true);
+    EXPECT_FALSE (player.isTimerRunning()) << "stopped, it stays stopped";
+    window.removeFromDesktop();
 }

@@ -109,35 +109,58 @@ TEST_F (ToolBarTest, ZoomTextAndParser)
     for (auto [zoom, text] : shown)
         EXPECT_EQ (ZoomValueComponent::zoomText (zoom), text) << zoom;
 
-    const std::pair<const char*, float> parsed[] = { { "250%", 2.5f }, { "250", 2.5f }, { "%%50", 0.5f }, { "1500%", 15.0f } };
+    // A percentage is read whole, arithmetic and exponent included, or not at all.
+    const std::pair<const char*, float> parsed[] = {
+        { "250%", 2.5f }, { "250", 2.5f }, { "%%50", 0.5f }, { "1500%", 15.0f }, { " 80 % ", 0.8f },
+        { "2*50", 1.0f }, { "2*50%", 1.0f }, { "1e2", 1.0f }, { "150.5%", 1.505f }, { "10^2", 1.0f },
+    };
     for (auto [text, zoom] : parsed)
         EXPECT_EQ (ZoomValueComponent::parseZoom (text), std::optional<float> (zoom)) << text;
 
-    for (auto text : { juce::String ("0"), juce::String(), juce::String ("%"), juce::String ("0%"),
+    for (auto text : { juce::String ("0"), juce::String(), juce::String ("%"), juce::String ("0%"), juce::String ("-50"),
+                       juce::String ("5%0"), juce::String ("2a5b0%"), juce::String ("1,5"), juce::String ("50%%%x"),
                        juce::String::repeatedString ("9", 60) })
         EXPECT_FALSE (ZoomValueComponent::parseZoom (text).has_value()) << text;
+
+    EXPECT_EQ (ZoomValueComponent::parseZoom ("150,5%", ','), std::optional<float> (1.505f));
 }
 
-TEST_F (ToolBarTest, TypedZoomReachesTheControllerAndLettersAreRefused)
+// What is typed is the zoom asked for, or refused whole: the box then shows the zoom in effect.
+TEST_F (ToolBarTest, TypedZoomReachesTheControllerOrShowsTheZoomInEffect)
 {
     registerBar();
     bar.setSize (1200, 50);
     float heard = 0.0f;
     controller.zoomChanged = [&] { heard = controller.zoom; controller.listeners.call (&TavrelController::Listener::onZoomChange); };
+    controller.zoom = 1.0f;
+    bar.zoomControl.onZoomChange();
+    bar.zoomControl.zoomValue.decimalSeparator = '.';   // whatever the user's number format
+
+    const struct
+    {
+        const char* typed;
+        float zoom;   // 0: refused
+        const char* shown;
+    } cases[] = {
+        { "250%", 2.5f, "250%" },
+        { "2*50", 1.0f, "100%" },
+        { "0", 0.0f, "100%" },
+        { "2a5b0%", 0.0f, "100%" },
+        { "1,5", 0.0f, "100%" },
+        { "1e2%", 1.0f, "100%" },
+    };
 
     auto& field = bar.zoomControl.zoomValue.editor;
-    field.editor.setText ("", false);
-    field.editor.insertTextAtCaret ("2a5b0%");
-    EXPECT_EQ (field.editor.getText(), "250%");
-    field.commit();
-    EXPECT_FLOAT_EQ (heard, 2.5f);
-    EXPECT_EQ (field.editor.getText(), "250%");
-
-    heard = 0.0f;
-    field.editor.setText ("0", false);
-    field.commit();
-    EXPECT_EQ (heard, 0.0f);
-    EXPECT_EQ (field.editor.getText(), "0") << "the box keeps the typed text";
+    for (auto& c : cases)
+    {
+        heard = 0.0f;
+        field.editor.setText ("", false);
+        field.editor.insertTextAtCaret (c.typed);
+        EXPECT_EQ (field.editor.getText(), c.typed);
+        field.commit();
+        EXPECT_FLOAT_EQ (heard, c.zoom) << c.typed;
+        EXPECT_EQ (field.editor.getText(), c.shown) << c.typed;
+    }
 
     controller.zoom = 0.0155f;
     bar.zoomControl.onZoomChange();

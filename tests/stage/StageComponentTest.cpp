@@ -421,6 +421,11 @@ struct StageStartingEmpty : MainWindowTest, ::testing::WithParamInterface<Arriva
 {
     StageStartingEmpty() { withOutputSetup = false; }
 };
+
+struct StageStartingEmptyWindow : MainWindowTest
+{
+    StageStartingEmptyWindow() { withOutputSetup = false; }
+};
 }
 
 TEST_P (StageStartingEmpty, AnimationNeverTakesAPressAndStopsOnceContentArrives)
@@ -428,6 +433,7 @@ TEST_P (StageStartingEmpty, AnimationNeverTakesAPressAndStopsOnceContentArrives)
     const auto middle = at (46340.0f, 46340.0f);
     ASSERT_TRUE (stage->flipPlayer.isVisible());
     ASSERT_TRUE (stage->flipPlayer.isTimerRunning());
+    ASSERT_TRUE (stage->emptyStageNote.isVisible());
 
     pointer->press (middle);
     EXPECT_TRUE (stage->rubberBand.isVisible()) << "the press reaches the stage";
@@ -450,6 +456,7 @@ TEST_P (StageStartingEmpty, AnimationNeverTakesAPressAndStopsOnceContentArrives)
 
     EXPECT_FALSE (stage->flipPlayer.isVisible());
     EXPECT_FALSE (stage->flipPlayer.isTimerRunning());
+    EXPECT_FALSE (stage->emptyStageNote.isVisible());
 
     pointer->click (middle);
     ASSERT_EQ (controller->selected.size(), 1);
@@ -460,6 +467,44 @@ INSTANTIATE_TEST_SUITE_P (ByFocalOrRebuild, StageStartingEmpty,
                           ::testing::Values (Arrival::focalAdded, Arrival::rebuild),
                           [] (const ::testing::TestParamInfo<Arrival>& info)
                           { return std::string (info.param == Arrival::focalAdded ? "FocalAdded" : "Rebuild"); });
+
+TEST_F (StageStartingEmptyWindow, SaysUnderTheAnimationWhereItsSetupIsReadFromAtOneSizeOnScreen)
+{
+    auto& note = stage->emptyStageNote;
+    ASSERT_TRUE (note.isVisible());
+    ASSERT_EQ (note.lines.size(), 3);
+    const auto setupFile = testHome().getChildFile ("Documents/Resolume Arena/Preferences/AdvancedOutput.xml");
+    EXPECT_EQ (note.lines[1], setupFile.getFullPathName());
+    EXPECT_TRUE (note.lines[2].contains ("when it appears")) << note.lines[2];
+    EXPECT_GE (note.getY(), stage->flipPlayer.getBottom()) << "under the animation";
+    EXPECT_EQ (note.getBounds().getCentreX(), 46340);
+
+    // Drawn in the window, in the stage's text colour, whatever the zoom.
+    const auto onScreen = [&] { return main->getLocalArea (&note, note.getLocalBounds()); };
+    const auto before = onScreen();
+    for (auto zoom : { 0.05f, 2.0f })
+    {
+        controller->zoom = zoom;
+        controller->zoomChanged();
+        EXPECT_NEAR (onScreen().getHeight(), before.getHeight(), 2) << zoom;
+        EXPECT_NEAR (onScreen().getWidth(), before.getWidth(), 2) << zoom;
+    }
+
+    const auto window = main->createComponentSnapshot (main->getLocalBounds());
+    const auto area = onScreen().getIntersection (main->getLocalBounds());
+    ASSERT_FALSE (area.isEmpty());
+    int textPixels = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            textPixels += window.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (textPixels, 200);
+
+    // A setup file without slices: the note says so once the stage is laid out again.
+    writeFixture (setupFile, "<XmlState/>");
+    main->resized();
+    EXPECT_TRUE (note.lines[0].contains ("no slices")) << note.lines[0];
+    EXPECT_EQ (note.lines[1], setupFile.getFullPathName());
+}
 
 TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
 {
@@ -472,7 +517,7 @@ TEST (EmptyStage, ShowsTheAnimationUntilItHasContent)
     EXPECT_EQ (size, stage.flipPlayer.getBounds().expanded (3000));
     EXPECT_EQ (stage.flipPlayer.getBounds().getCentre(), juce::Point<int> (46340, 46340));
     EXPECT_TRUE (stage.flipPlayer.isVisible());
-    EXPECT_TRUE (stage.flipPlayer.isTimerRunning());
+    EXPECT_FALSE (stage.flipPlayer.isTimerRunning()) << "the stage is not on screen";
 
     // A hidden focal still counts as content.
     auto* focal = controller.looks[0]->focals.add (new FocalSlice());

@@ -12,6 +12,7 @@
 
 using testing_support::pumpFor;
 using testing_support::pumpUntil;
+using update_tests::programOf;
 
 namespace
 {
@@ -147,7 +148,7 @@ TEST_F (AutoUpdaterTest, SilentCheckShowsOnlyAnOfferAndACheckOnRequestShowsEvery
     EXPECT_EQ (frontDialog(), nullptr);
 }
 
-TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSo)
+TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSoPlainly)
 {
     settings.baseAddress = {};
     AutoUpdater updater (settings);
@@ -155,7 +156,7 @@ TEST_F (AutoUpdaterTest, WithoutAServerOnlyACheckOnRequestSaysSo)
     checkAndWait (updater, true);
     EXPECT_EQ (frontDialog(), nullptr);
     checkAndWait (updater, false);
-    expectDialog ("Something went wrong", "I couldn't get the latest update info...");
+    expectDialog ("Updates are off", UpdateDocument::noServerMessage);
 }
 
 TEST_F (AutoUpdaterTest, SkippedVersionSilencesOnlyTheAutomaticCheck)
@@ -203,7 +204,7 @@ TEST_F (AutoUpdaterTest, SkipOnAnUnreadablePreferencesFileLeavesJustTheSkip)
 
 TEST_F (AutoUpdaterTest, AcceptedOfferInstallsWithProgressAndAsksToQuitOnce)
 {
-    auto archive = update_tests::makeZip ({ { "Quillmere", "#!/bin/sh\n", 0100755 } });
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.4.0"), 0100755 } });
     server->serve ("update.zip", archive);
     publish ("1.4.0", "Notes", "update.zip", key.sign (archive));
 
@@ -220,7 +221,7 @@ TEST_F (AutoUpdaterTest, AcceptedOfferInstallsWithProgressAndAsksToQuitOnce)
     EXPECT_EQ (savesBeforeQuit, 1);
     EXPECT_EQ (ProgressDialogComponent::current, nullptr);
     EXPECT_EQ (frontDialog(), nullptr);
-    EXPECT_EQ (settings.installFolder.getChildFile ("Quillmere").loadFileAsString(), "#!/bin/sh\n");
+    EXPECT_EQ (settings.installFolder.getChildFile ("Quillmere").loadFileAsString(), programOf ("1.4.0"));
 }
 
 TEST_F (AutoUpdaterTest, FailedInstallationClosesTheProgressAndNamesTheCause)
@@ -241,7 +242,7 @@ TEST_F (AutoUpdaterTest, CancelClosesTheProgressAndReportsOnce)
 {
     juce::String padding;
     padding = padding.paddedRight ('x', 2 * 1024 * 1024);
-    auto archive = update_tests::makeZip ({ { "Quillmere", "#!/bin/sh\n", 0100755 }, { "big", padding } });
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.4.0"), 0100755 }, { "big", padding } });
     server->serve ("update.zip", archive);
     publish ("1.4.0", "Notes", "slow/update.zip", key.sign (archive));
     AutoUpdater updater (settings);
@@ -254,8 +255,9 @@ TEST_F (AutoUpdaterTest, CancelClosesTheProgressAndReportsOnce)
     EXPECT_EQ (frontDialog()->titleLabel.getText(), "Hang on...");
     press (" Cancel");
 
+    // The user's own cancel is no failure.
     ASSERT_TRUE (pumpUntil ([] { return frontDialog() != nullptr; }));
-    expectDialog ("Something went wrong...", DownloadAndInstallThread::cancelledMessage);
+    expectDialog ("Update cancelled", DownloadAndInstallThread::cancelledMessage);
     EXPECT_EQ (ProgressDialogComponent::current, nullptr);
     press ("OK");
     pumpFor (300);
@@ -278,4 +280,69 @@ TEST_F (AutoUpdaterTest, CheckWhileOneRunsOnlyChangesHowItsOutcomeIsReported)
     // Once that check has reported, the next one asks the server again.
     checkAndWait (updater, false);
     expectDialog ("All good!", UpdateDocument::upToDateMessage);
+}
+
+// A quit must not wait for the network: the version check's and the download's requests
+// end within a second or two whatever the server does.
+TEST_F (AutoUpdaterTest, AQuitDuringAStalledCheckOrDownloadEndsWithinSeconds)
+{
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.4.0"), 0100755 } });
+    server->serve ("update.zip", archive);
+
+    struct Case { const char* name; const char* documentFolder; const char* archivePath; };
+    const Case cases[] = {
+        { "a check answered 200 bytes a second", "trickle/", "update.zip" },
+        { "a check never answered", "silent/", "update.zip" },
+        { "a download answered 200 bytes a second", "", "trickle/update.zip" },
+        { "a download never answered", "", "silent/update.zip" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        publish ("1.4.0", "Notes", c.archivePath, key.sign (archive));
+        settings.baseAddress = server->address (c.documentFolder);
+        auto updater = std::make_unique<AutoUpdater> (settings);
+        updater->check (false);
+
+        if (juce::String (c.documentFolder).isEmpty())
+        {
+            ASSERT_TRUE (pumpUntil ([] { return frontDialog() != nullptr; }));
+            press ("OK");
+            ASSERT_NE (ProgressDialogComponent::current, nullptr);
+        }
+
+        // The request is under way.
+        pumpFor (500);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        updater.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+
+        TearDown();
+    }
+}
+
+TEST_F (AutoUpdaterTest, RetryingRightAfterCancellingAStalledDownloadStartsAtOnce)
+{
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.4.0"), 0100755 } });
+    server->serve ("update.zip", archive);
+    publish ("1.4.0", "Notes", "silent/update.zip", key.sign (archive));
+    AutoUpdater updater (settings);
+
+    checkAndWait (updater, false);
+    press ("OK");
+    pumpFor (300);
+    press (" Cancel");
+    ASSERT_TRUE (pumpUntil ([] { return frontDialog() != nullptr; }));
+    expectDialog ("Update cancelled", DownloadAndInstallThread::cancelledMessage);
+    press ("OK");
+
+    publish ("1.4.0", "Notes", "update.zip", key.sign (archive));
+    checkAndWait (updater, false);
+    press ("OK");
+    EXPECT_NE (ProgressDialogComponent::current, nullptr) << "the retry did nothing";
+
+    ASSERT_TRUE (pumpUntil ([&] { return quitRequests > 0; }, 10000));
+    EXPECT_EQ (settings.installFolder.getChildFile ("Quillmere").loadFileAsString(), programOf ("1.4.0"));
 }

@@ -11,8 +11,10 @@ namespace
 {
 using update_tests::ZipItem;
 
-// Stands in for the new program: records that it ran, beside itself.
-const juce::String newExecutable = "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n";
+using update_tests::programOf;
+
+const juce::String offeredVersion = "1.4.0";
+const juce::String newExecutable = programOf (offeredVersion);
 
 int modeOf (const juce::File& file)
 {
@@ -73,13 +75,13 @@ protected:
     void offer (const juce::MemoryBlock& archive, const juce::String& archiveSignature, const juce::String& path = "update.zip")
     {
         server->serve ("update.zip", archive);
-        address = juce::URL (server->address (path));
+        address = juce::URL (path.contains ("://") ? path : server->address (path));
         signature = archiveSignature;
     }
 
-    bool runToEnd()
+    bool runToEnd (const juce::String& version = offeredVersion)
     {
-        if (! thread.start (address, signature))
+        if (! thread.start (address, signature, version))
             return false;
 
         return testing_support::pumpUntil ([this] { return ! finished.empty() && ! thread.isThreadRunning(); }, 10000);
@@ -146,11 +148,16 @@ TEST_F (DownloadAndInstallTest, DownloadsThatFailLeaveTheInstallationAlone)
     auto archive = goodArchive();
     auto signature = key.sign (archive);
 
+    // A redirect is followed once, and only to an address the update rule allows: an
+    // IPv4-mapped address is not loopback to the rule, though it reaches the same server.
     struct Case { juce::String path; juce::String message; };
     const Case cases[] = {
         { "missing.zip", DownloadAndInstallThread::downloadFailedMessage },
         { "status500/update.zip", DownloadAndInstallThread::downloadFailedMessage },
         { "truncated/update.zip", DownloadAndInstallThread::downloadFailedMessage },
+        { server->redirectTo (server->addressThrough ("[::ffff:127.0.0.1]", "update.zip")),
+          DownloadAndInstallThread::downloadFailedMessage },
+        { server->redirectTo (server->redirectTo (server->address ("update.zip"))), DownloadAndInstallThread::downloadFailedMessage },
     };
 
     for (auto& c : cases)
@@ -165,9 +172,12 @@ TEST_F (DownloadAndInstallTest, DownloadsThatFailLeaveTheInstallationAlone)
 
 TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
 {
+    const auto notStartable = DownloadAndInstallThread::restartFailedMessage + ": the update holds no program that can be started. "
+                              + DownloadAndInstallThread::keptMessage();
     update_tests::SigningKey otherKey;
     auto archive = goodArchive();
     auto withoutProgram = update_tests::makeZip ({ { "readme.txt", "hello" } });
+    auto notExecutable = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100644 } });
     auto escaping = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "../evil", "gotcha" } });
     auto linking = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "link", "/etc/passwd", 0120777 } });
     juce::MemoryBlock page ("<html>Not here</html>", 21);
@@ -180,7 +190,8 @@ TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
         { "not an archive", page, key.sign (page), StagedInstall::notValidMessage },
         { "entry outside", escaping, key.sign (escaping), StagedInstall::notValidMessage },
         { "symbolic link", linking, key.sign (linking), StagedInstall::notValidMessage },
-        { "no program inside", withoutProgram, key.sign (withoutProgram), DownloadAndInstallThread::restartFailedMessage },
+        { "no program inside", withoutProgram, key.sign (withoutProgram), notStartable },
+        { "a program that is not executable", notExecutable, key.sign (notExecutable), notStartable },
     };
 
     for (auto& c : cases)
@@ -193,6 +204,42 @@ TEST_F (DownloadAndInstallTest, ArchivesThatAreNotSignedOrNotSafeAreRefused)
     }
 }
 
+// Only the archive is signed: the version the document offers is checked against the
+// program the archive holds before anything is moved.
+TEST_F (DownloadAndInstallTest, OnlyTheProgramOfTheVersionOfferedAndNoOlderIsInstalled)
+{
+    struct Case { const char* name; juce::String program; juce::String offered; juce::String message; };
+    const Case cases[] = {
+        { "an older version than offered", programOf ("1.2.0"), "1.5.0",
+          "The update holds version 1.2.0, older than this one, so it was not installed. " },
+        { "another newer version than offered", programOf ("1.4.0"), "1.5.0",
+          "The update holds version 1.4.0, not the version 1.5.0 that was offered, so it was not installed. " },
+        { "an older version, as offered", programOf ("1.2.0"), "1.2.0",
+          "The update holds version 1.2.0, older than this one, so it was not installed. " },
+        { "a program that does not say", "#!/bin/sh\n", "1.5.0",
+          "The update does not say which version it holds, so it was not installed. " },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        finished.clear();
+        auto archive = update_tests::makeZip ({ { "Quillmere", c.program, 0100755 } });
+        offer (archive, key.sign (archive));
+        ASSERT_TRUE (runToEnd (c.offered));
+        expectFailureLeavingEverythingAsItWas (c.message + DownloadAndInstallThread::keptMessage());
+    }
+
+    // The version offered, written without its patch number, is the same version.
+    finished.clear();
+    auto archive = update_tests::makeZip ({ { "Quillmere", programOf ("1.5.0"), 0100755 } });
+    offer (archive, key.sign (archive), server->redirectTo (server->address ("update.zip")));
+    ASSERT_TRUE (runToEnd ("1.5"));
+    ASSERT_EQ (finished.size(), 1u);
+    EXPECT_TRUE (finished[0].first) << finished[0].second;
+    EXPECT_EQ (installFolder.getChildFile ("Quillmere").loadFileAsString(), programOf ("1.5.0"));
+}
+
 TEST_F (DownloadAndInstallTest, ProgramOutsideAnInstallationIsNotUpdated)
 {
     thread.settings.installFolder = juce::File(); // the test executable is not where an installation puts it
@@ -203,6 +250,20 @@ TEST_F (DownloadAndInstallTest, ProgramOutsideAnInstallationIsNotUpdated)
     expectFailureLeavingEverythingAsItWas (DownloadAndInstallThread::notInstalledMessage);
 }
 
+// Failing to change the install folder is said as such, with the version kept: another
+// program updating the same folder holds it meanwhile.
+TEST_F (DownloadAndInstallTest, AnInstallFolderThatCantBeChangedNowIsSaidToKeepTheVersion)
+{
+    auto archive = goodArchive();
+    offer (archive, key.sign (archive));
+    StagedInstall otherUpdate ({ installFolder });
+    ASSERT_TRUE (otherUpdate.recoverInterrupted().wasOk());
+
+    ASSERT_TRUE (runToEnd());
+    expectFailureLeavingEverythingAsItWas ("Couldn't install the update: another Quillmere is changing "
+                                           + installFolder.getFullPathName() + ". " + DownloadAndInstallThread::keptMessage());
+}
+
 TEST_F (DownloadAndInstallTest, CancelledDownloadIsReportedOnceAndNeverRestarts)
 {
     juce::String padding;
@@ -210,7 +271,7 @@ TEST_F (DownloadAndInstallTest, CancelledDownloadIsReportedOnceAndNeverRestarts)
     auto archive = update_tests::makeZip ({ { "Quillmere", newExecutable, 0100755 }, { "big", padding } });
     offer (archive, key.sign (archive), "slow/update.zip");
 
-    ASSERT_TRUE (thread.start (address, signature));
+    ASSERT_TRUE (thread.start (address, signature, offeredVersion));
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! progress.empty(); }));
     EXPECT_EQ (progress.front().first, "Downloading");
     thread.cancel();
@@ -229,11 +290,11 @@ TEST_F (DownloadAndInstallTest, OnlyOneInstallationRunsInTheProcess)
     offer (archive, key.sign (archive), "slow/update.zip");
 
     DownloadAndInstallThread other;
-    ASSERT_TRUE (thread.start (address, signature));
-    EXPECT_FALSE (other.start (address, signature));
+    ASSERT_TRUE (thread.start (address, signature, offeredVersion));
+    EXPECT_FALSE (other.start (address, signature, offeredVersion));
 
     thread.cancel();
     ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! thread.isThreadRunning(); }, 10000));
-    EXPECT_TRUE (other.start ({}, {}));
+    EXPECT_TRUE (other.start ({}, {}, {}));
     other.waitForThreadToExit (10000);
 }

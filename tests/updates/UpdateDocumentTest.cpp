@@ -1,5 +1,6 @@
 #include "updates/SkippedUpdate.h"
 #include "updates/UpdateDocument.h"
+#include "updates/UpdateRequest.h"
 #include "updates/UpdateSettings.h"
 #include "updates/InstallLocation.h"
 #include "TestHelpers.h"
@@ -120,10 +121,41 @@ TEST (UpdateAddresses, HttpsAnywhereAndHttpOnlyOnLoopback)
         { "http://127.0.0.1@updates.example/", false }, { "http://10.0.0.1/", false },
         { "http://128.0.0.1/", false }, { "ftp://127.0.0.1/", false }, { "file:///etc/passwd", false },
         { "updates.example", false }, { "", false }, { "http://[::2]/", false }, { "http://127.0.0.300/", false },
+        { "http://[::ffff:127.0.0.1]/", false }, { "http://0.0.0.0/", false },
     };
 
     for (auto& c : cases)
         EXPECT_EQ (isAllowedUpdateAddress (c.address), c.allowed) << c.address;
+}
+
+// Where a redirect leads, seen from the address that answered with it; the rule above
+// then judges that hop.
+TEST (UpdateAddresses, ARedirectLeadsWhereItsLocationSaysFromTheAddressThatAnswered)
+{
+    const juce::String from = "https://updates.example:8443/quillmere/7/overview.xml?x=1";
+
+    struct Case { const char* location; const char* address; bool allowed; };
+    const Case cases[] = {
+        { "https://mirror.example/a.xml", "https://mirror.example/a.xml", true },
+        { "http://mirror.example/a.xml", "http://mirror.example/a.xml", false },
+        { "http://127.0.0.1:9/a.xml", "http://127.0.0.1:9/a.xml", true },
+        { "//mirror.example/a.xml", "https://mirror.example/a.xml", true },
+        { "/other/a.xml", "https://updates.example:8443/other/a.xml", true },
+        { "a.xml", "https://updates.example:8443/quillmere/7/a.xml", true },
+        { "?y=2", "https://updates.example:8443/quillmere/7/overview.xml?y=2", true },
+        { "file:///etc/passwd", "file:///etc/passwd", false },
+        { "ftp://updates.example/a.xml", "ftp://updates.example/a.xml", false },
+        { " ", "", false },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto address = UpdateRequest::resolveLocation (from, c.location);
+        EXPECT_EQ (address, c.address) << c.location;
+        EXPECT_EQ (isAllowedUpdateAddress (address), c.allowed) << c.location;
+    }
+
+    EXPECT_EQ (UpdateRequest::resolveLocation ("http://127.0.0.1:9", "a.xml"), "http://127.0.0.1:9/a.xml");
 }
 
 TEST (UpdateAddresses, DocumentAddressFollowsTheBase)

@@ -23,19 +23,32 @@ using zip_fixtures::ZipItem;
 
 // Serves the files of one folder on 127.0.0.1 for a bounded time. Besides plain
 // files: /truncated/NAME announces more bytes than it sends, /slow/NAME trickles
-// the file out, /status500/NAME answers with status 500.
+// the file out, /status500/NAME answers with status 500, /unsized/NAME sends no length,
+// /trickle/NAME sends 200 bytes a second (and no length), /silent/NAME accepts and does not
+// answer, each for 30 s, and /redirect/NAME?to=ADDRESS answers 302 with that address.
 inline const char* serverScript = R"PY(
-import http.server, os, sys, time
+import http.server, os, sys, time, urllib.parse
 
 root, life = sys.argv[1], float(sys.argv[2])
+stall = 30
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
     def do_GET(self):
-        parts = self.path.split('?')[0].strip('/').split('/')
+        address = urllib.parse.urlsplit(self.path)
+        parts = address.path.strip('/').split('/')
         mode = parts[0] if len(parts) > 1 else ''
+        if mode == 'silent':
+            time.sleep(stall)
+            return
+        if mode == 'redirect':
+            self.send_response(302)
+            self.send_header('Location', urllib.parse.parse_qs(address.query)['to'][0])
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
         path = os.path.join(root, os.path.basename(parts[-1]))
         if not os.path.isfile(path):
             self.send_error(404)
@@ -43,13 +56,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = open(path, 'rb').read()
         try:
             self.send_response(500 if mode == 'status500' else 200)
-            self.send_header('Content-Length', str(len(data) + (1000 if mode == 'truncated' else 0)))
+            if mode not in ('unsized', 'trickle'):
+                self.send_header('Content-Length', str(len(data) + (1000 if mode == 'truncated' else 0)))
             self.end_headers()
             if mode == 'slow':
                 for i in range(0, len(data), 16384):
                     self.wfile.write(data[i:i + 16384])
                     self.wfile.flush()
                     time.sleep(0.05)
+            elif mode == 'trickle':
+                end = time.time() + stall
+                while time.time() < end:
+                    for i in range(0, len(data), 200):
+                        self.wfile.write(data[i:i + 200])
+                        self.wfile.flush()
+                        time.sleep(1)
             else:
                 self.wfile.write(data)
         except OSError:
@@ -96,6 +117,19 @@ public:
         return "http://127.0.0.1:" + juce::String (port) + "/" + path;
     }
 
+    /** The same file reached through another host name: one that the update rule does not
+        count as loopback, though it reaches this server (an IPv4-mapped IPv6 address). */
+    juce::String addressThrough (const juce::String& host, const juce::String& path) const
+    {
+        return "http://" + host + ":" + juce::String (port) + "/" + path;
+    }
+
+    /** An address that answers 302 with the given address. */
+    juce::String redirectTo (const juce::String& target) const
+    {
+        return address ("redirect/x?to=" + juce::URL::addEscapeChars (target, true));
+    }
+
     void serve (const juce::String& name, const juce::MemoryBlock& data) const
     {
         root.getChildFile (name).replaceWithData (data.getData(), data.getSize());
@@ -129,6 +163,13 @@ private:
     juce::ChildProcess process;
     int port = 0;
 };
+
+// Stands in for a program of the given version (its stamp, as a build of the program
+// carries it): records that it ran, in "marker" beside itself.
+inline juce::String programOf (const juce::String& version)
+{
+    return "#!/bin/sh\n# quillmere-version:" + version + "\necho started > \"$(dirname \"$0\")/marker\"\n";
+}
 
 // A stand-in for the running program, whose end the restart must wait for.
 struct StandInProcess

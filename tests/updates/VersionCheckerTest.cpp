@@ -43,18 +43,58 @@ TEST_F (VersionCheckerTest, ReportsWhatTheServerOffers)
     EXPECT_EQ (newer.url.toString (false), server->address ("a.zip"));
 }
 
-TEST_F (VersionCheckerTest, AnythingButACompleteAnswerWithStatus200Fails)
+TEST_F (VersionCheckerTest, AnythingButACompleteAnswerWithStatus200OfABoundedSizeFails)
 {
     server->serve ("newer.xml", document ("1.4.0"));
 
-    for (auto path : { "missing.xml", "status500/newer.xml", "truncated/newer.xml" })
+    // A document past the bound, whether its length is announced or not.
+    auto padded = document ("1.4.0").replace ("New things", juce::String::repeatedString ("x", VersionChecker::maxDocumentBytes));
+    server->serve ("long.xml", padded);
+
+    for (auto path : { "missing.xml", "status500/newer.xml", "truncated/newer.xml", "long.xml", "unsized/long.xml" })
     {
         auto result = VersionChecker::fetchAndEvaluate (documentAt (path));
         EXPECT_EQ (result.status, VersionCheckResult::failed) << path;
         EXPECT_EQ (result.message, UpdateDocument::noInfoMessage) << path;
     }
 
-    EXPECT_EQ (VersionChecker::fetchAndEvaluate ({}).message, UpdateDocument::noInfoMessage);
+    EXPECT_EQ (VersionChecker::fetchAndEvaluate (documentAt ("unsized/newer.xml")).status, VersionCheckResult::updateAvailable);
+
+    auto unset = VersionChecker::fetchAndEvaluate ({});
+    EXPECT_EQ (unset.status, VersionCheckResult::notConfigured);
+    EXPECT_EQ (unset.message, UpdateDocument::noServerMessage);
+}
+
+// Each hop of a redirect keeps to the rule for update addresses (https, or plain http on
+// loopback only), not only the first: an IPv4-mapped address is no loopback address to
+// the rule, though it reaches the same server.
+TEST_F (VersionCheckerTest, RedirectsAreFollowedOnlyToAddressesTheRuleAllows)
+{
+    server->serve ("newer.xml", document ("1.4.0"));
+    const auto elsewhere = server->addressThrough ("[::ffff:127.0.0.1]", "newer.xml");
+    const auto documentFile = testing_support::writeFixture (testing_support::testHome().getChildFile ("newer.xml"), document ("1.4.0"));
+
+    auto chain = [] (juce::String address, int hops)
+    {
+        while (--hops >= 0)
+            address = server->redirectTo (address);
+
+        return address;
+    };
+
+    struct Case { const char* name; juce::String address; int status; };
+    const Case cases[] = {
+        { "to loopback", server->redirectTo (server->address ("newer.xml")), VersionCheckResult::updateAvailable },
+        { "to a path on the same server", server->redirectTo ("/newer.xml"), VersionCheckResult::updateAvailable },
+        { "through five hops", chain (server->address ("newer.xml"), 5), VersionCheckResult::updateAvailable },
+        { "through six hops", chain (server->address ("newer.xml"), 6), VersionCheckResult::failed },
+        { "to plain http elsewhere", server->redirectTo (elsewhere), VersionCheckResult::failed },
+        { "to plain http elsewhere on the second hop", chain (elsewhere, 2), VersionCheckResult::failed },
+        { "to a file", server->redirectTo ("file://" + documentFile.getFullPathName()), VersionCheckResult::failed },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (VersionChecker::fetchAndEvaluate (juce::URL (c.address)).status, c.status) << c.name;
 }
 
 TEST_F (VersionCheckerTest, ThreadHandsItsResultToTheMessageThread)
