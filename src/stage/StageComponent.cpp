@@ -160,8 +160,9 @@ void StageComponent::onReset()
     });
 
     abandonGesture (pressedItemGoes);
-    transformer->clearSelection();
 
+    // The selection is set once the items stand: clearing it first would hide the frame
+    // and show it again, each a repaint of the whole stage it covers.
     for (auto* item : goes)
         deleteItem (item);
 

@@ -15,7 +15,7 @@ juce::String describe (const TransformableComponent& item)
     text << item.getComponentID() << " \"" << item.getName() << "\" " << item.shape.toString()
          << " t " << t.mat00 << "," << t.mat01 << "," << t.mat02 << "," << t.mat10 << "," << t.mat11 << "," << t.mat12
          << " r " << item.rotation << " at " << item.getBounds().toString()
-         << (item.isVisible() ? " shown" : " hidden") << (item.locked ? " locked" : "");
+         << (item.isVisible() ? " shown" : " hidden") << (item.locked ? " locked" : "") << (item.selected ? " selected" : "");
     return text;
 }
 
@@ -43,6 +43,14 @@ juce::StringArray describe (const StageComponent& stage)
             order.add (child->getComponentID());
 
     lines.add ("front to back " + order.joinIntoString (" "));
+
+    const auto& frame = *stage.transformer;
+    juce::StringArray selection;
+    for (auto* item : frame.selection)
+        selection.add (item->getComponentID());
+
+    lines.add ("frame around " + selection.joinIntoString (" ") + " at " + frame.getBounds().toString()
+               + (frame.widget.isVisible() ? " shown" : " hidden"));
     return lines;
 }
 
@@ -206,4 +214,32 @@ TEST_F (StageRebuild, KeepsTheItemsOfWhatStandsAndShowsWhatAFreshStageShows)
 
         EXPECT_EQ (describe (*stage).joinIntoString ("\n"), built().joinIntoString ("\n"));
     }
+}
+
+// A setup taken in keeps the selection, and the frame stays shown around it: the frame
+// covers the whole stage, and hiding it and showing it again repainted all of it.
+TEST_F (StageRebuild, ASetupTakenInKeepsTheFrameShown)
+{
+    controller->select ({ 2002 }, true, true);
+    ASSERT_TRUE (stage->transformer->widget.isVisible());
+
+    auto setup = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                     .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
+    ASSERT_TRUE (setup.replaceWithText (setup.loadFileAsString().replace ("value=\"Left\"", "value=\"Left Wall\"")));
+
+    struct Toggles : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component&) override { ++count; }
+        int count = 0;
+    } toggles;
+
+    stage->transformer->widget.addComponentListener (&toggles);
+    controller->handleOutputSetupChange();
+    stage->transformer->widget.removeComponentListener (&toggles);
+
+    ASSERT_EQ (itemsById().count ("2001") > 0 ? itemsById()["2001"]->getName() : juce::String(), "Left Wall");
+    ASSERT_TRUE (controller->selected.contains (2002));
+    EXPECT_TRUE (stage->transformer->widget.isVisible());
+    EXPECT_EQ (toggles.count, 0);
+    EXPECT_EQ (describe (*stage).joinIntoString ("\n"), built().joinIntoString ("\n"));
 }
