@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the image decoder as a guide image file: damaged, cut short or
-// claiming any size, a PNG or JPEG may never fault, and what it decodes to is whole and
-// within the limits.
+// claiming any size, with chunks it never shows, arithmetic-coded or with scans repeated,
+// a PNG or JPEG may never fault, and what it decodes to is whole and within the limits.
+// tools/fuzz.sh lets its inputs grow long enough to hold a bomb of compressed chunks.
 #include "document/ImageFiles.h"
 
 #include <cstdint>
@@ -15,6 +16,11 @@ constexpr juce::int64 mostPixels = (juce::int64) 2048 * 2048;
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    // What decides whether a guide is decoded at once or on a thread: the header alone.
+    juce::MemoryInputStream header (data, size, false);
+    if (ImageFiles::claimedPixels (header) < 0)
+        std::abort();
+
     juce::MemoryInputStream source (data, size, false);
     juce::BufferedInputStream in (source, 1 << 16);
     const auto image = ImageFiles::decode (in, mostPixels);

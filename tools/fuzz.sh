@@ -27,6 +27,14 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 crashes=$build/crashes
 mkdir -p "$crashes"
 
+# What a target takes beyond the others: the image decoder's inputs may grow long enough
+# to hold a bomb of compressed chunks (256 KiB hold thirty that each unpack to 8 MB).
+target_options() {
+    case $1 in
+        fuzz_image_files) echo "-max_len=262144" ;;
+    esac
+}
+
 # run_target <target> <seconds> [seed folders...]: runs it as every target runs, its
 # output in <build folder>/<target>.log; returns its exit status.
 run_target() {
@@ -35,8 +43,9 @@ run_target() {
     name=$(basename "$target")
     corpus=$build/corpus/$name
     mkdir -p "$corpus"
-    "$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/$name-" \
-        "$corpus" "$@" > "$build/$name.log" 2>&1
+    # shellcheck disable=SC2046 # a target's options are words of their own
+    "$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 $(target_options "$name") \
+        -artifact_prefix="$crashes/$name-" "$corpus" "$@" > "$build/$name.log" 2>&1
 }
 
 # fuzz_one <target> <seconds> [seed folders...]: runs it; fails, with its log's tail,

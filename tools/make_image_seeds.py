@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the image decoder's fuzz seeds: small PNGs and JPEGs of the kinds a guide image
-can be, whole, damaged, cut short and claiming absurd sizes.
+can be, whole, damaged, cut short and claiming absurd sizes, with text and other chunks
+never shown, arithmetic-coded, and with scans repeated.
 
     tools/make_image_seeds.py tests/data/fuzz
 
@@ -101,8 +102,45 @@ def jpeg(width, height, components, progressive=False, transform=None, scans=("f
 
 
 def jpeg_claiming(data, width, height):
-    at = data.index(b"\xFF\xC0") if b"\xFF\xC0" in data else data.index(b"\xFF\xC2")
+    at = next(data.index(marker) for marker in (b"\xFF\xC0", b"\xFF\xC2", b"\xFF\xC9", b"\xFF\xCA") if marker in data)
     return data[:at + 5] + struct.pack(">HH", height, width) + data[at + 9:]
+
+
+def arithmetic_jpeg(width, height, components, progressive=False, data=b"", conditioning=False, scans=1):
+    """An arithmetic-coded JPEG (SOF9, or SOF10 when progressive) whose scans hold the given
+    bytes: the arithmetic decoder takes any bytes as data, and makes up the rest from nothing
+    where they end before the picture does."""
+    out = bytearray(b"\xFF\xD8")
+    out += segment(0xDB, bytes([0]) + bytes([1] * 64))
+    if conditioning:
+        # DC conditioning (L = 0, U = 1) and an AC one (Kx = 5), each table for its class.
+        out += segment(0xCC, bytes([0x00, 0x10, 0x10, 0x05]))
+    frame = struct.pack(">BHHB", 8, height, width, len(components))
+    frame += b"".join(bytes([cid, 0x11, 0]) for cid in components)
+    out += segment(0xCA if progressive else 0xC9, frame)
+    header = bytes([len(components)]) + b"".join(bytes([cid, 0x00]) for cid in components)
+    for _ in range(scans):
+        spectrum = bytes([0, 0, 0]) if progressive else bytes([0, 63, 0])
+        out += segment(0xDA, header + spectrum) + data.replace(b"\xFF", b"\xFE")
+    return bytes(out + b"\xFF\xD9")
+
+
+def png_with_chunks(chunks, width=16, height=12):
+    """A small RGB PNG with the chunks put between its header and its pixels."""
+    return png(width, height, 8, 2, extra=chunks)
+
+
+def text_chunks():
+    """One of each kind of text, one compressed to a hundred times its size, and a profile."""
+    packed = zlib.compress(bytes(100000), 9)
+    return [
+        (b"tEXt", b"Title\x00Venue plan"),
+        (b"zTXt", b"Comment\x00\x00" + packed),
+        (b"iTXt", b"Author\x00\x00\x00en\x00Author\x00Someone"),
+        (b"iTXt", b"Notes\x00\x01\x00\x00\x00" + packed),
+        (b"iCCP", b"Profile\x00\x00" + packed),
+        (b"quIl", b"a private chunk"),
+    ]
 
 
 def seeds():
@@ -123,6 +161,7 @@ def seeds():
         "image-bad-crc.png": rgb[:60] + bytes([rgb[60] ^ 0xFF]) + rgb[61:],
         "image-claims-60000-square.png": png_claiming(ten_rows, 60000, 60000),
         "image-wider-than-stage.png": png(92681, 1, 8, 0, rows=[bytes(92681)]),
+        "image-claims-4-billion-square.png": png_claiming(rgb, 0xFFFFFFFF, 0xFFFFFFFF),
         "image-grey.jpg": jpeg(20, 12, [(1, 1, 1)]),
         "image-colour.jpg": colour,
         "image-progressive.jpg": progressive,
@@ -133,7 +172,17 @@ def seeds():
         "image-cmyk.jpg": jpeg(24, 16, print_inks, transform=0),
         "image-ycck.jpg": jpeg(24, 16, print_inks, transform=2),
         "image-repeats-its-scan.jpg": jpeg(24, 16, [(1, 1, 1)], progressive=True, scans=["first"] * 40),
+        "image-repeats-its-scan-once.jpg": jpeg(24, 16, [(1, 1, 1)], progressive=True, scans=["first"] * 2),
         "image-refines-past-the-last-bit.jpg": jpeg(24, 16, [(1, 1, 1)], progressive=True, scans=["first", "refine"]),
+        "image-arithmetic.jpg": arithmetic_jpeg(24, 16, [1, 2, 3], data=bytes((i * 73 + 41) & 0xFF for i in range(120))),
+        "image-arithmetic-conditioned.jpg": arithmetic_jpeg(24, 16, [1], data=bytes((i * 29 + 7) & 0xFF for i in range(60)),
+                                                            conditioning=True),
+        "image-arithmetic-progressive.jpg": arithmetic_jpeg(24, 16, [1, 2, 3], progressive=True,
+                                                            data=bytes((i * 53 + 11) & 0xFF for i in range(60))),
+        "image-arithmetic-ends-early.jpg": arithmetic_jpeg(4096, 4096, [1], data=b"\x5A\x3C"),
+        "image-arithmetic-repeats-its-scan.jpg": arithmetic_jpeg(24, 16, [1], progressive=True, data=b"\x12\x34", scans=3),
+        "image-with-text-chunks.png": png_with_chunks(text_chunks()),
+        "image-chunk-claims-2-gib.png": png_with_chunks([])[:33] + struct.pack(">I", 0x7FFFFFFF) + b"tEXt" + bytes(64),
     }
 
 

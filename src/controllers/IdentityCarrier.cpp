@@ -55,13 +55,60 @@ void moveList (juce::ValueTree list, const juce::Identifier& property, const Mov
 }
 }
 
-void IdentityCarrier::move (const Moved& moved, ItemStateController& states, const juce::OwnedArray<Look>& looks,
-                            juce::ValueTree document)
+class IdentityCarrier::StepMark : public juce::UndoableAction
 {
-    for (auto* set : { &states.selected, &states.folded, &states.locked, &states.hidden })
+public:
+    explicit StepMark (IdentityCarrier& owner) : carrier (owner), hold (owner.holdReadings()) {}
+
+    bool perform() override
+    {
+        // Its first perform is the recording itself, which brings nothing back.
+        if (! recorded)
+            recorded = true;
+        else
+            carrier.restoredFrom = hold.reading;
+
+        return true;
+    }
+
+    bool undo() override
+    {
+        carrier.restoredFrom = hold.reading;
+        return true;
+    }
+
+    int getSizeInUnits() override { return (int) sizeof (*this); }
+
+private:
+    IdentityCarrier& carrier;
+    const Hold hold;
+    bool recorded = false;
+};
+
+IdentityCarrier::Hold::Hold (std::shared_ptr<std::multiset<juce::uint64>> held, juce::uint64 from)
+    : reading (from), holds (std::move (held))
+{
+    holds->insert (reading);
+}
+
+IdentityCarrier::Hold::~Hold()
+{
+    holds->erase (holds->find (reading));
+}
+
+std::unique_ptr<juce::UndoableAction> IdentityCarrier::markStep()
+{
+    return std::make_unique<StepMark> (*this);
+}
+
+void IdentityCarrier::move (const Moved& moved, const Moved& movedSelection, ItemStateController& states,
+                            const juce::OwnedArray<Look>& looks, juce::ValueTree document)
+{
+    for (auto* set : { &states.folded, &states.locked, &states.hidden })
         moveIds (*set, moved);
 
-    moveId (states.anchor, moved);
+    moveIds (states.selected, movedSelection);
+    moveId (states.anchor, movedSelection);
 
     for (auto* look : looks)
     {
@@ -73,7 +120,7 @@ void IdentityCarrier::move (const Moved& moved, ItemStateController& states, con
     }
 
     for (auto list : document.getChildWithName (DocumentIds::state))
-        moveList (list, "id", moved);
+        moveList (list, "id", list.hasType ("selected") ? movedSelection : moved);
 
     for (auto look : document.getChildWithName (DocumentIds::looks))
     {
@@ -92,12 +139,13 @@ void IdentityCarrier::carry (const Moves& moves, ItemStateController& states, co
     if (moves.empty())
         return;
 
-    move ([&moves] (juce::int64 uid)
-          {
-              const auto found = moves.find (uid);
-              return found != moves.end() ? found->second : juce::Array<juce::int64>();
-          },
-          states, looks, document);
+    const auto moved = [&moves] (juce::int64 uid)
+    {
+        const auto found = moves.find (uid);
+        return found != moves.end() ? found->second : juce::Array<juce::int64>();
+    };
+
+    move (moved, moved, states, looks, document);
 
     Reading reading { serial++, {} };
 
@@ -111,7 +159,10 @@ void IdentityCarrier::carry (const Moves& moves, ItemStateController& states, co
     idsRemembered += reading.ids.size();
     readings.push_back (std::move (reading));
 
-    while (idsRemembered > mostRemembered && readings.size() > 1)
+    // The newest stays: the stage's places in the document name its ids until the next step.
+    const auto oldestHeld = holds->empty() ? serial : *holds->begin();
+
+    while (readings.size() > 1 && (readings.front().serial < oldestHeld || idsRemembered > mostRemembered))
     {
         idsRemembered -= readings.front().ids.size();
         readings.pop_front();
@@ -130,20 +181,26 @@ juce::int64 IdentityCarrier::idNow (juce::int64 uid, juce::uint64 since) const
 }
 
 void IdentityCarrier::followHistory (ItemStateController& states, const juce::OwnedArray<Look>& looks,
-                                     juce::ValueTree document, const std::function<bool (juce::int64)>& isLive) const
+                                     juce::ValueTree document, const std::function<bool (juce::int64)>& isLive)
 {
+    const auto since = std::exchange (restoredFrom, 0);
+
     if (readings.empty())
         return;
 
-    move ([&] (juce::int64 uid)
-          {
-              if (isLive (uid))
-                  return juce::Array<juce::int64>();
+    const auto to = [this] (juce::int64 uid, juce::uint64 from)
+    {
+        const auto now = idNow (uid, from);
+        return now != uid ? juce::Array<juce::int64> { now } : juce::Array<juce::int64>();
+    };
 
-              const auto now = idNow (uid, 0);
-              return now != uid ? juce::Array<juce::int64> { now } : juce::Array<juce::int64>();
-          },
-          states, looks, document);
+    // What stayed in the document was moved when its ids were given again, so no reading since
+    // the step gave up an id it names: following every id from there moves only what the step
+    // brought back, even to an id another item has taken since.
+    const Moved ifGone = [&] (juce::int64 uid) { return isLive (uid) ? juce::Array<juce::int64>() : to (uid, 0); };
+    const Moved fromTheStep = [&] (juce::int64 uid) { return to (uid, since); };
+
+    move (since > 0 ? fromTheStep : ifGone, ifGone, states, looks, document);
 }
 
 void IdentityCarrier::forgetHistory()

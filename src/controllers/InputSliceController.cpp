@@ -1,6 +1,8 @@
 #include "InputSliceController.h"
 
+#include "document/BoundedFile.h"
 #include "document/FileLess.h"
+#include "document/ShowRange.h"
 #include "document/XmlFiles.h"
 
 namespace
@@ -31,21 +33,48 @@ void InputSliceController::reloadInputSlices()
     presets.clear();
 
     if (! folder.isDirectory())
+    {
+        readFiles.clear();
         return;
+    }
 
     auto files = folder.findChildFiles (juce::File::findFiles, true, "*.xml",
                                         juce::File::FollowSymlinks::noCycles);
     ByRelativePath order { folder };
     files.sort (order);
 
+    // A file is read again only when it changed since it was last read.
+    std::map<juce::String, ReadFile> stillThere;
+
     for (const auto& file : files)
     {
-        auto root = XmlFiles::parseFile (file);
+        const auto version = BoundedFile::versionOf (file);
 
-        if (root != nullptr && root->getTagName().equalsIgnoreCase ("input"))
-            presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(),
-                                                juce::ValueTree::fromXml (*root) });
+        if (! version.has_value())
+            continue;
+
+        const auto path = file.getFullPathName();
+        const auto known = readFiles.find (path);
+        const auto tree = known != readFiles.end() && known->second.version == *version ? known->second.tree
+                                                                                         : readPreset (file);
+        stillThere[path] = { *version, tree };
+
+        if (tree.isValid())
+            presets.add (new InputSlicePreset { file.getFileNameWithoutExtension(), tree });
     }
+
+    readFiles = std::move (stillThere);
+}
+
+juce::ValueTree InputSliceController::readPreset (const juce::File& file)
+{
+    auto root = XmlFiles::parseFile (file, BoundedFile::presetBytes);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("input"))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*root);
+    return ShowRange::checkPreset (tree).isEmpty() ? tree : juce::ValueTree();
 }
 
 juce::StringArray InputSliceController::getInputSliceNames (const juce::String& roifile) const

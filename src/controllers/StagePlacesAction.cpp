@@ -114,7 +114,7 @@ std::unique_ptr<StagePlacesAction> StagePlacesAction::between (juce::ValueTree& 
 
 StagePlacesAction::StagePlacesAction (juce::ValueTree& documentToChange, const IdentityCarrier& carrier,
                                       std::vector<Change> changesToKeep)
-    : document (documentToChange), ids (carrier), recordedBefore (carrier.nextReading()),
+    : document (documentToChange), ids (carrier), recordedBefore (carrier.holdReadings()),
       changes (std::move (changesToKeep))
 {
 }
@@ -142,7 +142,7 @@ void StagePlacesAction::putInPlace (bool after)
     std::set<juce::int64> idsNow;
 
     for (auto& change : changes)
-        idsNow.insert (ids.idNow (change.uid, recordedBefore));
+        idsNow.insert (ids.idNow (change.uid, recordedBefore.reading));
 
     forEachPlacedSlice (document, true, [&nodes] (const juce::ValueTree& slice, juce::Rectangle<float> bounds)
     {
@@ -153,7 +153,7 @@ void StagePlacesAction::putInPlace (bool after)
 
     for (auto& change : changes)
     {
-        const auto found = nodes.find (ids.idNow (change.uid, recordedBefore));
+        const auto found = nodes.find (ids.idNow (change.uid, recordedBefore.reading));
 
         if (found == nodes.end())
             continue;

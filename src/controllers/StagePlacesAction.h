@@ -59,6 +59,6 @@ private:
     juce::ValueTree& document;
     // The controller's own: a slice given another id since the step still takes the step's place.
     const IdentityCarrier& ids;
-    const juce::uint64 recordedBefore;
+    const IdentityCarrier::Hold recordedBefore;
     std::vector<Change> changes;
 };

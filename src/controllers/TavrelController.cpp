@@ -48,6 +48,7 @@ void TavrelController::installCallbacks()
     toolsChanged = [this] { listeners.call ([] (Listener& l) { l.onToolChange(); }); };
     guideChanged = [this] { handleGuideChanged(); };
     guideOpacityChanged = [this] { handleGuideOpacityChanged(); };
+    decodedImagesWaiting = [this] { takeDecodedGuideImages(); };
     zoomChanged = [this] { listeners.call ([] (Listener& l) { l.onZoomChange(); }); };
     zoomToFitRequested = [this] { listeners.call ([] (Listener& l) { l.onZoomToFit(); }); };
     previewChanged = [this] { listeners.call ([] (Listener& l) { l.onPreviewChange(); }); };
@@ -133,6 +134,23 @@ void TavrelController::handleGuideChanged()
     storeBackgroundGuide();
     forgetStepIfEmpty();
     markUnsaved();
+    updatePreview();
+}
+
+// The views are rebuilt for a picture that came in, which would end a drag on the stage.
+void TavrelController::takeDecodedGuideImages()
+{
+    if (stageDragUnderWay())
+    {
+        guideImagesAfterDrag.start (100, [this] { takeDecodedGuideImages(); });
+        return;
+    }
+
+    if (! takeDecodedImages())
+        return;
+
+    forgetGoneItems();
+    listeners.call ([] (Listener& l) { l.onReset(); });
     updatePreview();
 }
 

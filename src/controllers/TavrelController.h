@@ -212,6 +212,10 @@ private:
     DelayedAction setupChangeAfterDrag;
     bool stageDragUnderWay() const;
 
+    /** Guide pictures decoded during a drag on the stage come in once it is released. */
+    DelayedAction guideImagesAfterDrag;
+    void takeDecodedGuideImages();
+
     /** Counts every change of the document, whoever makes it. */
     struct DocumentChanges : juce::ValueTree::Listener
     {

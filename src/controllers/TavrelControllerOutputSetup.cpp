@@ -73,9 +73,10 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
         oldSlices.push_back (&entry.slice);
     }
 
-    for (auto* screen : screens)
+    for (int n = 0; n < screens.size(); ++n)
     {
-        after.screens.push_back ({ screen->uid, screen->name });
+        const auto* screen = screens[n];
+        after.screens.push_back ({ screen->uid, screen->name, parsed[n].idIsOwn });
 
         for (int i = 0; i < screen->slices.size(); ++i)
         {
@@ -98,6 +99,36 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
                 moves[before.screens[(size_t) old].uid] = { after.screens[i].uid };
         }
     }
+
+    // An item that went while a new one came under its id keeps what named it (and its place
+    // among the departed) under an id that names nothing: the new one takes none of it.
+    std::set<juce::int64> idsNow;
+
+    for (auto& screen : after.screens)
+        idsNow.insert (screen.uid);
+
+    for (auto& slice : after.slices)
+        idsNow.insert (slice.uid);
+
+    std::map<juce::int64, juce::int64> idsOfTheGone;
+
+    const auto idOfTheGone = [&] (juce::int64 uid)
+    {
+        if (idsNow.count (uid) == 0)
+            return uid;
+
+        auto& fresh = idsOfTheGone[uid];
+
+        while (fresh <= 0 || idsNow.count (fresh) > 0 || hasItem (fresh) || departedSlices.find (fresh) != nullptr)
+            fresh = QuillmereSlice::createUid();
+
+        moves[uid] = { fresh };
+        return fresh;
+    };
+
+    for (size_t old = 0; old < before.screens.size(); ++old)
+        if (const auto uid = before.screens[old].uid; screenNow.count (uid) == 0)
+            screenNow[uid] = idOfTheGone (uid);
 
     const auto screenOf = [&screenNow] (juce::int64 uid)
     {
@@ -154,22 +185,34 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
         }
     }
 
+    const auto departing = [&] (ArenaSlice slice)
+    {
+        slice.uid = idOfTheGone (slice.uid);
+        return keptOnStage (slice);
+    };
+
     // The departed that stay away, oldest first, then the slices that left now.
     for (auto& entry : departedSlices.entries)
     {
         if (continuedIds.count (entry.slice.uid) > 0)
             continue;
 
-        if (oldSize == newSize && screenOf (entry.screen) == entry.screen)
+        if (oldSize == newSize && screenOf (entry.screen) == entry.screen && idsNow.count (entry.slice.uid) == 0)
             departedNow.add (entry);
         else
-            departedNow.add (keptOnStage (entry.slice), screenOf (entry.screen));
+            departedNow.add (departing (entry.slice), screenOf (entry.screen));
     }
 
     for (size_t old = 0; old < oldSlices.size(); ++old)
-        if (! before.slices[old].departed && continuedIds.count (before.slices[old].uid) == 0
-            && hasArea (oldSlices[old]->shape.getBounds()))
-            departedNow.add (keptOnStage (*oldSlices[old]), screenOf (before.slices[old].screen));
+    {
+        if (before.slices[old].departed || continuedIds.count (before.slices[old].uid) > 0)
+            continue;
+
+        if (hasArea (oldSlices[old]->shape.getBounds()))
+            departedNow.add (departing (*oldSlices[old]), screenOf (before.slices[old].screen));
+        else
+            idOfTheGone (before.slices[old].uid);
+    }
 
     departedNow.forgetTheOldest ([this] (juce::int64 uid) { return hasItem (uid); });
     departedSlices = std::move (departedNow);

@@ -100,8 +100,14 @@ void readUidList (juce::Array<juce::int64>& set, const juce::ValueTree& list)
 //==============================================================================
 void TavrelController::updateState()
 {
+    const auto recordedBefore = recorder() != nullptr ? recorder()->getNumActionsInCurrentTransaction() : 0;
     recordLooks();
     recordItemStates();
+
+    // The step's states name the ids of this reading: an undo or redo tells the carrier so.
+    if (recorder() != nullptr && recorder()->getNumActionsInCurrentTransaction() > recordedBefore)
+        recorder()->perform (identity.markStep().release());
+
     recordDerivedState();
     markUnsaved();
 

@@ -1,7 +1,9 @@
 #include "FileLess.h"
 #include "AtomicFileWrite.h"
+#include "BoundedFile.h"
 #include "XmlFiles.h"
 #include "PreferencesFile.h"
+#include "ShowRange.h"
 #include "app/ApplicationInfo.h"
 #include "look/DialogManager.h"
 
@@ -709,17 +711,25 @@ void FileLess::loadLastUsedFile()
 
 FileLess::DocumentRead FileLess::readDocument (const juce::File& file, const juce::String& minimumVersion)
 {
-    auto root = XmlFiles::parseFile (file);
+    const DocumentRead unreadable { {}, "Oh no! Load error...",
+                                    "I couldn't read that file. Are you sure it's a valid Quillmere document?" };
+    auto root = XmlFiles::parseFile (file, BoundedFile::showBytes);
 
     if (root == nullptr || root->getTagName() != documentTag)
-        return { {}, "Oh no! Load error...",
-                 "I couldn't read that file. Are you sure it's a valid Quillmere document?" };
+        return unreadable;
 
     if (! isVersionAtLeast (minimumVersion, root->getStringAttribute (versionProperty, "1.0.0")))
         return { {}, "Whoops! Older version eror...",
                  "This file can't be loaded, because it was created using an older version and this version cannot read it." };
 
-    return { juce::ValueTree::fromXml (*root), {}, {} };
+    // Values no show can hold mark a damaged or forged file: it stays as it is on disk.
+    auto tree = juce::ValueTree::fromXml (*root);
+    root.reset();
+
+    if (ShowRange::checkShow (tree).isNotEmpty())
+        return unreadable;
+
+    return { tree, {}, {} };
 }
 
 void FileLess::loadExistingFile (std::function<void()> onLoaded)

@@ -1,7 +1,9 @@
 #include "ImageFiles.h"
+#include "BoundedFile.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -95,6 +97,15 @@ void readPngData (png_structp png, png_bytep data, size_t length)
     }
 }
 
+constexpr png_uint_32 mostKeptChunks = 16;
+constexpr png_alloc_size_t mostChunkBytes = 64 * 1024;
+
+/** A decode on a thread that is asked to stop ends at its next row, with no picture. */
+bool askedToStop()
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+
 struct PngReader
 {
     explicit PngReader (juce::InputStream& in)
@@ -108,6 +119,13 @@ struct PngReader
         png_set_sig_bytes (png, 8);
         // Refused in the header, before anything is allocated for the rows.
         png_set_user_limits (png, maxSide, maxSide);
+        // Every chunk but the header, palette, transparency and pixels is skipped unread:
+        // text (compressed or not), colour profiles and the rest would cost memory and
+        // time for nothing shown, at up to 2 GiB a chunk by what its header claims. The
+        // limits stand however a chunk is kept: a palette and transparency take less.
+        png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_chunk_cache_max (png, mostKeptChunks);
+        png_set_chunk_malloc_max (png, mostChunkBytes);
     }
 
     ~PngReader()
@@ -159,29 +177,54 @@ bool readPngHeader (png_structp png, png_infop info, PngHeader& header)
 }
 
 /** Reads every row into the image's lines, then the end of the file; false on a library
-    error. An interlaced image is read whole into rows first, one that is not through
-    the first row only. */
+    error or when asked to stop. An interlaced image gathers its passes in rows of its own,
+    one that is not is read through the first row only. */
 bool readPngRows (png_structp png, png_infop info, const PngHeader& header, png_bytepp rows,
                   const juce::Image::BitmapData& pixels, bool withAlpha)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
 
-    if (header.passes > 1)
-        png_read_image (png, rows);
+    // Every pass of an interlaced picture but the last; each row is whole after the last.
+    for (int pass = 1; pass < header.passes; ++pass)
+    {
+        for (png_uint_32 y = 0; y < header.height; ++y)
+        {
+            if (askedToStop())
+                return false;
+
+            png_read_row (png, rows[y], nullptr);
+        }
+    }
 
     for (png_uint_32 y = 0; y < header.height; ++y)
     {
         auto* row = rows[header.passes > 1 ? y : 0];
 
-        if (header.passes == 1)
-            png_read_row (png, row, nullptr);
+        if (askedToStop())
+            return false;
+
+        // The last pass of an interlaced picture, or the one pass of one that is not.
+        png_read_row (png, row, nullptr);
 
         copyRow (row, 4, pixels.getLinePointer ((int) y), pixels.pixelStride, header.width, withAlpha);
     }
 
     png_read_end (png, nullptr);
     return true;
+}
+
+/** The size in the header that must come first, read as it stands (after the signature). */
+juce::int64 claimedPngPixels (juce::InputStream& in)
+{
+    juce::uint8 header[16] = {};
+
+    if (in.read (header, (int) sizeof (header)) != (int) sizeof (header) || std::memcmp (header + 4, "IHDR", 4) != 0)
+        return 0;
+
+    // Each side may claim up to 2^32 - 1: their product fits only unsigned.
+    const auto pixels = (juce::uint64) png_get_uint_32 (header + 8) * png_get_uint_32 (header + 12);
+    return (juce::int64) juce::jmin (pixels, (juce::uint64) std::numeric_limits<juce::int64>::max());
 }
 
 juce::Image decodePng (juce::InputStream& in, juce::int64 mostPixels)
@@ -250,10 +293,103 @@ void jpegSaid (j_common_ptr) {}
 // the program busy for minutes.
 constexpr int mostJpegScans = 32;
 
-void jpegProgressed (j_common_ptr info)
+/** Watches the scans as the library reads them, between rows. */
+struct JpegProgress
 {
-    if (reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > mostJpegScans)
-        ERREXIT (info, JERR_BAD_SCAN_SCRIPT);
+    jpeg_progress_mgr manager {}; // first: the library hands back a pointer to it
+
+    // The bit each coefficient of each component was last coded down to; -1 before its
+    // first scan.
+    int codedTo[MAX_COMPONENTS][DCTSIZE2];
+    int scan = 0;
+
+    // Of the scan under way, in rows of blocks: the last row seen, the marker its data had
+    // run into then, and the rows read from its data and made up once the data ran out.
+    JDIMENSION row = 0;
+    int marker = 0;
+    JDIMENSION rowsRead = 0, rowsMadeUp = 0;
+
+    JpegProgress() { std::fill (&codedTo[0][0], &codedTo[0][0] + MAX_COMPONENTS * DCTSIZE2, -1); }
+
+    /** A scan may code a coefficient first only once, and refine it only from the bit the
+        last scan left it at. A repeated scan changes nothing a picture needs, whatever it
+        changes, and costs a pass over the whole picture each time. */
+    bool takesScan (const jpeg_decompress_struct& info)
+    {
+        // A sequential scan codes every coefficient whole, whatever its header says.
+        const bool progressive = info.progressive_mode;
+        const int first = progressive ? info.Ss : 0, last = progressive ? info.Se : DCTSIZE2 - 1;
+        const int from = progressive ? info.Ah : 0, to = progressive ? info.Al : 0;
+
+        for (int i = 0; i < info.comps_in_scan; ++i)
+        {
+            auto* coded = codedTo[info.cur_comp_info[i]->component_index];
+
+            for (int k = first; k <= last; ++k)
+            {
+                if (coded[k] != (from == 0 ? -1 : from))
+                    return false;
+
+                coded[k] = to;
+            }
+        }
+
+        return true;
+    }
+
+    /** Where an arithmetic-coded scan's data ends before the picture does (a marker comes
+        early), the library makes the rest up from nothing, as the standard lets it: an
+        encoder leaves out the zeros its data would end with. A scan may make up no more
+        rows than it read: a file of a few bytes claiming a large picture is refused, as is
+        a real one whose lower half is of one flat colour. Huffman-coded data that ends
+        early is refused by its warning. */
+    bool madeUpTooMuch (const jpeg_decompress_struct& info)
+    {
+        if (! info.arith_code || info.input_iMCU_row >= info.total_iMCU_rows || info.input_iMCU_row == row)
+            return false;
+
+        // A row ended since the last look: made up when the data had run into the same
+        // marker before it began. A restart marker met in each row gives each row anew.
+        if (info.unread_marker != 0 && info.unread_marker == marker)
+            ++rowsMadeUp;
+        else
+            ++rowsRead;
+
+        row = info.input_iMCU_row;
+        marker = info.unread_marker;
+        return rowsMadeUp > 1 && rowsMadeUp > rowsRead;
+    }
+
+    void startScan (int number)
+    {
+        scan = number;
+        row = 0;
+        marker = 0;
+        rowsRead = rowsMadeUp = 0;
+    }
+};
+
+void jpegProgressed (j_common_ptr common)
+{
+    auto& info = *reinterpret_cast<j_decompress_ptr> (common);
+    auto& progress = *reinterpret_cast<JpegProgress*> (info.progress);
+
+    if (askedToStop())
+        ERREXIT (common, JERR_INPUT_EOF);
+
+    if (info.input_scan_number != progress.scan)
+    {
+        if (info.input_scan_number > mostJpegScans)
+            ERREXIT (common, JERR_BAD_SCAN_SCRIPT);
+
+        progress.startScan (info.input_scan_number);
+
+        if (! progress.takesScan (info))
+            ERREXIT (common, JERR_BAD_PROGRESSION);
+    }
+
+    if (progress.madeUpTooMuch (info))
+        ERREXIT (common, JERR_INPUT_EOF);
 }
 
 /** What libjpeg may take for a whole-image buffer (a progressive or multi-scan file needs
@@ -291,21 +427,28 @@ boolean jpegFill (j_decompress_ptr info)
     return TRUE;
 }
 
+// A segment passed over (a thumbnail, a colour profile) is sought past, not read.
 void jpegSkip (j_decompress_ptr info, long count)
 {
-    auto& source = reinterpret_cast<JpegSource*> (info->src)->manager;
+    auto& source = *reinterpret_cast<JpegSource*> (info->src);
+    auto& manager = source.manager;
 
-    while (count > (long) source.bytes_in_buffer)
+    if (count <= 0)
+        return;
+
+    if (count <= (long) manager.bytes_in_buffer)
     {
-        count -= (long) source.bytes_in_buffer;
-        jpegFill (info);
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= (size_t) count;
+        return;
     }
 
-    if (count > 0)
-    {
-        source.next_input_byte += count;
-        source.bytes_in_buffer -= (size_t) count;
-    }
+    count -= (long) manager.bytes_in_buffer;
+    manager.bytes_in_buffer = 0;
+
+    // Past the end the next fill finds nothing, and the file is cut short.
+    if (! source.in->setPosition (source.in->getPosition() + count))
+        ERREXIT (info, JERR_INPUT_EOF);
 }
 
 struct JpegReader
@@ -316,7 +459,7 @@ struct JpegReader
         errors.manager.error_exit = jpegFailed;
         errors.manager.emit_message = jpegWarned;
         errors.manager.output_message = jpegSaid;
-        progress.progress_monitor = jpegProgressed;
+        progress.manager.progress_monitor = jpegProgressed;
 
         source.in = &in;
         std::memcpy (source.buffer, head, (size_t) headSize);
@@ -337,7 +480,7 @@ struct JpegReader
 
     jpeg_decompress_struct info {};
     JpegErrors errors {};
-    jpeg_progress_mgr progress {};
+    JpegProgress progress;
     JpegSource source;
     bool created = false;
 };
@@ -356,7 +499,7 @@ bool readJpegHeader (JpegReader& reader, juce::int64 fileSize)
     reader.created = true;
     jpeg_create_decompress (&info);
     info.src = &reader.source.manager;
-    info.progress = &reader.progress;   // creating clears it
+    info.progress = &reader.progress.manager;   // creating clears it
 
     if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK)
         return false;
@@ -394,6 +537,16 @@ bool readJpegRows (JpegReader& reader, JSAMPROW row, const juce::Image::BitmapDa
     }
 
     return jpeg_finish_decompress (&info) == TRUE;
+}
+
+juce::int64 claimedJpegPixels (juce::InputStream& in, const juce::uint8* head, int headSize)
+{
+    JpegReader reader (in, head, headSize);
+
+    if (! readJpegHeader (reader, in.getTotalLength()))
+        return 0;
+
+    return (juce::int64) reader.info.image_width * reader.info.image_height;
 }
 
 juce::Image decodeJpeg (juce::InputStream& in, const juce::uint8* head, int headSize, juce::int64 mostPixels)
@@ -444,18 +597,46 @@ juce::Image decode (juce::InputStream& in, juce::int64 mostPixels)
     return {};
 }
 
+juce::int64 claimedPixels (juce::InputStream& in)
+{
+    juce::uint8 head[8] = {};
+    const auto got = in.read (head, (int) sizeof (head));
+
+    try
+    {
+        if (got == 8 && png_sig_cmp (head, 0, 8) == 0)
+            return claimedPngPixels (in);
+
+        if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+            return claimedJpegPixels (in, head, got);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+
+    return 0;
+}
+
+juce::int64 claimedPixels (const juce::File& file)
+{
+    auto stream = BoundedFile::open (file, BoundedFile::imageBytes);
+
+    if (stream == nullptr)
+        return 0;
+
+    juce::BufferedInputStream in (*stream, 4096);
+    return claimedPixels (in);
+}
+
 juce::Image decodeFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
+    auto stream = BoundedFile::open (file, BoundedFile::imageBytes);
 
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
+    if (stream == nullptr)
         return {};
 
     // The libraries ask for a few bytes at a time.
-    juce::BufferedInputStream in (stream, 1 << 16);
+    juce::BufferedInputStream in (*stream, 1 << 16);
     return decode (in);
 }
 }

@@ -22,11 +22,21 @@ constexpr juce::int64 maxPixels = (juce::int64) 1 << 28;
 
 /** Decodes a PNG or JPEG stream, told apart by its first bytes; a null image when it is
     neither, damaged or cut short, has a side beyond maxSide or more than mostPixels
-    pixels, or its pixels can't be allocated. A JPEG is also refused when it has more scans
-    than real files have, or when the picture it claims needs far more memory for its
-    scans than its size can hold (the stream's length is taken as the file's size). */
+    pixels, or its pixels can't be allocated, and when the thread decoding it is asked to
+    stop. A PNG's chunks other than its header, palette, transparency and pixels are
+    skipped unread. A JPEG is also refused when it has more scans than real files have or
+    repeats one, when the picture it claims needs far more memory for its scans than its
+    size can hold (the stream's length is taken as the file's size), and when its data ends
+    early: Huffman-coded, before the picture does; arithmetic-coded, so early that the
+    library would make up more of a scan than it read. */
 juce::Image decode (juce::InputStream& in, juce::int64 mostPixels = maxPixels);
 
-/** Decodes a file as decode does; a null image when it is missing or a folder. */
+/** The pixels a PNG or JPEG stream claims in its header, which is all that is read of it;
+    0 when it is neither or its header is damaged. */
+juce::int64 claimedPixels (juce::InputStream& in);
+juce::int64 claimedPixels (const juce::File& file);
+
+/** Decodes a file as decode does; a null image when it is missing or no regular file
+    (see BoundedFile). */
 juce::Image decodeFile (const juce::File& file);
 }

@@ -1,5 +1,7 @@
 #include "OutputSetupReader.h"
 
+#include "BoundedFile.h"
+#include "ShowRange.h"
 #include "StageIds.h"
 #include "XmlFiles.h"
 
@@ -36,6 +38,20 @@ juce::Array<const juce::XmlElement*> childrenNamed (const juce::XmlElement& pare
 int intAttribute (const juce::XmlElement& element, const juce::String& name, const juce::String& defaultText = "0")
 {
     return XmlFiles::readInt (element.getStringAttribute (name, defaultText));
+}
+
+/** An integer attribute within [lowest, highest]; the fallback when it is outside. */
+int intAttributeWithin (const juce::XmlElement& element, const juce::String& name, int lowest, int highest,
+                        int fallback, const juce::String& defaultText = "0")
+{
+    const auto value = intAttribute (element, name, defaultText);
+    return value >= lowest && value <= highest ? value : fallback;
+}
+
+/** A name as the reader keeps it: cut short past the longest name a show holds. */
+juce::String nameAttribute (const juce::XmlElement& element, const juce::String& name, const juce::String& defaultText = {})
+{
+    return ShowRange::clampedName (element.getStringAttribute (name, defaultText));
 }
 
 float floatAttribute (const juce::XmlElement& element, const juce::String& name)
@@ -126,7 +142,7 @@ void readParameters (AdvancedOutputSlice& slice, const juce::XmlElement& element
                 auto name = param->getStringAttribute ("name");
 
                 if (name == "Name")
-                    slice.name = param->getStringAttribute ("value", "Slice");
+                    slice.name = nameAttribute (*param, "value", "Slice");
                 else if (name == "Enabled")
                     slice.enabled = intAttribute (*param, "value", "1") != 0;
             }
@@ -135,13 +151,13 @@ void readParameters (AdvancedOutputSlice& slice, const juce::XmlElement& element
         {
             for (auto* param : childrenNamed (*params, "Param"))
                 if (param->getStringAttribute ("name") == "Flip")
-                    slice.flip = intAttribute (*param, "value");
+                    slice.flip = intAttributeWithin (*param, "value", 0, 3, 0);
         }
         else if (group == "Input" && isDmx)
         {
             for (auto* entry : params->getChildIterator())
                 if (entry->getStringAttribute ("name") == "Fixture")
-                    slice.fixture = entry->getStringAttribute ("value");
+                    slice.fixture = nameAttribute (*entry, "value");
         }
     }
 }
@@ -181,7 +197,7 @@ AdvancedOutputSlice readSlice (const juce::XmlElement& element)
 AdvancedOutputScreen readScreen (const juce::XmlElement& element)
 {
     AdvancedOutputScreen screen;
-    screen.name = element.getStringAttribute ("name");
+    screen.name = nameAttribute (element, "name");
     screen.uniqueId = XmlFiles::readInt64 (element.getStringAttribute ("uniqueId"));
 
     if (auto* params = firstChild (&element, "Params"))
@@ -196,8 +212,8 @@ AdvancedOutputScreen readScreen (const juce::XmlElement& element)
 
     if (auto* device = firstChild (&element, "OutputDevice"))
     {
-        screen.outputWidth = intAttribute (*device, "width");
-        screen.outputHeight = intAttribute (*device, "height");
+        screen.outputWidth = intAttributeWithin (*device, "width", 0, ShowRange::stageSide, 0);
+        screen.outputHeight = intAttributeWithin (*device, "height", 0, ShowRange::stageSide, 0);
     }
 
     return screen;
@@ -241,6 +257,32 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
     }
 }
 
+/** The composition size's element, where readCompositionSize looks for it. */
+const juce::XmlElement* compositionSizeOf (const juce::XmlElement& root)
+{
+    auto* setup = firstChild (&root, "ScreenSetup");
+
+    if (setup == nullptr && hasTag (root, "ScreenSetup"))
+        setup = &root;
+
+    return firstChild (setup, "CurrentCompositionTextureSize");
+}
+
+/** A setup that gives its composition a side below 1 or beyond the stage is damaged: it
+    reads as no setup at all, so that nothing of it moves the stage or reaches a show. A
+    side it does not give is 1920 or 1080, as ever. */
+bool hasCompositionOffTheStage (const juce::XmlElement& root)
+{
+    auto* size = compositionSizeOf (root);
+    const auto offTheStage = [size] (const char* side)
+    {
+        const auto value = intAttribute (*size, side);
+        return size->hasAttribute (side) && (value < 1 || value > ShowRange::stageSide);
+    };
+
+    return size != nullptr && (offTheStage ("width") || offTheStage ("height"));
+}
+
 /** Resolume names the preset without its extension; a name that is not a plain file
     name could lead anywhere on disk and is treated as naming no preset. */
 bool isPlainPresetName (const juce::String& name)
@@ -261,7 +303,7 @@ juce::File findOutputSetupFile (const juce::File& resolumeFolder)
     if (! candidate.existsAsFile())
         return {};
 
-    auto root = XmlFiles::parseFile (candidate);
+    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
 
     if (root == nullptr)
         return {};
@@ -282,14 +324,9 @@ juce::File findOutputSetupFile (const juce::File& resolumeFolder)
 
 juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 {
-    auto* setup = firstChild (&root, "ScreenSetup");
+    auto* size = compositionSizeOf (root);
 
-    if (setup == nullptr && hasTag (root, "ScreenSetup"))
-        setup = &root;
-
-    auto* size = firstChild (setup, "CurrentCompositionTextureSize");
-
-    if (size == nullptr)
+    if (size == nullptr || hasCompositionOffTheStage (root))
         return defaultCompositionSize;
 
     return { intAttribute (*size, "width", "1920"), intAttribute (*size, "height", "1080") };
@@ -297,7 +334,7 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile);
+    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
     return root != nullptr ? readCompositionSize (*root) : defaultCompositionSize;
 }
 
@@ -307,6 +344,9 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
     auto* screenList = firstChild (setup, "screens");
 
     juce::Array<AdvancedOutputScreen> screens;
+
+    if (hasCompositionOffTheStage (root))
+        return screens;
 
     if (screenList != nullptr)
         for (auto* child : screenList->getChildIterator())
@@ -319,12 +359,16 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
 
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile);
+    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
     return root != nullptr ? parseScreens (*root) : juce::Array<AdvancedOutputScreen>();
 }
 
 juce::Point<float> readPoint (const juce::XmlElement& element)
 {
-    return { XmlFiles::readFloat (element.getStringAttribute ("x", "0.0")),
-             XmlFiles::readFloat (element.getStringAttribute ("y", "0.0")) };
+    auto coordinate = [&element] (const char* name)
+    {
+        return juce::jlimit (ShowRange::setupFrom, ShowRange::setupTo, XmlFiles::readFloat (element.getStringAttribute (name, "0.0")));
+    };
+
+    return { coordinate ("x"), coordinate ("y") };
 }

@@ -15,15 +15,20 @@ juce::File getResolumeDocumentsFolder();
     would lead out of the presets folder. */
 juce::File findOutputSetupFile (const juce::File& resolumeFolder);
 
-/** The composition size; 1920 x 1080 when the file or its entry is missing. */
+/** The composition size; 1920 x 1080 when the file or its entry is missing. A setup that
+    gives a side off the stage (below 1 or beyond 92,680) is damaged and reads as none:
+    the default size and no screens. */
 juce::Point<int> readCompositionSize (const juce::File& setupFile);
 juce::Point<int> readCompositionSize (const juce::XmlElement& root);
 
-/** Every screen of the setup, in file order; empty when the file has none or can't be read.
+/** Every screen of the setup, in file order; empty when the file has none, can't be read
+    or is damaged (see readCompositionSize).
     Every screen and slice has an id no other has: one the file lacks (0 or negative) or
     repeats is replaced by one of the reader's own, made from names (StageIds). */
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
 
-/** The element's "x" and "y" as a point ("0.0" when missing). */
+/** The element's "x" and "y" as a point ("0.0" when missing), each clamped to the
+    composition's largest frame grown by its side on every side. Names are cut short,
+    flips outside 0 to 3 read as 0, output sizes off the stage as 0. */
 juce::Point<float> readPoint (const juce::XmlElement& element);

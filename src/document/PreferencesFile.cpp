@@ -1,5 +1,6 @@
 #include "PreferencesFile.h"
 #include "AtomicFileWrite.h"
+#include "BoundedFile.h"
 #include "XmlFiles.h"
 
 #include <mutex>
@@ -20,7 +21,7 @@ juce::XmlElement* findEntry (const juce::XmlElement& root, const juce::String& e
 
 std::unique_ptr<juce::XmlElement> read (const juce::File& file)
 {
-    if (auto root = XmlFiles::parseFile (file))
+    if (auto root = XmlFiles::parseFile (file, BoundedFile::preferencesBytes))
         return root;
 
     return std::make_unique<juce::XmlElement> ("preferences");
@@ -59,8 +60,7 @@ bool setEntries (const juce::File& file, const std::vector<Entry>& entries)
     root->writeTo (text, juce::XmlElement::TextFormat());
     juce::MemoryBlock current;
 
-    if (file.existsAsFile() && file.getSize() == (juce::int64) text.getDataSize()
-        && file.loadFileAsData (current) && current == text.getMemoryBlock())
+    if (BoundedFile::read (file, BoundedFile::preferencesBytes, current) && current == text.getMemoryBlock())
         return true;
 
     return replaceFileWithXml (file, *root);

@@ -1,4 +1,5 @@
 #include "XmlFiles.h"
+#include "BoundedFile.h"
 
 #include <cfloat>
 #include <cmath>
@@ -544,17 +545,15 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::Str
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error)
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 mostBytes, juce::String* error)
 {
-    if (! file.existsAsFile())
-    {
-        if (error != nullptr)
-            *error = "the file does not exist";
+    juce::MemoryBlock bytes;
 
+    if (! BoundedFile::read (file, mostBytes, bytes, error))
         return {};
-    }
 
-    return parseText (file.loadFileAsString(), error);
+    // Decoded as juce::File::loadFileAsString decodes a file.
+    return parseText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), error);
 }
 
 int readInt (const juce::String& text)

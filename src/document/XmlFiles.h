@@ -16,9 +16,9 @@ namespace XmlFiles
     declares itself). When error is given, it receives a short reason on failure. */
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error = nullptr);
 
-/** Reads a file's text and parses it; null when the file is missing, unreadable,
-    or not well-formed. */
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error = nullptr);
+/** Reads a file's text and parses it; null when the file is missing, no regular file,
+    larger than mostBytes (see BoundedFile), unreadable or not well-formed. */
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 mostBytes, juce::String* error = nullptr);
 
 /** atoi: leading blanks, an optional sign and the digits that follow; anything else
     reads as 0. Values beyond the int range saturate instead of overflowing. */

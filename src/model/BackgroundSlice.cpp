@@ -1,6 +1,6 @@
 #include "BackgroundSlice.h"
 
-#include "document/ImageFiles.h"
+#include "document/GuideImages.h"
 #include "document/XmlFiles.h"
 
 BackgroundSlice::BackgroundSlice()
@@ -33,6 +33,7 @@ BackgroundSlice* BackgroundSlice::fromValueTree (const juce::ValueTree& tree)
 
 bool BackgroundSlice::loadImage()
 {
-    image = ImageFiles::decodeFile (file);
-    return image.isValid();
+    const auto found = GuideImages::shared().find (file);
+    image = found.image;
+    return found.state != GuideImages::State::unreadable;
 }

@@ -14,7 +14,9 @@ public:
     /** A new guide from a "bgImage" node; its image is not loaded yet. */
     static BackgroundSlice* fromValueTree (const juce::ValueTree& tree);
 
-    /** Loads the image from file; false when the file is missing, a folder or no image. */
+    /** Takes the image of file from the pictures decoded so far (GuideImages), decoding
+        it when it is new; false when the file is missing, no regular file or no image. A
+        large picture not decoded yet leaves the image null and is decoded on a thread. */
     bool loadImage();
 
     juce::Image image;

@@ -21,7 +21,7 @@ struct Pairing
 {
     Pairing (const Reading& before, const Reading& after);
 
-    void pairScreensById();
+    void pairScreensById (bool ownIds);
     void pairScreensByName();
     void pairSlicesById();
     void pairSlicesBySharedIds();
@@ -62,11 +62,12 @@ Pairing::Pairing (const Reading& earlier, const Reading& later)
         index = (int) j;
     }
 
-    pairScreensById();
+    pairScreensById (false);
     pairScreensByName();
     pairSlicesById();
     pairSlicesBySharedIds();
     pairScreensBySlices();
+    pairScreensById (true);
     pairTheLastScreens();
     pairSlicesByName();
     pairSlicesByArea();
@@ -99,10 +100,10 @@ int Pairing::screenIndex (const std::vector<Screen>& screens, juce::int64 uid) c
     return -1;
 }
 
-void Pairing::pairScreensById()
+void Pairing::pairScreensById (bool ownIds)
 {
     for (size_t i = 0; i < after.screens.size(); ++i)
-        if (after.screens[i].uid > 0)
+        if (after.screens[i].uid > 0 && after.screens[i].ownId == ownIds)
             pairScreen (i, screenIndex (before.screens, after.screens[i].uid));
 }
 

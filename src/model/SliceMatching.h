@@ -9,7 +9,7 @@
 
     Each new item continues at most one old item and each old item at most one new one.
     The evidence, strongest first, each step pairing only what is still unpaired:
-    1. Screens by id.
+    1. Screens by the setup's own id.
     2. Screens by a name that one old and one new screen have.
     3. Slices by id, on the stage or departed: the setup's own id, or the id of our own
        that follows a slice's screen, name and area (StageIds). A slice that still stands
@@ -17,7 +17,8 @@
        (a copy keeps its original's) goes to the one of them with the old slice's input
        area, else to the one with its name.
     4. Screens by their slices: the old screen most of a new screen's slices continue by
-       id or by an input area no other slice has; then the one screen left on each side.
+       id or by an input area no other slice has; then by an id of our own, which among
+       screens of one name tells only their order; then the one screen left on each side.
     5. Slices by a name that only one slice has on the new screen and only one on the old
        screen it continues. A departed slice returns so only when its input area is
        unchanged.
@@ -31,6 +32,7 @@ public:
     {
         juce::int64 uid;
         juce::String name;
+        bool ownId = false;     // ours, made from its name, not the setup's
     };
 
     struct Slice

@@ -1,8 +1,23 @@
 #include "SlicePlacement.h"
 
+#include <limits>
+
 bool hasArea (juce::Rectangle<float> bounds)
 {
     return bounds.getWidth() > 0 && bounds.getHeight() > 0;
+}
+
+// The show keeps a shape's points to three decimals, where the setup gives them exactly:
+// bounds that differ by no more than that rounding are those of one shape.
+static bool sameShapeBounds (juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    const auto near = [] (float x, float y)
+    {
+        const auto floatError = 4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (x), std::abs (y));
+        return std::abs (x - y) <= 0.0005f + floatError;
+    };
+    return near (a.getX(), b.getX()) && near (a.getY(), b.getY())
+        && near (a.getRight(), b.getRight()) && near (a.getBottom(), b.getBottom());
 }
 
 std::optional<Transform> placeOver (juce::Rectangle<float> bounds, juce::Rectangle<float> oldBounds, const Transform& old)
@@ -11,7 +26,7 @@ std::optional<Transform> placeOver (juce::Rectangle<float> bounds, juce::Rectang
         return std::nullopt;
 
     // Exactly, for a shape of the same size: places are taken again and again, and nothing may drift.
-    if (oldBounds == bounds)
+    if (sameShapeBounds (oldBounds, bounds))
         return old;
 
     auto& placement = old.affine;

@@ -2,6 +2,7 @@
 #include "sidebar/PanelLayout.h"
 
 #include "app/MainComponent.h"
+#include "document/BoundedFile.h"
 #include "document/OutputSetupReader.h"
 #include "document/XmlFiles.h"
 #include "look/DialogManager.h"
@@ -11,7 +12,7 @@ namespace
 {
 bool isReadableSetup (const juce::File& file)
 {
-    return file.existsAsFile() && XmlFiles::parseFile (file) != nullptr;
+    return file.existsAsFile() && XmlFiles::parseFile (file, BoundedFile::setupBytes) != nullptr;
 }
 }
 

@@ -157,7 +157,10 @@ juce::RectangleList<int> TransformerWidget::frameArea() const
     juce::Path outline;
     outline.addRectangle (frame);
     outline.applyTransform (frameTransform);
-    const auto frameBox = outline.getBounds();
+
+    // Only what lies on the widget is painted: a frame reaching far beyond it (as far as
+    // floats go) becomes whole units only once it is cut to the widget.
+    const auto frameBox = outline.getBounds().getIntersection (getLocalBounds().toFloat().expanded ((float) margin));
 
     if (frameBox.isFinite())
         area.add (frameBox.getSmallestIntegerContainer().expanded (margin));

@@ -89,9 +89,10 @@ TEST (IdentityCarrier, MovesTheStatesInPlaceInTheModelAndTheDocument)
 }
 
 // A step follows its slices through the readings after it, one after another, and never
-// through an id given up before it, which may name another item since. Only the newest
-// readings' ids are remembered.
-TEST (IdentityCarrier, FollowsTheIdsGivenAgainSinceAStepAndRemembersOnlyTheNewest)
+// through an id given up before it, which may name another item since. The readings are
+// remembered while a step of the history may need them, however many ids they gave again,
+// and then forgotten but for the newest.
+TEST (IdentityCarrier, FollowsTheIdsGivenAgainSinceAStepWhileTheStepIsInTheHistory)
 {
     ItemStateController states;
     juce::OwnedArray<Look> looks;
@@ -99,6 +100,7 @@ TEST (IdentityCarrier, FollowsTheIdsGivenAgainSinceAStepAndRemembersOnlyTheNewes
     IdentityCarrier carrier;
 
     const auto stepBefore = carrier.nextReading();
+    auto markOfTheStep = carrier.markStep();
     carrier.carry ({ { 1, { 2 } } }, states, looks, document);
     const auto stepBetween = carrier.nextReading();
     carrier.carry ({ { 2, { 3 } } }, states, looks, document);
@@ -108,14 +110,55 @@ TEST (IdentityCarrier, FollowsTheIdsGivenAgainSinceAStepAndRemembersOnlyTheNewes
     EXPECT_EQ (carrier.idNow (1, stepBetween), 1) << "1 was given up before the step";
     EXPECT_EQ (carrier.idNow (7, stepBefore), 7);
 
-    for (juce::int64 k = 0; k < (juce::int64) IdentityCarrier::mostRemembered; ++k)
-        carrier.carry ({ { 1000 + k, { 100000 + k } } }, states, looks, document);
+    // Relinks of a large stage, each giving every slice another id.
+    for (juce::int64 relink = 1; relink <= 3; ++relink)
+    {
+        IdentityCarrier::Moves moves;
+        for (juce::int64 k = 0; k < 3000; ++k)
+            moves[relink * 100000 + k] = { (relink + 1) * 100000 + k };
+        carrier.carry (moves, states, looks, document);
+    }
 
-    EXPECT_LE (carrier.remembered(), IdentityCarrier::mostRemembered);
-    EXPECT_EQ (carrier.idNow (1, stepBefore), 1) << "the oldest are forgotten";
-    EXPECT_EQ (carrier.idNow (1000 + (juce::int64) IdentityCarrier::mostRemembered - 1, stepBefore),
-               100000 + (juce::int64) IdentityCarrier::mostRemembered - 1);
+    EXPECT_EQ (carrier.idNow (1, stepBefore), 3) << "the step is still in the history";
+    EXPECT_EQ (carrier.idNow (100007, stepBefore), 400007);
+
+    markOfTheStep.reset();
+    carrier.carry ({ { 400007, { 500007 } } }, states, looks, document);
+    EXPECT_EQ (carrier.remembered(), 1u) << "no step needs the others";
 
     carrier.forgetHistory();
     EXPECT_EQ (carrier.remembered(), 0u);
+}
+
+// What an undo or redo brings back names the ids of its step's reading: it follows from
+// there, even to an id another item took since, while an id given to that item after the
+// step stays its own. Without a mark only what names nothing follows.
+TEST (IdentityCarrier, AStateAStepBringsBackFollowsFromTheStepsReading)
+{
+    juce::OwnedArray<Look> looks;
+    juce::ValueTree document ("Quillmere");
+    IdentityCarrier carrier;
+    ItemStateController states;
+    const auto isLive = [] (juce::int64 uid) { return uid == 1 || uid == 2; };
+
+    auto before = carrier.markStep();
+    before->perform();
+    carrier.carry ({ { 1, { 2 } } }, states, looks, document);   // and a new item is given 1
+    auto after = carrier.markStep();
+    after->perform();
+
+    for (auto [mark, undo, expected] : { std::tuple { before.get(), true, 2 }, std::tuple { before.get(), false, 2 },
+                                         std::tuple { after.get(), true, 1 }, std::tuple { after.get(), false, 1 } })
+    {
+        undo ? mark->undo() : mark->perform();
+        states.hidden = { 1 };
+        states.selected = { 1 };
+        carrier.followHistory (states, looks, document, isLive);
+        EXPECT_EQ (states.hidden, (juce::Array<juce::int64> { expected }));
+        EXPECT_EQ (states.selected, (juce::Array<juce::int64> { 1 })) << "the selection is never brought back";
+    }
+
+    states.hidden = { 1 };
+    carrier.followHistory (states, looks, document, isLive);
+    EXPECT_EQ (states.hidden, (juce::Array<juce::int64> { 1 })) << "no step marked";
 }

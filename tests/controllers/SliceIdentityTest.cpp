@@ -101,6 +101,13 @@ Show twoDups (Show show)
     return show;
 }
 
+/** Back named "Front" too. */
+Show frontTwice (Show show)
+{
+    show.screens[1].name = "Front";
+    return show;
+}
+
 void startOn (const Show& show) { writeSetup (show); }
 
 void renamedThenCopied (Show& show)
@@ -168,6 +175,17 @@ const std::vector<Rewrite>& rewrites()
           {}, { "Back", "Bravo" },
           { rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s) { s.screens[1].slices = s.screens[0].slices; s.screens[1].name = "Back 2"; }); }) },
           Where { "Back 2", "Bravo" }, { { "Front", "Bravo" } } },
+        { "WithoutIdsRenamedThenItsOldNameAndAreaGivenToANewSlice", [] { startOn (showWithoutIds()); }, {}, { "Front", "Alpha" },
+          { rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s) { s.screens[0].slices[0].name = "Alpha 2"; }); }),
+            rewriteTo ([] { return changed (showWithoutIds(), [] (Show& s)
+            {
+                s.screens[0].slices[0].name = "Alpha 2";
+                s.screens[0].slices.push_back (showSlice (0, "Alpha", s.screens[0].slices[0].input));
+            }); }) },
+          Where { "Front", "Alpha 2" }, { { "Front", "Alpha" } } },
+        { "WithoutIdsTheFirstOfTwoScreensOfANameDeleted", [] { startOn (frontTwice (showWithoutIds())); }, {}, { "Front", "Delta" },
+          { rewriteTo ([] { return changed (frontTwice (showWithoutIds()), [] (Show& s) { s.screens.erase (s.screens.begin()); }); }) },
+          Where { "Front", "Delta" }, {} },
         { "ItsScreenMadeAgainUnderAnotherId", [] { startOn (usualShow()); }, {}, { "Front", "Charlie" },
           { rewriteTo ([] { return changed (usualShow(), [] (Show& s) { s.screens[0].uid = 1999; }); }) },
           Where { "Front", "Charlie" }, { { "Back", "Delta" } } },
@@ -341,6 +359,7 @@ TEST_P (SliceIdentity, WhatTheUserGaveASliceFollowsItThroughTheRewrite)
     };
 
     expectTheStateFollows ("rewritten");
+    const auto screensOnDisk = c->screens.size();
 
     int steps = 0;
     while (undoAndRebuild (*c))
@@ -348,7 +367,7 @@ TEST_P (SliceIdentity, WhatTheUserGaveASliceFollowsItThroughTheRewrite)
 
     EXPECT_EQ (steps, 2 + row.stepsOfItsOwn) << "the focal, the state and the rewrites' own";
     EXPECT_EQ (focalOverAll (*c), nullptr);
-    EXPECT_EQ (c->screens.size(), 2) << "the stage still shows the setup";
+    EXPECT_EQ (c->screens.size(), screensOnDisk) << "the stage still shows the setup";
 
     while (undoAndRebuild (*c, true))
         --steps;
@@ -365,3 +384,35 @@ INSTANTIATE_TEST_SUITE_P (RewritesAndStates, SliceIdentity,
                                    + states()[std::get<1> (info.param)].name
                                    + (std::get<2> (info.param) ? "_Redone" : "_Given");
                           });
+
+// Two screens of one name in a setup without ids are told apart by their slices: when one of
+// them goes, what the user gave the other stays with it, and what the one that went had
+// goes with it.
+TEST (ScreenIdentity, OfTwoScreensOfANameTheOneThatStaysKeepsWhatItHad)
+{
+    for (const int given : { 0, 1 })
+    {
+        for (const int deleted : { 0, 1 })
+        {
+            SCOPED_TRACE ("given to screen " + std::to_string (given) + ", screen " + std::to_string (deleted) + " deleted");
+            auto show = frontTwice (showWithoutIds());
+            auto c = startNewShow (show);
+            const auto uid = c->screens[given]->uid;
+            c->setHidden ({ uid }, true);
+            c->setFolded ({ uid }, true);
+            c->undoManager->beginNewTransaction ("Bind Look");
+            c->looks[0]->scaler = uid;
+            c->updateState();
+
+            show.screens.erase (show.screens.begin() + deleted);
+            rewrite (*c, show);
+
+            ASSERT_EQ (c->screens.size(), 1);
+            const auto remaining = c->screens[0]->uid;
+            const bool kept = given != deleted;
+            EXPECT_EQ (c->hidden.contains (remaining), kept) << "hidden";
+            EXPECT_EQ (c->folded.contains (remaining), kept) << "folded";
+            EXPECT_EQ (c->looks[0]->scaler == remaining, kept) << "the look's screen";
+        }
+    }
+}

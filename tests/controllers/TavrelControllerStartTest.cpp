@@ -443,3 +443,33 @@ TEST (TavrelControllerStart, TheViewADocumentOpensWithIsStoredAndIsNoStep)
     EXPECT_EQ (stored, (juce::Array<juce::int64> { 12, 13 }));
     EXPECT_FALSE (controller.undoManager->canUndo());
 }
+
+// A turned slice's shape is kept to three decimals in the show, where the setup gives it
+// exactly: taken as a slice of another size, its place grew by a millionth at every start,
+// and the show was written anew each time.
+TEST (TavrelControllerStart, ATurnedSliceStandsStillFromStartToStart)
+{
+    testing_support::writeFixture (resolumeSetupFile(), R"(<XmlState name="AdvancedOutput"><ScreenSetup name="ScreenSetup">
+  <CurrentCompositionTextureSize width="1920" height="1080"/>
+  <screens><Screen name="Wall" uniqueId="4001"><layers>
+    <Slice uniqueId="4102"><Params name="Common"><Param name="Name" value="Banner"/></Params>
+      <InputRect orientation="0.15"><v x="1481" y="118"/><v x="1798" y="165"/><v x="1759" y="422"/><v x="1442" y="375"/></InputRect>
+      <OutputRect orientation="0"><v x="0" y="0"/><v x="1920" y="0"/><v x="1920" y="1080"/><v x="0" y="1080"/></OutputRect>
+    </Slice>
+  </layers></Screen></screens>
+</ScreenSetup></XmlState>)");
+
+    juce::String first;
+    for (int start = 0; start < 4; ++start)
+    {
+        TavrelController controller;
+        controller.resetLookSelection();
+        controller.savePendingChanges();
+        const auto stage = juce::ValueTree::fromXml (FileLess::getDefaultDocumentFile().loadFileAsString())
+                               .getChildWithName ("arenaScreens").toXmlString();
+        if (start == 0)
+            first = stage;
+        else
+            EXPECT_EQ (first, stage) << "start " << start;
+    }
+}

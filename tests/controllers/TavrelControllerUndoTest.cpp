@@ -160,7 +160,7 @@ TEST (TavrelControllerUndo, StepHoldsOnlyWhatChanged)
     c->updateState();
 
     EXPECT_EQ (c->undoManager->getUndoDescription(), "Rename");
-    EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 1);
+    EXPECT_EQ (c->undoManager->getNumActionsInCurrentTransaction(), 2) << "the name, and the mark of the setup's reading";
 
     ASSERT_TRUE (undoAndRebuild (*c));
     EXPECT_EQ (c->looks[0]->focals[1]->name, "Focal 2");
@@ -268,9 +268,9 @@ TEST (TavrelControllerUndo, ASetupWithoutCompositionSizeKeepsTheHistoryAndTheSta
 {
     auto setup = installResolumeSetup();
     ASSERT_TRUE (setup.replaceWithText (setup.loadFileAsString()
-                                            .replace ("width=\"1920\" height=\"1080\"", "width=\"0\" height=\"0\"")));
+                                            .replace ("<CurrentCompositionTextureSize width=\"1920\" height=\"1080\"/>", "")));
     TavrelController controller;
-    ASSERT_EQ (controller.compositionWidth, 0);
+    ASSERT_EQ (controller.compositionWidth, 1920);   // the size of a setup that gives none
     ASSERT_EQ (controller.screens.size(), 1);
 
     // The user moves a slice: the stage now differs from the setup on disk.

@@ -150,6 +150,29 @@ void expectBands (const juce::Image& image, const JpegLayout& layout, const std:
 
 // Plans and photographs that come from print work are CMYK JPEGs, written inverted with
 // the Adobe marker, as CMYK or as YCCK: they are pictures like any other, not damaged files.
+// Whether a guide is decoded at once or on a thread is told from its header alone, whatever
+// size a header claims (a PNG's sides each up to 2^32 - 1).
+TEST (ImageFiles, TheClaimedSizeIsReadFromTheHeaderAlone)
+{
+    const auto png = encodePng (noisyImage (40, 30, false));
+    const auto jpeg = encodeJpeg (noisyImage (40, 30, false));
+    struct Case { const char* what; juce::MemoryBlock data; juce::int64 pixels; };
+    const Case cases[] = {
+        { "a PNG", png, 1200 },
+        { "a JPEG", jpeg, 1200 },
+        { "a PNG claiming 4294967295 x 4294967295", pngClaimingSize (png, 0xffffffffu, 0xffffffffu), std::numeric_limits<juce::int64>::max() },
+        { "a JPEG claiming 65500 x 65500", jpegClaimingSize (jpeg, 65500, 65500), (juce::int64) 65500 * 65500 },
+        { "a PNG cut in its header", cutShort (png, 20), 0 },
+        { "no picture", juce::MemoryBlock ("not a picture", 13), 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryInputStream in (c.data, false);
+        EXPECT_EQ (ImageFiles::claimedPixels (in), c.pixels) << c.what;
+    }
+}
+
 TEST (ImageFiles, PrintJpegsInCmykAndYcckDecodeToTheirColours)
 {
     // Ink as printed: none, full cyan, half black; stored inverted.
@@ -299,10 +322,17 @@ TEST (ImageFiles, APictureClaimingMoreThanItsDataHoldsIsRefused)
 // decoder runs where the user drops the guide) for minutes.
 TEST (ImageFiles, AJpegThatRepeatsItsScansIsRefused)
 {
-    struct Case { const char* what; JpegLayout layout; };
+    struct Case { const char* what; JpegLayout layout; int repeats; };
+    JpegLayout spectral { 1024, 1024, JpegLayout::Colours::rgb };
+    spectral.spectralOnly = true;
     const Case cases[] = {
-        { "a progressive JPEG", { 1024, 1024, JpegLayout::Colours::rgb, true } },
-        { "a JPEG with its components apart", { 1024, 1024, JpegLayout::Colours::rgb, false, false, true } },
+        { "a progressive JPEG", { 1024, 1024, JpegLayout::Colours::rgb, true }, 1000 },
+        { "a JPEG with its components apart", { 1024, 1024, JpegLayout::Colours::rgb, false, false, true }, 1000 },
+        // Once is enough, whatever the repeat changes: the library only notices a repeat
+        // that expects other bits than the coefficients hold.
+        { "a JPEG with its components apart, a scan read twice", { 1024, 1024, JpegLayout::Colours::rgb, false, false, true }, 1 },
+        { "a progressive JPEG of first scans only, one read twice", spectral, 1 },
+        { "a progressive JPEG of first scans only, one read 27 times", spectral, 26 },
     };
 
     for (auto& c : cases)
@@ -318,7 +348,7 @@ TEST (ImageFiles, AJpegThatRepeatsItsScansIsRefused)
 
         const auto end = jpeg.getSize() - 2;   // the end marker
         juce::MemoryBlock repeated (jpeg.getData(), end);
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < c.repeats; ++i)
             repeated.append (bytes + lastScan, end - lastScan);
         repeated.append (bytes + end, 2);
 
@@ -354,4 +384,95 @@ TEST (ImageFiles, AProgressiveJpegNeedsTheDataForItsSize)
         rgb.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
     juce::MemoryInputStream largeStream (encodeJpegSamples (large, bands (large, rgb)), true);
     expectBands (ImageFiles::decode (largeStream), large, colours, "a large progressive JPEG");
+}
+
+// Arithmetic-coded data may end before its picture does: the library makes up the rest from
+// nothing, without a word. A few bytes claiming the largest picture cost as much as the
+// picture: they are refused, while a whole picture, and one whose data runs out in its
+// last rows, where an encoder leaves out the zeros it would end with, still decode.
+TEST (ImageFiles, AnArithmeticCodedJpegWhoseDataEndsEarlyIsRefused)
+{
+    const auto noisyGrey = [] (int width, int height, int flatFromRow)
+    {
+        std::vector<juce::uint8> samples;
+        juce::Random random (7);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                samples.push_back (y < flatFromRow ? (juce::uint8) random.nextInt (256) : (juce::uint8) 200);
+        return samples;
+    };
+
+    struct Case { const char* what; JpegLayout layout; int flatFromRow; bool decodes; };
+    const JpegLayout grey { 512, 512, JpegLayout::Colours::grey, false, true };
+    JpegLayout progressive = grey;
+    progressive.progressive = true;
+    const Case cases[] = {
+        { "a whole picture", grey, 512, true },
+        { "a picture flat in its lower third", grey, 340, true },
+        { "a progressive picture flat in its lower third", progressive, 340, true },
+        { "a flat picture", grey, 0, false },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryInputStream in (encodeJpegSamples (c.layout, noisyGrey (512, 512, c.flatFromRow)), true);
+        EXPECT_EQ (ImageFiles::decode (in).isValid(), c.decodes) << c.what;
+    }
+
+    // A few hundred bytes of data for a picture of 16384 x 16384.
+    const JpegLayout small { 64, 64, JpegLayout::Colours::grey, false, true };
+    const auto claiming = jpegClaimingSize (encodeJpegSamples (small, noisyGrey (64, 64, 64)), 16384, 16384);
+    const auto cost = costHere ([&claiming]
+    {
+        juce::MemoryInputStream in (claiming, false);
+        return ! ImageFiles::decode (in).isValid();
+    });
+
+    EXPECT_EQ (cost.ended, "") << claiming.getSize() << " bytes";
+    EXPECT_LT (cost.seconds, 10.0);
+    // The picture's lines are allocated and left untouched, yet the sanitizer build shadows them.
+    EXPECT_LT (cost.peakMiB, 256.0);
+}
+
+// Text, colour profiles and the other chunks a guide never shows are passed over unread:
+// compressed, they unpack to megabytes each; a header may claim 2 GiB.
+TEST (ImageFiles, APngsChunksNeverShownAreSkippedUnread)
+{
+    const auto plain = encodePng (noisyImage (64, 48, true));
+    juce::MemoryInputStream plainStream (plain, false);
+    const auto expected = ImageFiles::decode (plainStream);
+
+    struct Case { const char* what; juce::MemoryBlock chunks; size_t cutAt; };
+    juce::MemoryBlock mixed = pngChunk ("tEXt", juce::MemoryBlock ("Title\0Venue", 11));
+    mixed.append (pngChunk ("quIl", juce::MemoryBlock (100, true)).getData(), 112);
+    const Case cases[] = {
+        { "300 compressed text chunks of 8 MB each", compressedTextChunks (300, 7990000), 0 },
+        { "a compressed colour profile of 8 MB", compressedProfileChunk (7990000), 0 },
+        { "a text chunk and a private one", mixed, 0 },
+        { "a text chunk claiming 2 GiB, cut short", chunkClaiming ("tEXt", 0x7fffffff, 900), 8 + 25 + 8 + 900 },
+    };
+
+    for (auto& c : cases)
+    {
+        auto file = withPngChunksAfterHeader (plain, c.chunks);
+
+        if (c.cutAt > 0)
+            file = cutShort (file, c.cutAt);
+
+        juce::Image decoded;
+        const auto cost = costHere ([&]
+        {
+            juce::MemoryInputStream in (file, false);
+            decoded = ImageFiles::decode (in);
+            return true;
+        });
+
+        if (c.cutAt > 0)
+            EXPECT_FALSE (decoded.isValid()) << c.what;
+        else
+            expectSamePixels (decoded, expected, c.what);
+
+        EXPECT_LT (cost.seconds, 10.0) << c.what;
+        EXPECT_LT (cost.peakMiB, 256.0) << c.what;
+    }
 }

@@ -1,4 +1,5 @@
 #include "document/OutputSetupReader.h"
+#include "document/BoundedFile.h"
 
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
@@ -177,8 +178,13 @@ TEST (OutputSetupReader, SmallSetups)
         { "<screensetup><currentcompositiontexturesize width=\"800\" height=\"600\"/><SCREENS><screen/><dmxscreen/></SCREENS></screensetup>",
           { 800, 600 }, { true, true } },
         { "<Root><screens><Screen/></screens></Root>", { 1920, 1080 }, {} },
+        // A side off the stage counts as missing.
         { "<ScreenSetup><CurrentCompositionTextureSize width=\"x\" height=\"99999999999\"/></ScreenSetup>",
-          { 0, std::numeric_limits<int>::max() }, {} },
+          { 1920, 1080 }, {} },
+        { "<ScreenSetup><CurrentCompositionTextureSize width=\"-2147483648\" height=\"92681\"/></ScreenSetup>",
+          { 1920, 1080 }, {} },
+        { "<ScreenSetup><CurrentCompositionTextureSize width=\"92680\" height=\"1\"/></ScreenSetup>",
+          { 92680, 1 }, {} },
         // Hidden: 1 hides, 0 or no value shows; only the first Params counts.
         { "<ScreenSetup><screens>"
           "<Screen><Params><Param name=\"Hidden\" value=\"1\"/></Params></Screen>"
@@ -202,6 +208,71 @@ TEST (OutputSetupReader, SmallSetups)
 
         EXPECT_EQ (enabled, c.enabled) << c.text;
     }
+}
+
+// A slice as the media server writes one: every parameter with its range and behaviour, an
+// output rectangle, a warping grid of 8 x 8 points and a bezier mask; about 9 KB.
+namespace
+{
+std::string fullSlice (int index)
+{
+    std::string slice = "<Slice uniqueId=\"" + std::to_string (100000 + index) + "\"><Params name=\"Common\">"
+                        "<Param name=\"Name\" T=\"STRING\" default=\"Layer\" value=\"Slice " + std::to_string (index) + "\"/>"
+                        "<ParamChoice name=\"Enabled\" T=\"BOOL\" default=\"1\" value=\"1\"/></Params><Params name=\"Output\">";
+
+    for (auto* name : { "Flip", "Opacity", "Brightness", "Contrast", "Red", "Green", "Blue", "Hue", "Saturation",
+                        "Soft Edge Left", "Soft Edge Right", "Soft Edge Top", "Soft Edge Bottom", "Gamma", "Power", "Luminance" })
+        slice += std::string ("<ParamRange name=\"") + name + "\" T=\"DOUBLE\" default=\"0\" value=\"0\">"
+                 "<DurationSource defaultMillisecondsPerUnit=\"1000\" defaultBeatsPerUnit=\"1\"/>"
+                 "<BehaviourDouble name=\"BehaviourDouble\"/><PhaseSourceStatic name=\"PhaseSourceStatic\"/>"
+                 "<ValueRange name=\"minMax\" min=\"0\" max=\"1\"/><ValueRange name=\"startStop\" min=\"0\" max=\"1\"/></ParamRange>";
+
+    const auto point = [] (int x, int y) { return "<v x=\"" + std::to_string (x) + ".25\" y=\"" + std::to_string (y) + ".75\"/>"; };
+    const auto rectangle = [&] (const char* tag)
+    {
+        return std::string ("<") + tag + " orientation=\"0\">" + point (0, 0) + point (1920, 0) + point (1920, 1080) + point (0, 1080) + "</" + tag + ">";
+    };
+    slice += "</Params>" + rectangle ("InputRect") + rectangle ("OutputRect") + "<Warper><BezierWarper controlWidth=\"8\" controlHeight=\"8\"><vertices>";
+
+    for (int i = 0; i < 64; ++i)
+        slice += point (i % 8 * 274, i / 8 * 154);
+
+    slice += "</vertices></BezierWarper></Warper><SliceMask><ShapeObject><Shape><Contour><points>";
+
+    for (int i = 0; i < 48; ++i)
+        slice += point (960 + i * 10, 540 + i * 5);
+
+    return slice + "</points></Contour></Shape></ShapeObject></SliceMask></Slice>";
+}
+}
+
+// The bound on a setup's size leaves room for the largest real ones: thousands of slices,
+// each with everything the media server writes of it (3000 such slices hold 27 MB).
+TEST (OutputSetupReader, ASetupOfThousandsOfFullSlicesIsRead)
+{
+    constexpr int screens = 6, slicesPerScreen = 500;
+    std::string text = "<XmlState name=\"AdvancedOutput\"><ScreenSetup name=\"ScreenSetup\">"
+                       "<CurrentCompositionTextureSize width=\"7680\" height=\"4320\"/><screens>";
+
+    for (int s = 0; s < screens; ++s)
+    {
+        text += "<Screen name=\"Projector " + std::to_string (s) + "\" uniqueId=\"" + std::to_string (10 + s) + "\"><layers>";
+
+        for (int i = 0; i < slicesPerScreen; ++i)
+            text += fullSlice (s * slicesPerScreen + i);
+
+        text += "</layers></Screen>";
+    }
+
+    text += "</screens></ScreenSetup></XmlState>";
+    const auto file = writeFixture (testHome().getChildFile ("AdvancedOutput.xml"), juce::String (text));
+    ASSERT_LT (file.getSize(), BoundedFile::setupBytes);
+
+    const auto read = parseScreens (file);
+    ASSERT_EQ (read.size(), screens);
+
+    for (auto& screen : read)
+        EXPECT_EQ (screen.slices.size(), slicesPerScreen) << screen.name;
 }
 
 TEST (OutputSetupReader, ContourEdgeCases)

@@ -11,7 +11,7 @@ TEST (XmlFiles, ParsesFromTextAndNeverPullsOtherFilesIn)
     auto secret = writeFixture (testHome().getChildFile ("secret.txt"), "top secret");
     auto ok = writeFixture (testHome().getChildFile ("ok.xml"), "<root a=\"1\"><child/></root>");
 
-    auto root = XmlFiles::parseFile (ok);
+    auto root = XmlFiles::parseFile (ok, 1 << 20);
     ASSERT_NE (root, nullptr);
     EXPECT_TRUE (root->hasTagName ("root"));
     EXPECT_EQ (root->getNumChildElements(), 1);
@@ -22,7 +22,7 @@ TEST (XmlFiles, ParsesFromTextAndNeverPullsOtherFilesIn)
     for (auto text : { external, system })
     {
         auto file = writeFixture (testHome().getChildFile ("dtd.xml"), text);
-        auto parsed = XmlFiles::parseFile (file);
+        auto parsed = XmlFiles::parseFile (file, 1 << 20);
 
         if (parsed != nullptr)
             EXPECT_FALSE (parsed->getAllSubText().contains ("secret")) << text;
@@ -32,7 +32,7 @@ TEST (XmlFiles, ParsesFromTextAndNeverPullsOtherFilesIn)
 TEST (XmlFiles, FailuresGiveNullAndAReason)
 {
     juce::String error;
-    EXPECT_EQ (XmlFiles::parseFile (testHome().getChildFile ("missing.xml"), &error), nullptr);
+    EXPECT_EQ (XmlFiles::parseFile (testHome().getChildFile ("missing.xml"), 1 << 20, &error), nullptr);
     EXPECT_TRUE (error.isNotEmpty());
 
     for (auto text : { "", "   ", "<open>", "not xml" })
@@ -42,7 +42,7 @@ TEST (XmlFiles, FailuresGiveNullAndAReason)
         EXPECT_TRUE (error.isNotEmpty()) << text;
     }
 
-    EXPECT_EQ (XmlFiles::parseFile (testHome()), nullptr);
+    EXPECT_EQ (XmlFiles::parseFile (testHome(), 1 << 20), nullptr);
 }
 
 TEST (XmlFiles, OnlyWhatTheParserCannotSurviveIsRefused)

@@ -90,6 +90,11 @@ TEST (SliceMatching, AScreenContinuesTheScreenItsEvidenceNames)
           { slice (10, "A", "a", 1), slice (20, "B", "b", 2) }, { slice (20, "B", "b", 3), slice (10, "A", "a", 4) }, { 1, 0 } },
         { "its slices' areas", { { 1, "S" }, { 2, "T" } }, { { 3, "U" }, { 4, "V" } },
           { slice (10, "A", "a", 1), slice (20, "B", "b", 2) }, { slice (30, "C", "b", 3), slice (40, "D", "a", 4) }, { 1, 0 } },
+        { "its slices before an id of our own, which among screens of a name tells only the order",
+          { { 1, "S" }, { 2, "S" } }, { { 1, "S", true } },
+          { slice (10, "A", "a", 1), slice (20, "B", "b", 2) }, { slice (30, "B", "b", 1) }, { 1 } },
+        { "an id of our own when the slices tell nothing", { { 1, "S" }, { 2, "S" } }, { { 1, "S", true }, { 2, "S", true } },
+          {}, {}, { 0, 1 } },
         { "the one left, its slices' names then told there", { { 1, "S" }, { 2, "T" } }, { { 1, "S" }, { 3, "T2" } },
           { slice (10, "A", "a", 1), slice (20, "A", "a", 2) }, { slice (11, "A", "a", 1), slice (21, "A", "a", 3) }, { 0, 1 } },
     };

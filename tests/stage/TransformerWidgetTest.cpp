@@ -100,6 +100,34 @@ TEST (TransformerWidget, RotationHandleSitsTwoAndAHalfHandlesAboveAnyFrame)
     EXPECT_EQ (points[9], juce::Point<float> (0.0f, 0.0f));
 }
 
+// A frame reaching as far as floats go is cut to the widget before it is counted in whole
+// units: the widget repaints where it shows and paints it, whatever the numbers.
+TEST (TransformerWidget, AFrameReachingAsFarAsFloatsGoIsRepaintedWhereItShows)
+{
+    Host host;
+    const juce::AffineTransform transforms[] = { juce::AffineTransform::scale (1.0e36f),
+                                                 juce::AffineTransform::scale (3.0e36f).translated (-1.0e38f, -1.0e38f),
+                                                 juce::AffineTransform::scale (1.0e-30f).translated (3.0e38f, 200.0f) };
+
+    host.widget.frame = { 0.0f, 0.0f, 100.0f, 50.0f };
+
+    for (const auto& t : transforms)
+    {
+        host.widget.frameTransform = t;
+        host.widget.layoutHandles();
+        host.widget.repaintChanges();
+
+        const auto area = host.widget.paintedArea();
+        EXPECT_TRUE (host.widget.getLocalBounds().contains (area.getBounds()));
+
+        // The frame covers the stage unless it lies beyond it.
+        if (t.getTranslationX() < 1.0e38f)
+            EXPECT_TRUE (area.containsRectangle (host.widget.getLocalBounds()));
+
+        paintToImage (host.widget);
+    }
+}
+
 TEST (TransformerWidget, PressAndReleaseIsAClick)
 {
     Host host;

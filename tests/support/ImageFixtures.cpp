@@ -43,6 +43,11 @@ void appendChunk (juce::MemoryOutputStream& out, const juce::String& type, const
     out.write (sum, 4);
 }
 
+juce::MemoryBlock textBlockOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
 int channelsOf (int colourType)
 {
     switch (colourType)
@@ -245,13 +250,23 @@ juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector
     if (layout.progressive)
         jpeg_simple_progression (&info);
 
-    std::vector<jpeg_scan_info> scans ((size_t) components);
+    std::vector<jpeg_scan_info> scans;
     if (layout.componentsApart)
+        for (int i = 0; i < components; ++i)
+            scans.push_back ({ 1, { i }, 0, 63, 0, 0 });
+
+    if (layout.spectralOnly)
     {
         for (int i = 0; i < components; ++i)
-            scans[(size_t) i] = { 1, { i }, 0, 63, 0, 0 };
+            scans.push_back ({ 1, { i }, 0, 0, 0, 0 });
+        for (int i = 0; i < components; ++i)
+            scans.push_back ({ 1, { i }, 1, 63, 0, 0 });
+    }
+
+    if (! scans.empty())
+    {
         info.scan_info = scans.data();
-        info.num_scans = components;
+        info.num_scans = (int) scans.size();
     }
 
     info.arith_code = layout.arithmetic ? TRUE : FALSE;
@@ -289,6 +304,67 @@ juce::MemoryBlock withPngChunkBeforeEnd (const juce::MemoryBlock& png, const cha
     result.append (chunk.getData(), chunk.getSize());
     result.append (png.begin() + end, png.getSize() - end);
     return result;
+}
+
+juce::MemoryBlock pngChunk (const char* type, const juce::MemoryBlock& data)
+{
+    juce::MemoryOutputStream out;
+    appendChunk (out, type, data);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withPngChunksAfterHeader (const juce::MemoryBlock& png, const juce::MemoryBlock& chunks)
+{
+    const auto afterHeader = pngChunkData (png, "IHDR") + 13 + 4;
+    juce::MemoryBlock result (png.getData(), afterHeader);
+    result.append (chunks.getData(), chunks.getSize());
+    result.append (png.begin() + afterHeader, png.getSize() - afterHeader);
+    return result;
+}
+
+juce::MemoryBlock deflated (size_t zeros)
+{
+    std::vector<Bytef> plain (zeros), packed (::compressBound ((uLong) zeros));
+    auto packedSize = (uLongf) packed.size();
+    EXPECT_EQ (::compress2 (packed.data(), &packedSize, plain.data(), (uLong) zeros, 9), Z_OK);
+    return { packed.data(), packedSize };
+}
+
+juce::MemoryBlock compressedTextChunks (int count, size_t unpackedBytes)
+{
+    const auto text = deflated (unpackedBytes);
+    juce::MemoryBlock chunks;
+
+    for (int i = 0; i < count; ++i)
+    {
+        // Key word, its end, the compression method, then the text.
+        auto data = textBlockOf ("Comment" + juce::String (i));
+        data.append ("\0\0", 2);
+        data.append (text.getData(), text.getSize());
+        const auto chunk = pngChunk ("zTXt", data);
+        chunks.append (chunk.getData(), chunk.getSize());
+    }
+
+    return chunks;
+}
+
+juce::MemoryBlock compressedProfileChunk (size_t unpackedBytes)
+{
+    auto data = textBlockOf ("Profile");
+    data.append ("\0\0", 2);
+    const auto profile = deflated (unpackedBytes);
+    data.append (profile.getData(), profile.getSize());
+    return pngChunk ("iCCP", data);
+}
+
+juce::MemoryBlock chunkClaiming (const char* type, juce::uint32 claimedLength, size_t dataBytes)
+{
+    juce::uint8 header[8];
+    writeBigEndian32 (header, claimedLength);
+    std::memcpy (header + 4, type, 4);
+    juce::MemoryBlock chunk (header, sizeof (header));
+    chunk.append (juce::MemoryBlock (dataBytes, true).getData(), dataBytes);
+    return chunk;
 }
 
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& data)

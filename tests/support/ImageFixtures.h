@@ -54,12 +54,30 @@ struct JpegLayout
     int width = 0, height = 0;
     Colours colours = Colours::rgb;
     bool progressive = false, arithmetic = false, componentsApart = false;
+    /** Progressive in first scans only, each coefficient whole (no refinement): a DC scan
+        and an AC scan for each component. */
+    bool spectralOnly = false;
 };
 juce::MemoryBlock encodeJpegSamples (const JpegLayout& layout, const std::vector<juce::uint8>& samples);
 
 /** The PNG with a chunk put just before its end chunk; its check sum spoilt when asked. */
 juce::MemoryBlock withPngChunkBeforeEnd (const juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& data,
                                          bool badSum = false);
+
+/** One PNG chunk: length, type, data and check sum. */
+juce::MemoryBlock pngChunk (const char* type, const juce::MemoryBlock& data);
+
+/** The PNG with chunks put just after its header. */
+juce::MemoryBlock withPngChunksAfterHeader (const juce::MemoryBlock& png, const juce::MemoryBlock& chunks);
+
+/** zTXt chunks, each of which unpacks to that many bytes: together, a bomb. */
+juce::MemoryBlock compressedTextChunks (int count, size_t unpackedBytes);
+
+/** An iCCP chunk whose profile unpacks to that many bytes. */
+juce::MemoryBlock compressedProfileChunk (size_t unpackedBytes);
+
+/** The start of a chunk whose header claims more data than follows (dataBytes of zeros). */
+juce::MemoryBlock chunkClaiming (const char* type, juce::uint32 claimedLength, size_t dataBytes);
 
 /** Writes the bytes into a file, replacing it; fails the test when it can't. */
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& data);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <limits>
 #include <new>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,9 +46,12 @@ void pumpFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-std::string inChildProcess (const std::function<bool()>& body)
+namespace
 {
-    enum { answeredTrue, answeredFalse, threw };
+enum { answeredTrue, answeredFalse, threw };
+
+pid_t startChild (const std::function<bool()>& body)
+{
     const pid_t child = ::fork();
     if (child == 0)
     {
@@ -58,15 +67,120 @@ std::string inChildProcess (const std::function<bool()>& body)
         try { ::_exit (body() ? answeredTrue : answeredFalse); }
         catch (...) { ::_exit (threw); }
     }
+    return child;
+}
 
-    int status = 0;
-    if (child < 0 || ::waitpid (child, &status, 0) != child)
-        return "no child process";
+std::string howChildEnded (int status)
+{
     if (WIFSIGNALED (status))
         return "ended by signal " + std::to_string (WTERMSIG (status));
     if (WEXITSTATUS (status) == threw)
         return "threw an exception";
     return WEXITSTATUS (status) == answeredTrue ? "" : "answered false";
+}
+
+// A process's resident size, or its peak ("VmHWM"), in MiB; 0 when it can't be read.
+double residentMiB (pid_t process, const char* field = "VmRSS:")
+{
+    std::ifstream status ("/proc/" + std::to_string (process) + "/status");
+    std::string key;
+    double kibibytes = 0;
+
+    while (status >> key)
+    {
+        if (key == field && status >> kibibytes)
+            return kibibytes / 1024.0;
+
+        status.ignore (std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+}
+
+std::string inChildProcess (const std::function<bool()>& body)
+{
+    const pid_t child = startChild (body);
+
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return "no child process";
+    return howChildEnded (status);
+}
+
+Cost costInChildProcess (const std::function<bool()>& body, double timeLimitSeconds, double memoryLimitMiB)
+{
+    // The child tells what it holds when it starts, and its peak when it ends: a child
+    // holds fewer pages than its parent at first, so neither side's figures alone tell.
+    int report[2];
+    if (::pipe (report) != 0)
+        return { "no pipe" };
+
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = startChild ([&]
+    {
+        ::close (report[0]);
+        std::ofstream ("/proc/self/clear_refs") << "5";
+        const double figures[2] = { residentMiB (::getpid()), 0.0 };
+        (void) ! ::write (report[1], &figures[0], sizeof (double));
+        const bool answer = body();
+        const double peak = residentMiB (::getpid(), "VmHWM:");
+        (void) ! ::write (report[1], &peak, sizeof (double));
+        return answer;
+    });
+    ::close (report[1]);
+
+    if (child < 0)
+    {
+        ::close (report[0]);
+        return { "no child process" };
+    }
+
+    double heldAtStart = 0, peakAtEnd = 0;
+    if (::read (report[0], &heldAtStart, sizeof (double)) != (ssize_t) sizeof (double))
+        heldAtStart = 0;
+
+    Cost cost;
+
+    for (;;)
+    {
+        int status = 0;
+        const auto ended = ::waitpid (child, &status, WNOHANG);
+        cost.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+        if (ended == child)
+        {
+            if (::read (report[0], &peakAtEnd, sizeof (double)) == (ssize_t) sizeof (double))
+                cost.peakMiB = std::max (cost.peakMiB, peakAtEnd - heldAtStart);
+            ::close (report[0]);
+
+            if (cost.ended.empty())
+                cost.ended = howChildEnded (status);
+            return cost;
+        }
+
+        cost.peakMiB = std::max (cost.peakMiB, residentMiB (child) - heldAtStart);
+
+        if (cost.ended.empty() && (cost.seconds > timeLimitSeconds || cost.peakMiB > memoryLimitMiB))
+        {
+            cost.ended = cost.seconds > timeLimitSeconds ? "ran out of time" : "ran out of memory";
+            ::kill (child, SIGKILL);
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+Cost costHere (const std::function<bool()>& body)
+{
+    // Linux starts the peak anew from what is held now.
+    std::ofstream ("/proc/self/clear_refs") << "5";
+    const auto heldBefore = residentMiB (::getpid());
+    const auto started = std::chrono::steady_clock::now();
+    Cost cost;
+    cost.ended = body() ? "" : "answered false";
+    cost.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    cost.peakMiB = residentMiB (::getpid(), "VmHWM:") - heldBefore;
+    return cost;
 }
 
 juce::File writeFixture (const juce::File& file, const juce::String& text)

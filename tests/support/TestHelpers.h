@@ -21,6 +21,24 @@ void pumpFor (int milliseconds);
     ("answered false", "ended by signal N", ...). */
 std::string inChildProcess (const std::function<bool()>& body);
 
+/** What running something cost: how it ended (as inChildProcess says), the wall time, and
+    the most memory it held beyond what this process held when it began (resident). */
+struct Cost
+{
+    std::string ended;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+/** Runs body in a child process, as inChildProcess does, and measures it. A child that
+    runs past the time limit or holds more than the memory limit is ended there ("ran out
+    of time", "ran out of memory"): a hang or a runaway read costs the test no more. */
+Cost costInChildProcess (const std::function<bool()>& body, double timeLimitSeconds, double memoryLimitMiB);
+
+/** Runs body here and measures it the same way, its peak taken from the process's high
+    water mark (reset first). */
+Cost costHere (const std::function<bool()>& body);
+
 /** Writes text into a file, creating its folders; fails the test when it can't. */
 juce::File writeFixture (const juce::File& file, const juce::String& text);
 
