@@ -14,6 +14,7 @@ struct ShowSize
 {
     int looks, focals, slices;
     bool curved;
+    int screens = 1;   // each takes an even share of the slices, in order
 
     juce::String name() const
     {
@@ -45,8 +46,12 @@ inline void generateShow (TavrelController& c, ShowSize size)
     c.compositionWidth = width;
     c.compositionHeight = height;
 
-    auto* screen = c.screens.add (new ArenaScreen());
-    screen->uid = 1;
+    for (int s = 0; s < size.screens; ++s)
+    {
+        auto* screen = c.screens.add (new ArenaScreen());
+        screen->uid = 1 + s;
+        screen->name = size.screens == 1 ? juce::String ("Main") : "Screen " + juce::String (s + 1);
+    }
 
     auto columns = (int) std::ceil (std::sqrt (size.slices * 2.0));
     auto rows = (size.slices + columns - 1) / columns;
@@ -54,7 +59,7 @@ inline void generateShow (TavrelController& c, ShowSize size)
 
     for (int i = 0; i < size.slices; ++i)
     {
-        auto* slice = screen->slices.add (new ArenaSlice());
+        auto* slice = c.screens[i * size.screens / size.slices]->slices.add (new ArenaSlice());
         slice->uid = 100 + i;
         slice->name = "Slice " + juce::String (i + 1);
         slice->shape = outline (cellW * 0.9f, cellH * 0.9f, size.curved);

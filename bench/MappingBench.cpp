@@ -9,6 +9,7 @@
 #include "model/ArenaScreen.h"
 #include "model/Look.h"
 #include "GeneratedShow.h"
+#include "HistoryStepBench.h"
 #include "ShowFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -322,25 +323,36 @@ juce::File useTemporaryHome()
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 }
 
-// "--write-show=<document>": writes the 16 x 8 x 200 show under the current HOME
-// for the program to open (bench/measure_program_drag.py), and exits.
-juce::File showToWrite (int argc, char** argv)
+// "--write-show=<document>": writes a show under the current HOME for the program to
+// open (bench/measure_program_*.py), and exits: 16 looks of 8 focals over 200 slices,
+// or "--show=<screens>x<looks>x<slices>" with 8 focals a look.
+juce::String optionValue (int argc, char** argv, const juce::String& option)
 {
-    const juce::String option ("--write-show=");
-
     for (int i = 1; i < argc; ++i)
         if (juce::String (argv[i]).startsWith (option))
-            return juce::File (juce::String (argv[i]).substring (option.length()));
+            return juce::String (argv[i]).substring (option.length());
 
     return {};
 }
 
+ShowSize showToWriteSize (int argc, char** argv)
+{
+    const auto parts = juce::StringArray::fromTokens (optionValue (argc, argv, "--show="), "x", {});
+
+    const ShowSize size { parts[1].getIntValue(), 8, parts[2].getIntValue(), false, parts[0].getIntValue() };
+
+    if (parts.size() != 3 || size.looks < 1 || size.slices < 1 || size.screens < 1)
+        return { 16, 8, 200, false };
+
+    return size;
+}
+
 int main (int argc, char** argv)
 {
-    if (const auto document = showToWrite (argc, argv); document != juce::File())
+    if (const auto document = optionValue (argc, argv, "--write-show="); document.isNotEmpty())
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        return generated_show::writeShowFiles (document) ? 0 : 1;
+        return generated_show::writeShowFiles (juce::File (document), showToWriteSize (argc, argv)) ? 0 : 1;
     }
 
     auto home = useTemporaryHome();
@@ -393,6 +405,7 @@ int main (int argc, char** argv)
 
             benchmark::RunSpecifiedBenchmarks (&reporter);
             benchmark::ClearRegisteredBenchmarks();
+            releaseHistoryScenes();
         }
 
         reporter.printRatios (shows);

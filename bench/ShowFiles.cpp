@@ -1,6 +1,5 @@
 #include "ShowFiles.h"
 
-#include "GeneratedShow.h"
 #include "document/OutputSetupReader.h"
 
 #include <cstdio>
@@ -29,7 +28,18 @@ void addRect (juce::XmlElement& slice, const char* tag, juce::Rectangle<float> r
     }
 }
 
-// The controller's screens in the layout of Resolume's output setup.
+bool fail (const juce::String& what)
+{
+    std::fprintf (stderr, "%s\n", what.toRawUTF8());
+    return false;
+}
+} // namespace
+
+juce::File setupFile()
+{
+    return getResolumeDocumentsFolder().getChildFile ("Preferences/AdvancedOutput.xml");
+}
+
 juce::XmlElement outputSetup (const TavrelController& c)
 {
     juce::XmlElement state ("XmlState");
@@ -44,7 +54,7 @@ juce::XmlElement outputSetup (const TavrelController& c)
     for (auto* screen : c.screens)
     {
         auto* s = screens->createNewChildElement ("Screen");
-        s->setAttribute ("name", "Main");
+        s->setAttribute ("name", screen->name);
         s->setAttribute ("uniqueId", juce::String (screen->uid));
         auto* params = s->createNewChildElement ("Params");
         params->setAttribute ("name", "Params");
@@ -70,21 +80,18 @@ juce::XmlElement outputSetup (const TavrelController& c)
     return state;
 }
 
-bool fail (const juce::String& what)
+bool writeShowFiles (const juce::File& document, ShowSize size)
 {
-    std::fprintf (stderr, "%s\n", what.toRawUTF8());
-    return false;
-}
-} // namespace
+    // The controller that writes the show starts with a new document, not the last one written.
+    FileLess::getPreferencesFile().deleteFile();
+    setupFile().deleteFile();
 
-bool writeShowFiles (const juce::File& document)
-{
     TavrelController controller;
-    generateShow (controller, { 16, 8, 200, false });
+    generateShow (controller, size);
 
-    const auto setupFile = getResolumeDocumentsFolder().getChildFile ("Preferences/AdvancedOutput.xml");
-    if (! setupFile.getParentDirectory().createDirectory() || ! outputSetup (controller).writeTo (setupFile))
-        return fail ("Can't write " + setupFile.getFullPathName());
+    const auto setup = setupFile();
+    if (! setup.getParentDirectory().createDirectory() || ! outputSetup (controller).writeTo (setup))
+        return fail ("Can't write " + setup.getFullPathName());
 
     controller.storeStage();
 

@@ -3,6 +3,7 @@
 TavrelController::TavrelController()
 {
     document.addListener (&documentChanges);
+    document.addListener (&stageNodeChanges);
     installCallbacks();
 
     undoManager = std::make_unique<juce::UndoManager> (30000, 30);
@@ -26,6 +27,7 @@ TavrelController::Listener::~Listener()
 TavrelController::~TavrelController()
 {
     document.removeListener (&documentChanges);
+    document.removeListener (&stageNodeChanges);
 
     // Listeners that outlive the controller must not reach back into it.
     for (auto* listener : listeners.getListeners())

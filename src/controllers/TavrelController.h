@@ -13,6 +13,7 @@
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
+#include <unordered_map>
 #include <vector>
 
 /** The one controller-and-model object of the program.
@@ -227,6 +228,24 @@ private:
         juce::uint64 count = 0;
     };
 
+    /** Notes whether a change reached the stage's nodes (the setup file, the screens, the
+        departed slices) since the stage was last read from them. */
+    struct StageNodeChanges : juce::ValueTree::Listener
+    {
+        explicit StageNodeChanges (const juce::ValueTree& doc) : document (doc) {}
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override { note (tree); }
+        void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override { note (parent, child); }
+        void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) override { note (parent, child); }
+        void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override { note (parent); }
+        void valueTreeRedirected (juce::ValueTree&) override { changed = true; }
+
+        void note (const juce::ValueTree& tree, const juce::ValueTree& child = {});
+
+        const juce::ValueTree& document;
+        bool changed = true;
+    };
+
     /** A look as last recorded: what its node is made from, and the node. */
     struct RecordedLook
     {
@@ -234,7 +253,18 @@ private:
         juce::ValueTree tree;
     };
 
+    /** A slice's node as last stored, with what it was made from. */
+    struct RecordedSlice
+    {
+        std::string key;
+        juce::ValueTree tree;
+    };
+
+    std::unordered_map<juce::int64, RecordedSlice> recordedSlices;
+    juce::ValueTree recordedScreens();
+
     DocumentChanges documentChanges;
+    StageNodeChanges stageNodeChanges { document };
     std::vector<RecordedLook> recordedLooks;
     // The document's count of changes when updateState last finished; while it
     // stands, the document holds the recorded looks.

@@ -14,6 +14,8 @@
 #include "document/OutputSetupReader.h"
 #include "document/StageIds.h"
 #include "mapping/StateKey.h"
+
+#include <unordered_map>
 #include "model/DocumentIds.h"
 #include "stage/TransformerManager.h"
 
@@ -143,7 +145,7 @@ void TavrelController::storeStage (bool evenUnmoved)
 // history never holds one, so none is put back beside the one a reload wrote since.
 bool TavrelController::writeStage()
 {
-    const juce::ValueTree nodes[] = { assFileToValueTree(), screensToValueTree() };
+    const juce::ValueTree nodes[] = { assFileToValueTree(), recordedScreens() };
     const auto changed = std::any_of (std::begin (nodes), std::end (nodes), [this] (const juce::ValueTree& node)
     {
         return node.isValid() && ! document.getChildWithName (node.getType()).isEquivalentTo (node);
@@ -169,6 +171,40 @@ bool TavrelController::writeStage()
     }
 
     return departedSlices.writeInto (departed) || changed;
+}
+
+// The screens' node as screensToValueTree makes it, each slice's node made again only
+// when what it is made from changed: a stage of thousands of slices is stored at every
+// release of a drag.
+juce::ValueTree TavrelController::recordedScreens()
+{
+    juce::ValueTree node (DocumentIds::arenaScreens);
+    std::unordered_map<juce::int64, RecordedSlice> kept;
+
+    for (auto* screen : screens)
+    {
+        juce::ValueTree screenNode ("screen");
+        screenNode.setProperty ("name", screen->name, nullptr);
+        screenNode.setProperty ("uid", screen->uid, nullptr);
+
+        for (auto* slice : screen->slices)
+        {
+            StateKey key (256);
+            key.slice (*slice);
+            auto bytes = key.take();
+            const auto found = recordedSlices.find (slice->uid);
+            auto sliceNode = found != recordedSlices.end() && found->second.key == bytes ? found->second.tree : slice->toValueTree();
+
+            // Copies: a node has one parent, and the document must never share one.
+            screenNode.appendChild (sliceNode.createCopy(), nullptr);
+            kept[slice->uid] = { std::move (bytes), sliceNode };
+        }
+
+        node.appendChild (screenNode, nullptr);
+    }
+
+    recordedSlices = std::move (kept);
+    return node;
 }
 
 void TavrelController::storeBackgroundGuide()
@@ -292,10 +328,14 @@ void TavrelController::resetFromDocument()
     if (opening)
         identity.forgetHistory();
 
-    // Every screen, slice, look, focal and the guide are replaced here; until the
-    // listeners have had onReset they may still hold the deleted ones, so nothing
-    // else reaches them before it.
-    const bool stageWritten = readStage (opening);
+    // Every look, focal and the guide are replaced here, and the screens with their slices
+    // unless their nodes stand as they were read; until the listeners have had onReset they
+    // may still hold the deleted ones, so nothing else reaches them before it. A document
+    // that never had a stage reads the setup on disk each time.
+    const auto assFile = document.getChildWithName (DocumentIds::assFile);
+    const bool staged = assFile.hasProperty ("x") || assFile.hasProperty ("y");
+    const bool stageWritten = opening || ! staged || stageNodeChanges.changed ? readStage (opening) : false;
+    stageNodeChanges.changed = false;
     reloadInputSlices();
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
@@ -324,6 +364,21 @@ void TavrelController::resetFromDocument()
 
     updatePreview();
     outputSetupWatcher.watch (setupFileToWatch());
+}
+
+void TavrelController::StageNodeChanges::note (const juce::ValueTree& tree, const juce::ValueTree& child)
+{
+    if (changed)
+        return;
+
+    // The document's own child, or the one the change lies in.
+    auto topLevel = tree == document ? child : tree;
+
+    while (topLevel.isValid() && topLevel.getParent().isValid() && topLevel.getParent() != document)
+        topLevel = topLevel.getParent();
+
+    changed = topLevel.hasType (DocumentIds::assFile) || topLevel.hasType (DocumentIds::arenaScreens)
+              || topLevel.hasType (DocumentIds::departedSlices);
 }
 
 bool TavrelController::readStage (bool opening)

@@ -24,7 +24,7 @@ bool sameBytes (const VertexDataCache::Block& a, const VertexDataCache::Block& b
 bool VertexDataCache::update (const MappingSource& source)
 {
     const VertexDataBuilder builder (source);
-    findChangedSlices (builder);
+    identifySliceContents (builder);
 
     std::vector<LookEntry> updated;
     updated.reserve ((size_t) source.looks.size());
@@ -37,7 +37,7 @@ bool VertexDataCache::update (const MappingSource& source)
         const auto index = updated.size();
         LookEntry entry;
         entry.key = keyOf (*look, builder, source);
-        entry.bytes = findBuilt (entry.key, index, *look, builder);
+        entry.bytes = findBuilt (entry.key, index);
 
         if (entry.bytes == nullptr)
         {
@@ -75,38 +75,39 @@ bool VertexDataCache::update (const MappingSource& source)
     else
         changed = true;
 
+    // The looks as they were before a change stay at hand: an undo comes back to them.
+    if (changed)
+    {
+        previous.clear();
+        for (auto& entry : looks)
+            previous.emplace (std::move (entry.key), std::move (entry.bytes));
+    }
+
     head = std::move (newHead);
     looks = std::move (updated);
     lookedUp.clear();
     return changed;
 }
 
-// A look keeps its bytes when what it is made from is the same and none of the
-// slices it covers changed. Most looks stay where they were; a moved one is found
-// by its key.
-VertexDataCache::Block VertexDataCache::findBuilt (const std::string& key, size_t index,
-                                                   const Look& look, const VertexDataBuilder& builder)
+// A look keeps its bytes when what it is made from, the content of the slices it maps
+// included, is what it was at this update or the one before. Most looks stay where they
+// were; a moved one, or one that an undo brings back, is found by its key.
+VertexDataCache::Block VertexDataCache::findBuilt (const std::string& key, size_t index)
 {
-    Block found;
-
     if (index < looks.size() && looks[index].key == key)
-    {
-        found = looks[index].bytes;
-    }
-    else
-    {
-        if (lookedUp.empty())
-            for (auto& entry : looks)
-                lookedUp.emplace (entry.key, entry.bytes);
+        return looks[index].bytes;
 
-        if (auto it = lookedUp.find (key); it != lookedUp.end())
-            found = it->second;
-    }
+    if (lookedUp.empty())
+        for (auto& entry : looks)
+            lookedUp.emplace (entry.key, entry.bytes);
 
-    if (found != nullptr && ! changedSlices.empty() && usesChangedSlice (look, builder))
-        return nullptr;
+    if (auto it = lookedUp.find (key); it != lookedUp.end())
+        return it->second;
 
-    return found;
+    if (auto it = previous.find (key); it != previous.end())
+        return it->second;
+
+    return nullptr;
 }
 
 std::vector<VertexDataCache::Block> VertexDataCache::getBlocks() const
@@ -145,61 +146,37 @@ void VertexDataCache::clear()
 {
     head.reset();
     looks.clear();
-    slices.clear();
-    changedSlices.clear();
+    previous.clear();
+    sliceIds.clear();
+    contentIds.clear();
 }
 
 //==============================================================================
-// Compares the slice of every uid with its bytes of the last update. The slices are
-// compared by content, so a model rebuilt from the document (after undo) keeps
-// every look whose slices are as they were.
-void VertexDataCache::findChangedSlices (const VertexDataBuilder& builder)
+// Gives every slice the number of its content: slices are compared by content, so a
+// model rebuilt from the document (after undo) keeps every look whose slices are as
+// they were, and a look whose slices are back as they were finds its bytes again.
+void VertexDataCache::identifySliceContents (const VertexDataBuilder& builder)
 {
-    changedSlices.clear();
-    std::unordered_set<juce::int64> present;
+    sliceIds.clear();
+    std::unordered_map<std::string, juce::uint64> current;
 
     builder.forEachSlice ([&] (juce::int64 uid, const ArenaSlice& slice)
     {
         StateKey key (256);
         key.slice (slice);
         auto bytes = key.take();
-        present.insert (uid);
 
-        auto [record, added] = slices.try_emplace (uid);
+        auto [known, added] = contentIds.try_emplace (bytes, nextContentId);
+        if (added)
+            ++nextContentId;
 
-        if (added || record->second != bytes)
-        {
-            record->second = std::move (bytes);
-            changedSlices.insert (uid);
-        }
+        sliceIds[uid] = known->second;
+        current.emplace (std::move (bytes), known->second);
     });
 
-    for (auto it = slices.begin(); it != slices.end();)
-    {
-        if (present.count (it->first) == 0)
-        {
-            changedSlices.insert (it->first);
-            it = slices.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-}
-
-bool VertexDataCache::usesChangedSlice (const Look& look, const VertexDataBuilder& builder) const
-{
-    if (builder.isScaler (look))
-        return false; // its key holds its slices whole
-
-    for (auto* focal : look.focals)
-        if (! builder.isHidden (focal->uid))
-            for (auto uid : focal->covered)
-                if (changedSlices.count (uid) != 0)
-                    return true;
-
-    return false;
+    // Contents no slice has had for long are forgotten; numbers are never given twice.
+    if (contentIds.size() > 2 * current.size() + 4096)
+        contentIds = std::move (current);
 }
 
 std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& builder,
@@ -262,14 +239,16 @@ std::string VertexDataCache::keyOf (const Look& look, const VertexDataBuilder& b
             key.transform (focal->inputSlice->inputTransform);
         }
 
-        // Which slices it maps; whether they changed is asked apart.
+        // Which slices it maps, and their content.
         for (auto uid : focal->covered)
         {
             if (focal->excluded.contains (uid))
                 continue;
 
+            const auto content = sliceIds.find (uid);
             key.value (true);
             key.value (uid);
+            key.value (content != sliceIds.end() ? content->second : (juce::uint64) 0);
         }
 
         key.value (false);

@@ -3,7 +3,6 @@
 #include "mapping/VertexData.h"
 
 #include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +10,11 @@
 /** The mapping data held as the bytes of "verts.dat", look by look.
 
     Each look remembers everything its mesh is made from (its size, name, preset
-    area, its focals' placements and options, the slices they cover and whether
-    they are hidden). An update builds only the looks whose inputs differ from the
-    last update; the others keep their bytes, and an update that changes nothing
-    builds nothing. The bytes equal juce::ValueTree::writeToStream of buildVertexData. */
+    area, its focals' placements and options, the slices they cover, their content
+    and whether they are hidden). An update builds only the looks whose inputs differ
+    from those of the last update and of the one before (an undo comes back to them);
+    the others keep their bytes, and an update that changes nothing builds nothing.
+    The bytes equal juce::ValueTree::writeToStream of buildVertexData. */
 class VertexDataCache
 {
 public:
@@ -46,18 +46,20 @@ private:
         Block bytes;
     };
 
-    void findChangedSlices (const VertexDataBuilder& builder);
-    bool usesChangedSlice (const Look& look, const VertexDataBuilder& builder) const;
-    Block findBuilt (const std::string& key, size_t index, const Look& look, const VertexDataBuilder& builder);
+    void identifySliceContents (const VertexDataBuilder& builder);
+    Block findBuilt (const std::string& key, size_t index);
     std::string keyOf (const Look& look, const VertexDataBuilder& builder, const MappingSource& source) const;
 
     Block head;
     std::vector<LookEntry> looks;
     std::unordered_map<std::string, Block> lookedUp;
+    // The looks of the update before the last, by key.
+    std::unordered_map<std::string, Block> previous;
 
-    // The bytes of the slice each covered uid stands for, as of the last update,
-    // and the uids whose slice changed since.
-    std::unordered_map<juce::int64, std::string> slices;
-    std::unordered_set<juce::int64> changedSlices;
+    // The number of the content of the slice each covered uid stands for, and the
+    // numbers given to contents so far.
+    std::unordered_map<juce::int64, juce::uint64> sliceIds;
+    std::unordered_map<std::string, juce::uint64> contentIds;
+    juce::uint64 nextContentId = 1;
     int looksBuilt = 0;
 };

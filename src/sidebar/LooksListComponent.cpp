@@ -4,6 +4,7 @@
 #include "look/Palette.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace
@@ -64,13 +65,18 @@ void LooksListComponent::updateLookRows()
     if (controller == nullptr)
         return;
 
-    const HiddenWhileUpdating hidden (*this);
+    // Hiding the rows costs a repaint of the whole panel: only worth it when rows move.
+    std::optional<HiddenWhileUpdating> hidden;
+
+    if (! rowsStandAsTheModel())
+        hidden.emplace (*this);
+
     auto& list = lookList();
     lookRows = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->looks),
                                                                  [this, &list] (juce::int64 uid) { return addLookRow (list, uid); });
     addItems->toFront (false);
 
-    const NameIndex names (*controller);
+    const auto& names = namesNow();
 
     for (int i = 0; i < lookRows.size(); ++i)
         refreshLookRow (*lookRows[i], *controller->looks[i], names);
@@ -207,21 +213,90 @@ void LooksListComponent::updateCoveredSlices (SelectableFoldableComponent& row, 
     if (list == nullptr)
         return;
 
-    const auto buttons = ListRows::keepInStep<juce::TextButton> (*list, focal.covered, [this, list, &focal] (juce::int64 uid)
+    // Shown already: the same slices, exclusions and names.
+    auto& shown = shownCoverage[focal.uid];
+
+    if (shown.list == list && shown.names == namesVersion && shown.covered == focal.covered && shown.excluded == focal.excluded)
+        return;
+
+    juce::Array<juce::TextButton*> buttons;
+
+    if (listsCoveredSlices (row, focal))
     {
-        return addCoveredSliceButton (*list, focal.uid, uid);
-    });
+        for (auto* child : list->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button);
+    }
+    else
+    {
+        buttons = ListRows::keepInStep<juce::TextButton> (*list, focal.covered, [this, list, &focal] (juce::int64 uid)
+        {
+            return addCoveredSliceButton (*list, focal.uid, uid);
+        });
+    }
 
     for (auto* button : buttons)
         if (const auto name = names.nameOf (ListRows::uidOf (*button)); button->getButtonText() != name)
             button->setButtonText (name);
 
     showExclusions (row, focal);
+    shown = { list, focal.covered, focal.excluded, namesVersion };
 }
 
-bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal)
+const LooksListComponent::NameIndex& LooksListComponent::namesNow()
+{
+    NameIndex names (*controller);
+
+    if (! lastNames.has_value() || ! (*lastNames == names))
+    {
+        ++namesVersion;
+        lastNames = std::move (names);
+    }
+
+    return *lastNames;
+}
+
+bool LooksListComponent::rowsStandAsTheModel() const
+{
+    auto* list = contentList();
+
+    if (list == nullptr || lookRows.size() != controller->looks.size())
+        return false;
+
+    const auto& folded = controller->folded;
+
+    for (int i = 0; i < lookRows.size(); ++i)
+    {
+        const auto& look = *controller->looks[i];
+        const auto& lookRow = *lookRows[i];
+
+        if (ListRows::uidOf (lookRow) != look.uid || lookRow.getParentComponent() != list || lookRow.folded != folded.contains (look.uid))
+            return false;
+
+        const auto rows = focalRowsOf (lookRow);
+
+        if (rows.size() != look.focals.size())
+            return false;
+
+        for (int j = 0; j < rows.size(); ++j)
+        {
+            const auto& focal = *look.focals[j];
+
+            if (ListRows::uidOf (*rows[j]) != focal.uid || rows[j]->folded != folded.contains (focal.uid)
+                || ! listsCoveredSlices (*rows[j], focal))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+bool LooksListComponent::listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal) const
 {
     auto* list = listIn (row);
+
+    if (const auto shown = shownCoverage.find (focal.uid); shown != shownCoverage.end() && list != nullptr && shown->second.list == list)
+        return shown->second.covered == focal.covered;
 
     if (list == nullptr || list->getNumChildComponents() != focal.covered.size())
         return false;
@@ -250,6 +325,8 @@ juce::TextButton* LooksListComponent::addCoveredSliceButton (ListComponent& list
 
     button->onClick = [this, button, focalUid, sliceUid]
     {
+        // The click turned the button over ahead of the model.
+        shownCoverage.erase (focalUid);
         auto* focal = controller->findFocal (focalUid);
 
         if (focal != nullptr)
@@ -277,6 +354,11 @@ LooksListComponent::NameIndex::NameIndex (const TavrelController& c)
 
     if (c.guide != nullptr)
         names.emplace (c.guide->uid, "Guide");
+}
+
+bool LooksListComponent::NameIndex::operator== (const NameIndex& other) const
+{
+    return names == other.names;
 }
 
 juce::String LooksListComponent::NameIndex::nameOf (juce::int64 uid) const
@@ -329,7 +411,7 @@ void LooksListComponent::onLookFocalsChange (Look* look, bool)
     if (auto* row = findRow (lookRows, look->uid))
     {
         const HiddenWhileUpdating hidden (*this);
-        updateFocalList (*row, *look, NameIndex (*controller));
+        updateFocalList (*row, *look, namesNow());
         collectFocalRows();
     }
 }
@@ -348,12 +430,13 @@ void LooksListComponent::onFocalChange (FocalSlice* focal)
     if (listsCoveredSlices (*row, *focal))
     {
         showExclusions (*row, *focal);
+        shownCoverage[focal->uid].excluded = focal->excluded;
         showFocalStates (*row, *focal);
         return;
     }
 
     const HiddenWhileUpdating hidden (*this);
-    refreshFocalRow (*row, *focal, NameIndex (*controller));
+    refreshFocalRow (*row, *focal, namesNow());
 }
 
 void LooksListComponent::onFocalRemove (FocalSlice* focal)
@@ -363,6 +446,7 @@ void LooksListComponent::onFocalRemove (FocalSlice* focal)
 
     removeIndicator();
 
+    shownCoverage.erase (focal->uid);
     const auto id = juce::String (focal->uid);
     focalRows.removeIf ([&id] (SelectableFoldableComponent* row) { return row->getComponentID() == id; });
 }

@@ -6,6 +6,7 @@
 #include "sidebar/ListComponent.h"
 #include "sidebar/SelectableFoldableComponent.h"
 
+#include <optional>
 #include <unordered_map>
 
 /** The "Looks" panel: every look with its focals and, under each focal, the slices
@@ -35,6 +36,7 @@ public:
     public:
         explicit NameIndex (const TavrelController& c);
         juce::String nameOf (juce::int64 uid) const;
+        bool operator== (const NameIndex& other) const;
 
     private:
         std::unordered_map<juce::int64, juce::String> names;
@@ -90,8 +92,27 @@ private:
     void showFocalStates (SelectableFoldableComponent& row, const FocalSlice& focal);
     /** Brings the covered-slice buttons in step with the focal's covered slices and exclusions. */
     void updateCoveredSlices (SelectableFoldableComponent& row, const FocalSlice& focal, const NameIndex& names);
+    /** Whether every row stands where the model puts it, folded as the model says: an
+        update then moves none of them. */
+    bool rowsStandAsTheModel() const;
     /** Whether the row's buttons are the focal's covered slices, in order. */
-    static bool listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal);
+    bool listsCoveredSlices (const SelectableFoldableComponent& row, const FocalSlice& focal) const;
+
+    /** The names as the model gives them now; a change of any counts a new version. */
+    const NameIndex& namesNow();
+
+    /** What a focal row's covered-slice buttons show: the slices, their exclusions and
+        the version of the names, in the list they are in. */
+    struct ShownCoverage
+    {
+        juce::Component::SafePointer<juce::Component> list;
+        juce::Array<juce::int64> covered, excluded;
+        int names = -1;
+    };
+
+    std::unordered_map<juce::int64, ShownCoverage> shownCoverage;
+    std::optional<NameIndex> lastNames;
+    int namesVersion = 0;
     void showExclusions (const SelectableFoldableComponent& row, const FocalSlice& focal);
     juce::TextButton* addCoveredSliceButton (ListComponent& list, juce::int64 focalUid, juce::int64 sliceUid);
     void collectFocalRows();

@@ -4,6 +4,8 @@
 
 #include "look/Palette.h"
 
+#include <optional>
+
 StageListComponent::StageListComponent()
 {
     setHeaderHeight (0);
@@ -46,7 +48,12 @@ void StageListComponent::loadData()
     if (controller == nullptr)
         return;
 
-    const HiddenWhileUpdating hidden (*this);
+    // Hiding the rows costs a repaint of the whole panel: only worth it when rows move.
+    std::optional<HiddenWhileUpdating> hidden;
+
+    if (! rowsStandAsTheModel())
+        hidden.emplace (*this);
+
     auto& list = screenList();
     const auto groups = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->screens),
                                                                           [this, &list] (juce::int64 uid) { return addScreenGroup (list, uid); });
@@ -54,6 +61,31 @@ void StageListComponent::loadData()
 
     for (int i = 0; i < groups.size(); ++i)
         refreshScreenGroup (*groups[i], *controller->screens[i]);
+}
+
+bool StageListComponent::rowsStandAsTheModel() const
+{
+    auto* list = dynamic_cast<ListComponent*> (content);
+
+    if (list == nullptr || list->getNumChildComponents() != controller->screens.size())
+        return false;
+
+    for (int i = 0; i < controller->screens.size(); ++i)
+    {
+        const auto& screen = *controller->screens[i];
+        auto* group = dynamic_cast<SelectableFoldableComponent*> (list->getChildComponent (i));
+        auto* rows = group != nullptr ? dynamic_cast<ListComponent*> (group->content) : nullptr;
+
+        if (rows == nullptr || ListRows::uidOf (*group) != screen.uid || group->folded != controller->folded.contains (screen.uid)
+            || rows->getNumChildComponents() != screen.slices.size())
+            return false;
+
+        for (int j = 0; j < screen.slices.size(); ++j)
+            if (ListRows::uidOf (*rows->getChildComponent (j)) != screen.slices[j]->uid)
+                return false;
+    }
+
+    return true;
 }
 
 ListComponent& StageListComponent::screenList()

@@ -28,6 +28,9 @@ public:
     juce::Array<SliceButtonComponent*> sliceRows;
 
 private:
+    /** Whether every group and row stands where the model puts it, folded as the model
+        says: an update then moves none of them. */
+    bool rowsStandAsTheModel() const;
     ListComponent& screenList();
     SelectableFoldableComponent* addScreenGroup (ListComponent& list, juce::int64 uid);
     void refreshScreenGroup (SelectableFoldableComponent& group, const ArenaScreen& screen);

@@ -5,8 +5,10 @@
 #include "mapping/PathClipping.h"
 
 #include <cmath>
+#include <limits>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -18,15 +20,6 @@ float pathArea (const juce::Path& path)
     const auto bounds = path.getBounds();
     return bounds.getWidth() * bounds.getHeight();
 }
-
-struct SmallestFirst
-{
-    static int compareElements (CoveredButton* a, CoveredButton* b)
-    {
-        const auto areaA = pathArea (a->path), areaB = pathArea (b->path);
-        return areaA < areaB ? -1 : (areaB < areaA ? 1 : 0);
-    }
-};
 
 // Whether the outline is exactly its own bounds: one closed sub-path through the
 // four corners. Clipping to such an outline is clipping to its bounds.
@@ -64,7 +57,7 @@ FocalStageItem::FocalStageItem() = default;
 
 FocalStageItem::~FocalStageItem()
 {
-    coveredButtons.clear (true);
+    clearButtons();
 }
 
 juce::Point<int> FocalStageItem::checkerCells (float width, float height)
@@ -140,6 +133,9 @@ void FocalStageItem::setSelected (bool isSelected)
     }
 
     updateButtonVisibility();
+
+    for (auto* button : coveredButtons)
+        button->repaint();
 }
 
 void FocalStageItem::updateButtonVisibility()
@@ -150,7 +146,6 @@ void FocalStageItem::updateButtonVisibility()
     {
         button->setVisible (selected || button->getToggleState());
         button->setInterceptsMouseClicks (selected, false);
-        button->repaint();
     }
 }
 
@@ -173,28 +168,24 @@ void FocalStageItem::onLookFocalsChange (Look* look, bool modified)
     }
 }
 
-void FocalStageItem::removeButtonsNotIn (const juce::Array<juce::int64>& covered)
+void FocalStageItem::clearButtons()
 {
-    for (int i = coveredButtons.size(); --i >= 0;)
-    {
-        const auto uid = coveredButtons[i]->getComponentID().getLargeIntValue();
-
-        if (! covered.contains (uid))
-        {
-            coveredButtons.remove (i, true);
-            clips.erase (uid);
-        }
-    }
+    coveredButtons.clear (true);
+    buttonsByUid.clear();
+    clips.clear();
+    coveredAtLastRefresh.clear();
+    excludedAtLastRefresh.clear();
 }
 
-CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& slice)
+CoveredButton* FocalStageItem::addButton (const FocalSlice& focal, const ArenaSlice& slice)
 {
     auto* button = coveredButtons.add (new CoveredButton());
+    buttonsByUid[slice.uid] = button;
     button->setComponentID (uidText (slice.uid));
     button->setName (slice.name);
     addAndMakeVisible (button);
 
-    const auto focalUid = focal->uid;
+    const auto focalUid = focal.uid;
     const auto sliceUid = slice.uid;
     button->onClick = [this, button, focalUid, sliceUid]
     {
@@ -207,18 +198,51 @@ CoveredButton* FocalStageItem::addButton (FocalSlice* focal, const ArenaSlice& s
     return button;
 }
 
+FocalStageItem::SliceIndex FocalStageItem::indexSlices (const juce::OwnedArray<ArenaScreen>& screens)
+{
+    // The last slice with a uid, as a scan would leave it.
+    SliceIndex slices;
+
+    for (auto* screen : screens)
+        for (auto* slice : screen->slices)
+            slices[slice->uid] = slice;
+
+    return slices;
+}
+
 void FocalStageItem::onFocalChange (FocalSlice* focal)
 {
-    if (focal == nullptr || ! isItemOf (*this, *focal))
+    if (focal != nullptr && isItemOf (*this, *focal))
+        refresh (*focal, controller != nullptr ? indexSlices (controller->screens) : SliceIndex());
+}
+
+bool FocalStageItem::canHideForUpdate() const
+{
+    if (! isVisible() || hasKeyboardFocus (true))
+        return false;
+
+    // Hiding what a press is on would end the press.
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* under = source.getComponentUnderMouse(); source.isDragging() && under != nullptr
+                                                           && (under == this || isParentOf (under)))
+            return false;
+
+    return true;
+}
+
+void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices, const std::unordered_set<juce::int64>* movedSlices)
+{
+    if (! isItemOf (*this, focal))
         return;
 
-    flip = focal->flip;
-    removeButtonsNotIn (focal->covered);
+    // What the focal shows changes only with its flip and its buttons: a refresh that
+    // changed neither repaints nothing.
+    bool changed = flip != focal.flip;
+    flip = focal.flip;
 
     if (! hasArea() || controller == nullptr)
     {
-        coveredButtons.clear (true);
-        clips.clear();
+        clearButtons();
         repaint();
         return;
     }
@@ -233,14 +257,11 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
 
     if (ownToFrame.isSingularity())
     {
-        coveredButtons.clear (true);
-        clips.clear();
+        clearButtons();
         repaint();
         return;
     }
 
-    const auto toOwnUnits = ownToFrame.inverted();
-    const auto focalInFrame = transformedPath (shape, ownToFrame);
     const auto offset = juce::Point<float> ((float) (StageController::stageCentre - controller->compositionWidth / 2),
                                             (float) (StageController::stageCentre - controller->compositionHeight / 2));
 
@@ -248,54 +269,131 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
     // unless their slice moved: a report without a move re-clips nothing.
     const FocalPlacement placement { shape, getTransform(), rotation + pendingRotation, getPosition(), offset };
 
+    // The focal stood still and covers the same slices: only the buttons of slices that
+    // moved are clipped again, and the exclusions shown.
+    if (movedSlices != nullptr && placement == clippedFor && focal.covered == coveredAtLastRefresh
+        && (int) movedSlices->size() <= coveredButtons.size())
+    {
+        const Clipping clipping { toFrame, transformedPath (shape, ownToFrame), ownToFrame.inverted(), offset };
+        bool clipped = false;
+
+        for (auto uid : *movedSlices)
+        {
+            const auto button = buttonsByUid.find (uid);
+            const auto slice = slices.find (uid);
+
+            if (button == buttonsByUid.end() || slice == slices.end())
+                continue;
+
+            auto& clip = clips[uid];
+
+            if (clip.valid && clip.sliceTransform == slice->second->transform.affine && clip.sliceShape == slice->second->shape)
+                continue;
+
+            clipButton (*button->second, *slice->second, clipping);
+            clip = { true, slice->second->transform.affine, slice->second->shape };
+            clipped = true;
+        }
+
+        if (focal.excluded != excludedAtLastRefresh)
+        {
+            for (auto& [uid, button] : buttonsByUid)
+                button->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
+
+            updateButtonVisibility();
+            excludedAtLastRefresh = focal.excluded;
+        }
+
+        if (clipped)
+            sortButtons (focal.covered);
+
+        if (changed || clipped)
+            repaint();
+
+        return;
+    }
+
     if (! (placement == clippedFor))
         clips.clear();
 
     clippedFor = placement;
 
-    // Sorted by uid, the last of a repeated uid first, as a scan would leave it.
-    std::vector<std::pair<juce::int64, const ArenaSlice*>> slices;
-    for (auto* screen : controller->screens)
-        for (auto* slice : screen->slices)
-            slices.emplace_back (slice->uid, slice);
+    // First what has to change: buttons of slices no longer covered go, those of newly
+    // covered ones come, those whose slice or focal moved are clipped again.
+    std::vector<CoveredButton*> going;
 
-    std::reverse (slices.begin(), slices.end());
-    std::stable_sort (slices.begin(), slices.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
-
-    std::unordered_map<juce::int64, CoveredButton*> buttons;
-    for (auto* button : coveredButtons)
-        buttons.emplace (button->getComponentID().getLargeIntValue(), button);
-
-    const Clipping clipping { toFrame, focalInFrame, toOwnUnits, offset };
-
-    for (auto uid : focal->covered)
+    if (focal.covered != coveredAtLastRefresh)
     {
-        const auto found = std::lower_bound (slices.begin(), slices.end(), uid,
-                                             [] (const auto& entry, juce::int64 u) { return entry.first < u; });
+        const std::unordered_set<juce::int64> covered (focal.covered.begin(), focal.covered.end());
 
-        if (found == slices.end() || found->first != uid)
+        for (auto* button : coveredButtons)
+            if (covered.count (button->getComponentID().getLargeIntValue()) == 0)
+                going.push_back (button);
+    }
+
+    std::vector<std::pair<juce::int64, const ArenaSlice*>> toClip, shown;
+
+    for (auto uid : focal.covered)
+    {
+        const auto found = slices.find (uid);
+
+        if (found == slices.end())
             continue;
 
         const auto& slice = *found->second;
-        auto*& button = buttons[uid];
+        const auto clip = clips.find (uid);
+        shown.emplace_back (uid, &slice);
 
-        if (button == nullptr)
-            button = addButton (focal, slice);
-
-        auto& clip = clips[uid];
-
-        if (! clip.valid || clip.sliceTransform != slice.transform.affine || clip.sliceShape != slice.shape)
-        {
-            clipButton (*button, slice, clipping);
-            clip = { true, slice.transform.affine, slice.shape };
-        }
-
-        button->setToggleState (! focal->excluded.contains (uid), juce::dontSendNotification);
+        if (buttonsByUid.count (uid) == 0 || clip == clips.end() || ! clip->second.valid
+            || clip->second.sliceTransform != slice.transform.affine || clip->second.sliceShape != slice.shape)
+            toClip.emplace_back (uid, &slice);
     }
 
-    sortButtons();
+    // Each button moved while the item shows would ask the window system whether it
+    // shows: many are moved with the item hidden.
+    const bool hide = going.size() + toClip.size() >= 8 && canHideForUpdate();
+
+    if (hide)
+        setVisible (false);
+
+    for (auto* button : going)
+    {
+        const auto uid = button->getComponentID().getLargeIntValue();
+        buttonsByUid.erase (uid);
+        clips.erase (uid);
+        coveredButtons.removeObject (button);
+        changed = true;
+    }
+
+    const Clipping clipping { toFrame, transformedPath (shape, ownToFrame), ownToFrame.inverted(), offset };
+
+    for (auto [uid, slice] : toClip)
+    {
+        auto* button = buttonsByUid[uid];
+
+        if (button == nullptr)
+            button = addButton (focal, *slice);
+
+        clipButton (*button, *slice, clipping);
+        clips[uid] = { true, slice->transform.affine, slice->shape };
+        changed = true;
+    }
+
+    for (auto [uid, slice] : shown)
+        buttonsByUid[uid]->setToggleState (! focal.excluded.contains (uid), juce::dontSendNotification);
+
+    coveredAtLastRefresh = focal.covered;
+    excludedAtLastRefresh = focal.excluded;
+
+    if (changed)
+        sortButtons (focal.covered);
+
     updateButtonVisibility();
-    repaint();
+
+    if (hide)
+        setVisible (true);
+    else if (changed)
+        repaint();
 }
 
 void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice, const Clipping& clipping)
@@ -324,10 +422,37 @@ void FocalStageItem::clipButton (CoveredButton& button, const ArenaSlice& slice,
     button.repaint();
 }
 
-void FocalStageItem::sortButtons()
+void FocalStageItem::sortButtons (const juce::Array<juce::int64>& covered)
 {
-    SmallestFirst smallestFirst;
-    coveredButtons.sort (smallestFirst, true);
+    // Smallest first; equal ones in the order of the covered list, as a fresh build leaves them.
+    std::unordered_map<juce::int64, int> places;
+    for (int i = 0; i < covered.size(); ++i)
+        places.emplace (covered.getUnchecked (i), i);
+
+    struct Entry
+    {
+        float area;
+        int place;
+        CoveredButton* button;
+    };
+
+    std::vector<Entry> entries;
+    entries.reserve ((size_t) coveredButtons.size());
+
+    for (auto* button : coveredButtons)
+    {
+        const auto place = places.find (button->getComponentID().getLargeIntValue());
+        entries.push_back ({ pathArea (button->path), place != places.end() ? place->second : std::numeric_limits<int>::max(), button });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        return a.area < b.area || (a.area == b.area && a.place < b.place);
+    });
+
+    coveredButtons.clear (false);
+    for (auto& entry : entries)
+        coveredButtons.add (entry.button);
 
     ChildOrder order (*this);
     for (auto* button : coveredButtons)

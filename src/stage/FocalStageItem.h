@@ -5,6 +5,8 @@
 #include "stage/StageItem.h"
 
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 /** A focal on the stage: a faint checkerboard with a circle and two arrows that
     show its flip, and one button per covered slice, shaped as the part of the
@@ -23,6 +25,17 @@ public:
     void onLookFocalsChange (Look* look, bool modified) override;
     /** Rebuilds the covered-slice buttons when the focal is this item's. */
     void onFocalChange (FocalSlice* focal) override;
+
+    /** The stage's slices by uid. */
+    using SliceIndex = std::unordered_map<juce::int64, const ArenaSlice*>;
+    static SliceIndex indexSlices (const juce::OwnedArray<ArenaScreen>& screens);
+
+    /** onFocalChange with the slices looked up already, for a caller that refreshes many
+        items: only the buttons whose slice, or whose focal's placement, changed are made
+        or clipped again. A caller that knows which slices moved since the last refresh
+        gives them, and no other slice is looked at. */
+    void refresh (const FocalSlice& focal, const SliceIndex& slices,
+                  const std::unordered_set<juce::int64>* movedSlices = nullptr);
 
     /** The checkerboard's columns and rows for an item of this size: one cell per
         200 units, at least one. */
@@ -74,12 +87,19 @@ private:
 
     FocalPlacement clippedFor;
     std::map<juce::int64, SliceClip> clips;
+    std::unordered_map<juce::int64, CoveredButton*> buttonsByUid;
+    juce::Array<juce::int64> coveredAtLastRefresh, excludedAtLastRefresh;
 
     /** Whether the item has an area to draw and to place buttons in. */
     bool hasArea() const;
-    void removeButtonsNotIn (const juce::Array<juce::int64>& covered);
-    CoveredButton* addButton (FocalSlice* focal, const ArenaSlice& slice);
-    void sortButtons();
+    /** Whether the item may be hidden while its buttons change: it shows, and neither a
+        press nor the keyboard focus is inside it. */
+    bool canHideForUpdate() const;
+    void clearButtons();
+    CoveredButton* addButton (const FocalSlice& focal, const ArenaSlice& slice);
+    /** Smallest first, equal ones in the order of the covered list; the largest lies
+        furthest back. */
+    void sortButtons (const juce::Array<juce::int64>& covered);
     /** Selected: every button shows; not selected: only the included ones. */
     void updateButtonVisibility();
     void toggleCoverage (FocalSlice* focal, CoveredButton* button, juce::int64 uid);

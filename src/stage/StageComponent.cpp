@@ -3,6 +3,10 @@
 #include "look/Palette.h"
 #include "stage/ChildOrder.h"
 
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace
 {
 juce::Array<TransformableComponent*> asTransformables (const juce::Array<StageItem*>& items)
@@ -136,15 +140,6 @@ ArenaSlice* StageComponent::findSlice (juce::int64 uid) const
     return nullptr;
 }
 
-bool StageComponent::isFocalOfFoldedLook (juce::int64 uid) const
-{
-    for (auto* look : controller->looks)
-        for (auto* focal : look->focals)
-            if (focal->uid == uid)
-                return controller->folded.contains (look->uid);
-    return false;
-}
-
 juce::Path StageComponent::placedOutline (const TransformableComponent& item) const
 {
     return transformedPath (item.shape, item.getTransform());
@@ -155,19 +150,110 @@ void StageComponent::onReset()
 {
     controller->transformerManager = transformer.get();
 
-    const bool pressedItemGoes = std::any_of (items.begin(), items.end(),
-                                              [this] (StageItem* item) { return pressWentTo (*item); });
-    abandonGesture (pressedItemGoes);
-    clearItems();
-    addCentreItem();
-    addGuideItem();
-    addSliceItems();
-    addRemoveFocals();
+    // Items are kept by uid and brought in line with their model objects: what a step did
+    // not change stays as it is, unrepainted. A press on an item that goes, or on a part of
+    // one (a covered-slice button), loses the rest of its events with it.
+    const auto goes = itemsThatGo();
+    const bool pressedItemGoes = std::any_of (items.begin(), items.end(), [this, &goes] (StageItem* item)
+    {
+        return pressWentTo (*item) && (goes.count (item) > 0 || pressedOn.getComponent() != item);
+    });
 
-    onStageSelectionChange();
+    abandonGesture (pressedItemGoes);
+
+    // The selection is set once the items stand: clearing it first would hide the frame
+    // and show it again, each a repaint of the whole stage it covers.
+    for (auto* item : goes)
+        deleteItem (item);
+
+    if (centreItem == nullptr)
+        addCentreItem();
+
+    keepGuideItem();
+    const auto slices = keepSliceItems();
+    const auto focals = keepFocalItems (true);
+
+    // In the order a fresh build makes them: the centre, the guide, the slices, the focals.
+    items.clearQuick();
+    items.add (centreItem);
+    if (guideItem != nullptr)
+        items.add (guideItem);
+    items.addArray (slices);
+    for (auto* item : focalItems)
+        items.add (item);
+
+    const auto sliceIndex = FocalStageItem::indexSlices (controller->screens);
+
+    for (auto [item, focal] : focals)
+        item->refresh (*focal, sliceIndex, everySliceMoved ? nullptr : &movedSlices);
+
+    movedSlices.clear();
+    everySliceMoved = false;
+
+    onStageSelectionChange();   // sorts the items by area too
     onStageItemsChange();
-    sortItemsByArea();
     resized();
+    stopAnimationOnceFilled();
+}
+
+std::set<StageItem*> StageComponent::itemsThatGo() const
+{
+    std::unordered_multiset<juce::int64> slices, focals;
+
+    for (auto* screen : controller->screens)
+        for (auto* slice : screen->slices)
+            slices.insert (slice->uid);
+
+    for (auto* look : controller->looks)
+        for (auto* focal : look->focals)
+            focals.insert (focal->uid);
+
+    std::set<StageItem*> goes;
+
+    // A uid shown twice keeps as many items as the model has objects with it.
+    const auto keepOrGo = [&goes] (std::unordered_multiset<juce::int64>& wanted, StageItem* item, juce::int64 uid)
+    {
+        if (const auto found = wanted.find (uid); found != wanted.end())
+            wanted.erase (found);
+        else
+            goes.insert (item);
+    };
+
+    for (auto* item : items)
+        if (dynamic_cast<SliceStageItem*> (item) != nullptr)
+            keepOrGo (slices, item, uidOf (*item));
+
+    for (auto* item : focalItems)
+        keepOrGo (focals, item, uidOf (*item));
+
+    auto* guide = controller->guide.get();
+
+    if (guideItem != nullptr && (guide == nullptr || uidOf (*guideItem) != guide->uid))
+        goes.insert (guideItem);
+
+    return goes;
+}
+
+void StageComponent::deleteItem (StageItem* item)
+{
+    if (auto* listener = dynamic_cast<TavrelController::Listener*> (item))
+        controller->removeListener (listener);
+
+    item->onSelectionChange = nullptr;
+    items.removeAllInstancesOf (item);
+    transformer->selection.removeAllInstancesOf (item);
+    transformer->items.removeAllInstancesOf (item);
+
+    if (auto* focalItem = dynamic_cast<FocalStageItem*> (item))
+        focalItems.removeAllInstancesOf (focalItem);
+
+    if (item == guideItem)
+        guideItem = nullptr;
+
+    if (dynamic_cast<SliceStageItem*> (item) != nullptr)
+        movedSlices.insert (uidOf (*item));
+
+    delete item;
 }
 
 void StageComponent::addCentreItem()
@@ -179,109 +265,203 @@ void StageComponent::addCentreItem()
     items.add (centreItem);
 }
 
-void StageComponent::addGuideItem()
+void StageComponent::keepGuideItem()
 {
     auto* guide = controller->guide.get();
+
     if (guide == nullptr)
         return;
 
-    guideItem = new ImageStageItem();
-    guideItem->scalable = guideItem->rotatable = true;
-    guideItem->setComponentID (juce::String (guide->uid));
-    controller->addListener (guideItem);
-    guideItem->image.setImage (guide->image);
-    guideItem->setShape (guide->shape, guide->transform);
-    guideItem->onTransformChange = [this] (Transform placement)
+    if (guideItem == nullptr)
     {
-        if (controller->guide != nullptr)
-            controller->guide->transform = placement;
-    };
-    addAndMakeVisible (guideItem);
-    items.add (guideItem);
+        guideItem = new ImageStageItem();
+        guideItem->scalable = guideItem->rotatable = true;
+        guideItem->setComponentID (juce::String (guide->uid));
+        controller->addListener (guideItem);
+        guideItem->onTransformChange = [this] (Transform placement)
+        {
+            if (controller->guide != nullptr)
+                controller->guide->transform = placement;
+        };
+        addAndMakeVisible (guideItem);
+    }
+
+    guideItem->image.setImage (guide->image);
+    place (*guideItem, guide->shape, guide->transform);
+}
+
+bool StageComponent::place (StageItem& item, const juce::Path& shape, const Transform& placement)
+{
+    // Shown as it is already: nothing to redo, nothing to repaint.
+    if (item.pendingRotation == 0.0f && item.rotation == placement.rotation && item.transform == placement.affine
+        && item.getTransform() == placement.affine && item.shape == shape)
+        return false;
+
+    item.setShape (shape, placement);
+    return true;
 }
 
 void StageComponent::placeSliceItem (StageItem& item, const ArenaSlice& slice)
 {
     const auto offset = compositionOffset().toFloat();
-    item.setShape (slice.shape, slice.transform);
-    item.translate (offset.x, offset.y);
-    item.commitPlacement();
+
+    if (place (item, slice.shape, { slice.transform.affine.translated (offset.x, offset.y), slice.transform.rotation }))
+        movedSlices.insert (slice.uid);
 }
 
-void StageComponent::addSliceItems()
+juce::Array<StageItem*> StageComponent::keepSliceItems()
 {
+    std::unordered_map<juce::int64, std::deque<StageItem*>> former;
+
+    for (auto* item : items)
+        if (dynamic_cast<SliceStageItem*> (item) != nullptr)
+            former[uidOf (*item)].push_back (item);
+
+    juce::Array<StageItem*> slices;
+
     for (auto* screen : controller->screens)
     {
         for (auto* slice : screen->slices)
         {
-            auto* item = new SliceStageItem();
-            item->scalable = item->rotatable = true;
-            item->setName (slice->name);
-            item->setComponentID (juce::String (slice->uid));
-            placeSliceItem (*item, *slice);
+            StageItem* item = nullptr;
 
-            const auto uid = slice->uid;
-            item->onTransformChange = [this, uid] (Transform placement)
+            if (auto found = former.find (slice->uid); found != former.end() && ! found->second.empty())
             {
-                if (auto* target = findSlice (uid))
-                {
-                    const auto offset = compositionOffset().toFloat();
-                    placement.affine = placement.affine.translated (-offset.x, -offset.y);
-                    target->transform = placement;
-                }
-            };
+                item = found->second.front();
+                found->second.pop_front();
+            }
+            else
+            {
+                item = addSliceItem (slice->uid);
+                movedSlices.insert (slice->uid);
+            }
 
-            addAndMakeVisible (item);
-            items.add (item);
+            if (item->getName() != slice->name)
+            {
+                item->setName (slice->name);
+                item->repaint();
+            }
+
+            placeSliceItem (*item, *slice);
+            slices.add (item);
         }
     }
+
+    return slices;
+}
+
+StageItem* StageComponent::addSliceItem (juce::int64 uid)
+{
+    auto* item = new SliceStageItem();
+    item->scalable = item->rotatable = true;
+    item->setComponentID (juce::String (uid));
+
+    item->onTransformChange = [this, uid] (Transform placement)
+    {
+        movedSlices.insert (uid);
+
+        if (auto* target = findSlice (uid))
+        {
+            const auto offset = compositionOffset().toFloat();
+            placement.affine = placement.affine.translated (-offset.x, -offset.y);
+            target->transform = placement;
+        }
+    };
+
+    addAndMakeVisible (item);
+    return item;
 }
 
 void StageComponent::addRemoveFocals()
 {
-    juce::Array<juce::int64> existing, current;
+    keepFocalItems (false);
+    sortItemsByArea();
+    resized();
+    stopAnimationOnceFilled();
+}
+
+std::vector<std::pair<FocalStageItem*, FocalSlice*>> StageComponent::keepFocalItems (bool refreshKept)
+{
+    std::unordered_map<juce::int64, std::deque<FocalStageItem*>> former;
     for (auto* item : focalItems)
-        existing.add (uidOf (*item));
+        former[uidOf (*item)].push_back (item);
+
+    std::vector<std::pair<FocalStageItem*, FocalSlice*>> inOrder;
 
     for (auto* look : controller->looks)
     {
         for (auto* focal : look->focals)
         {
-            current.add (focal->uid);
-            if (existing.contains (focal->uid))
-                continue;
-
-            auto* item = new FocalStageItem();
-            item->scalable = item->rotatable = true;
-            item->setName (focal->name);
-            item->setComponentID (juce::String (focal->uid));
-            item->setShape (focal->shape, focal->transform);
-
-            const auto uid = focal->uid;
-            item->onTransformChange = [this, uid] (Transform placement)
+            if (auto found = former.find (focal->uid); found != former.end() && ! found->second.empty())
             {
-                for (auto* l : controller->looks)
-                    for (auto* f : l->focals)
-                        if (f->uid == uid)
-                            f->transform = placement;
-            };
+                auto* item = found->second.front();
+                found->second.pop_front();
+                inOrder.emplace_back (item, focal);
 
-            item->setVisible (! controller->folded.contains (look->uid));
-            addChildComponent (item);
-            items.add (item);
-            focalItems.add (item);
-            controller->addListener (item);
-            item->onFocalChange (focal);
+                if (refreshKept)
+                    refreshFocalItem (*item, *focal);
+
+                continue;
+            }
+
+            auto* item = addFocalItem (*focal, controller->folded.contains (look->uid));
+            inOrder.emplace_back (item, focal);
+
+            // A rebuild gives every item its buttons once all are in place.
+            if (! refreshKept)
+                item->onFocalChange (focal);
         }
     }
 
+    std::set<FocalStageItem*> gone;
+    for (auto& left : former)
+        gone.insert (left.second.begin(), left.second.end());
+
     for (int i = focalItems.size(); --i >= 0;)
-        if (! current.contains (uidOf (*focalItems[i])))
+        if (gone.count (focalItems[i]) > 0)
             removeFocalItem (focalItems[i]);
 
-    sortItemsByArea();
-    resized();
-    stopAnimationOnceFilled();
+    if (refreshKept)
+    {
+        focalItems.clearQuick();
+        for (auto& entry : inOrder)
+            focalItems.add (entry.first);
+    }
+
+    return inOrder;
+}
+
+FocalStageItem* StageComponent::addFocalItem (const FocalSlice& focal, bool lookFolded)
+{
+    auto* item = new FocalStageItem();
+    item->scalable = item->rotatable = true;
+    item->setName (focal.name);
+    item->setComponentID (juce::String (focal.uid));
+    item->setShape (focal.shape, focal.transform);
+
+    const auto uid = focal.uid;
+    item->onTransformChange = [this, uid] (Transform placement)
+    {
+        for (auto* l : controller->looks)
+            for (auto* f : l->focals)
+                if (f->uid == uid)
+                    f->transform = placement;
+    };
+
+    item->setVisible (! lookFolded);
+    addChildComponent (item);
+    items.add (item);
+    focalItems.add (item);
+    controller->addListener (item);
+    return item;
+}
+
+void StageComponent::refreshFocalItem (FocalStageItem& item, const FocalSlice& focal)
+{
+    if (item.getName() != focal.name)
+        item.setName (focal.name);
+
+    place (item, focal.shape, focal.transform);
 }
 
 void StageComponent::removeFocalItem (FocalStageItem* item)
@@ -339,6 +519,29 @@ void StageComponent::clearItems()
 //==============================================================================
 void StageComponent::onStageSelectionChange()
 {
+    // Looked up once for all items: a slice's place and whether its screen is folded
+    // (the last slice with a uid places it; any of them in a folded screen hides it),
+    // and whether a focal's look is folded (its first look).
+    std::unordered_map<juce::int64, const ArenaSlice*> slices;
+    std::unordered_set<juce::int64> inFoldedScreens;
+    std::unordered_map<juce::int64, bool> focalsLookFolded;
+
+    for (auto* screen : controller->screens)
+    {
+        const bool screenFolded = controller->folded.contains (screen->uid);
+
+        for (auto* slice : screen->slices)
+        {
+            slices[slice->uid] = slice;
+            if (screenFolded)
+                inFoldedScreens.insert (slice->uid);
+        }
+    }
+
+    for (auto* look : controller->looks)
+        for (auto* focal : look->focals)
+            focalsLookFolded.emplace (focal->uid, controller->folded.contains (look->uid));
+
     juce::Array<TransformableComponent*> newSelection;
 
     for (auto* item : items)
@@ -347,20 +550,13 @@ void StageComponent::onStageSelectionChange()
             continue;
 
         const auto uid = uidOf (*item);
-        bool inFoldedScreen = false;
 
-        for (auto* screen : controller->screens)
-        {
-            for (auto* slice : screen->slices)
-            {
-                if (slice->uid != uid)
-                    continue;
-                placeSliceItem (*item, *slice);
-                inFoldedScreen = inFoldedScreen || controller->folded.contains (screen->uid);
-            }
-        }
+        if (const auto slice = slices.find (uid); slice != slices.end())
+            placeSliceItem (*item, *slice->second);
 
-        const bool visible = ! inFoldedScreen && ! controller->hidden.contains (uid) && ! isFocalOfFoldedLook (uid);
+        const auto focal = focalsLookFolded.find (uid);
+        const bool lookFolded = focal != focalsLookFolded.end() && focal->second;
+        const bool visible = inFoldedScreens.count (uid) == 0 && ! controller->hidden.contains (uid) && ! lookFolded;
         item->setVisible (visible);
 
         if (visible && controller->selected.contains (uid))

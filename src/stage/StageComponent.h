@@ -13,6 +13,10 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 /** The stage: one square canvas on which every output slice, every focal of every
     look and the background guide are items that the user selects, moves, scales
@@ -96,7 +100,6 @@ private:
     juce::Point<int> compositionOffset() const;
     juce::int64 uidOf (const juce::Component& item) const;
     ArenaSlice* findSlice (juce::int64 uid) const;
-    bool isFocalOfFoldedLook (juce::int64 uid) const;
     juce::Path placedOutline (const TransformableComponent& item) const;
     /** The union of the placed bounds of every item with a size; empty when none has one. */
     juce::Rectangle<int> contentArea() const;
@@ -106,9 +109,22 @@ private:
     void showEmptyStage (bool empty);
     void placeEmptyStageNote();
 
+    /** The items whose model objects are gone. */
+    std::set<StageItem*> itemsThatGo() const;
+    void deleteItem (StageItem* item);
     void addCentreItem();
-    void addGuideItem();
-    void addSliceItems();
+    void keepGuideItem();
+    /** The slice items in the model's order, each kept or made and shown as its slice is. */
+    juce::Array<StageItem*> keepSliceItems();
+    StageItem* addSliceItem (juce::int64 uid);
+    /** Keeps one focal item per focal, refreshing the kept ones when asked; returns the
+        items with their focals in the model's order. */
+    std::vector<std::pair<FocalStageItem*, FocalSlice*>> keepFocalItems (bool refreshKept);
+    FocalStageItem* addFocalItem (const FocalSlice& focal, bool lookFolded);
+    void refreshFocalItem (FocalStageItem& item, const FocalSlice& focal);
+    /** Gives the item the outline and placement unless it shows them already. */
+    /** Returns whether it did. */
+    bool place (StageItem& item, const juce::Path& shape, const Transform& placement);
     void placeSliceItem (StageItem& item, const ArenaSlice& slice);
     void removeFocalItem (FocalStageItem* item);
     void refreshTransformer();
@@ -135,6 +151,11 @@ private:
     void snapChanged (bool on);
 
     MoveHandleFilter moveHandleFilter { *this };
+
+    // The slices whose items came, went or moved since the focal items were last
+    // refreshed on a rebuild: only their buttons are looked at again.
+    std::unordered_set<juce::int64> movedSlices;
+    bool everySliceMoved = true;
 
     // The gesture in progress, decided at its press.
     bool panGesture = false;

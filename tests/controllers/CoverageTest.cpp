@@ -152,6 +152,44 @@ TEST_F (Coverage, FollowsEveryChangeOfTheSlicesAndTheComposition)
     }
 }
 
+// The focal stands still while the slices come, go, move and change places around it.
+TEST_F (Coverage, AFocalThatStaysFollowsTheSlicesInStageOrder)
+{
+    place (*focal, { 0, 0, 1920, 1080 });
+    auto* far = controller_tests::addPlainFocal (*look, "Focal 2");
+    place (*far, { 1500, 50, 100, 100 }, 1);
+    ASSERT_EQ (coverAfterUpdate(), (Uids { 101, 102, 201 }));
+
+    auto& screens = controller->screens;
+    const auto addSlice = [] (ArenaScreen& screen, int index, juce::int64 uid, juce::Rectangle<float> area)
+    {
+        auto* slice = screen.slices.insert (index, new ArenaSlice());
+        slice->uid = uid;
+        slice->shape = rectangle (area.getWidth(), area.getHeight());
+        slice->transform.affine = juce::AffineTransform::translation (area.getX(), area.getY());
+    };
+
+    struct Step { const char* name; std::function<void()> change; Uids expected, far; };
+    const Step steps[] = {
+        { "slice 102 hidden", [&] { controller->hidden.add (102); }, { 101, 201 }, {} },
+        { "and shown again", [&] { controller->hidden.clear(); }, { 101, 102, 201 }, {} },
+        { "the screens change places", [&] { screens.swap (0, 1); }, { 201, 101, 102 }, {} },
+        { "slice 102 gone", [&] { screens[1]->slices.remove (1); }, { 201, 101 }, {} },
+        { "slice 103 new before 101", [&] { addSlice (*screens[1], 0, 103, { 1450, 0, 100, 100 }); }, { 201, 103, 101 }, { 103 } },
+        { "slice 101 moved off the composition", [&] { screens[1]->slices[1]->transform.affine = juce::AffineTransform::translation (3000, 3000); },
+          { 201, 103 }, { 103 } },
+        { "slice 103 moved away from the small focal", [&] { screens[1]->slices[0]->transform.affine = juce::AffineTransform::translation (700, 600); },
+          { 201, 103 }, {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (coverAfterUpdate(), step.expected) << step.name;
+        EXPECT_EQ (far->covered, step.far) << step.name;
+    }
+}
+
 TEST_F (Coverage, HiddenSlicesAndFoldedScreensDropOutAndTheFocalIsReported)
 {
     place (*focal, { 0, 0, 1920, 1080 });

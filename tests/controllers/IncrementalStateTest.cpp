@@ -118,7 +118,7 @@ TEST_F (IncrementalState, EveryEditUndoAndRedoGivesTheBytesOfAFullRebuild)
               auto& f = *c.looks[1]->focals[0];
               f.excluded.clear();
               c.setFocalCoverage ({ &f });
-          }, 1 },
+          }, 0 }, // the look as it was before the exclusion, kept since its undo
         { "distribution", [] (TavrelController& c) { changeOption (c, &FocalSlice::distribution, 1); }, 1 },
         { "flip", [] (TavrelController& c) { changeOption (c, &FocalSlice::flip, 3); }, 1 },
         { "extend", [] (TavrelController& c) { changeOption (c, &FocalSlice::extend, 2); }, 1 },
@@ -178,6 +178,58 @@ TEST_F (IncrementalState, EveryEditUndoAndRedoGivesTheBytesOfAFullRebuild)
             ASSERT_TRUE (undoAndRebuild (*controller, true)) << edit.name;
             expectSameAsFullRebuild ("redo of " + name);
         }
+    }
+}
+
+// Undo and redo come back to looks built before: none is built again.
+TEST_F (IncrementalState, UndoAndRedoBuildNoLookAgain)
+{
+    const std::vector<Edit> edits {
+        { "hide a slice", [] (TavrelController& c) { c.setHidden ({ 2002 }, true); }, 2 },
+        { "move a slice", [] (TavrelController& c)
+          {
+              auto& slice = *c.screens[0]->slices[1];
+              slice.transform.affine = slice.transform.affine.translated (-40.0f, 10.0f);
+              c.updateCoverage();
+              c.undoManager->beginNewTransaction ("Move Stage Items");
+              c.storeStage();
+          }, 2 },
+        { "move a focal", [] (TavrelController& c) { placeFocal (c, juce::AffineTransform::translation (-300.0f, 25.0f)); }, 1 },
+    };
+
+    for (auto& edit : edits)
+    {
+        const auto name = juce::String (edit.name);
+        edit.apply (*controller);
+        EXPECT_EQ (edit.looksBuilt, controller->mappingData.getLooksBuiltLastUpdate()) << edit.name;
+
+        ASSERT_TRUE (undoAndRebuild (*controller)) << edit.name;
+        EXPECT_EQ (0, controller->mappingData.getLooksBuiltLastUpdate()) << "undo of " << edit.name;
+        expectSameAsFullRebuild ("undo of " + name);
+
+        ASSERT_TRUE (undoAndRebuild (*controller, true)) << edit.name;
+        EXPECT_EQ (0, controller->mappingData.getLooksBuiltLastUpdate()) << "redo of " << edit.name;
+        expectSameAsFullRebuild ("redo of " + name);
+    }
+}
+
+// Slice nodes kept from the last store are what the slices give now.
+TEST_F (IncrementalState, TheStoredScreensAreTheScreensAfterEveryChange)
+{
+    auto& slices = controller->screens[0]->slices;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "a slice moved", [&] { slices[0]->transform.affine = slices[0]->transform.affine.translated (7.0f, 3.0f); } },
+        { "a slice renamed and flipped", [&] { slices[1]->name = "Renamed"; slices[1]->flip = 2; } },
+        { "an input area changed", [&] { slices[0]->inputPath.applyTransform (juce::AffineTransform::scale (0.5f)); } },
+        { "a slice gone", [&] { slices.remove (0); } },
+        { "nothing", [] {} },
+    };
+
+    for (auto& [name, change] : changes)
+    {
+        change();
+        controller->storeStage();
+        EXPECT_TRUE (controller->document.getChildWithName ("arenaScreens").isEquivalentTo (controller->screensToValueTree())) << name;
     }
 }
 

@@ -32,6 +32,23 @@ int brightPixels (const juce::Image& image)
     return count;
 }
 
+/** Every component under c as the user meets it: what it is, where, and what it shows. */
+void describe (juce::Component& c, juce::StringArray& out, const juce::String& indent = {})
+{
+    auto line = indent + c.getComponentID() + " " + c.getBounds().toString() + (c.isVisible() ? "" : " hidden");
+
+    if (auto* button = dynamic_cast<juce::Button*> (&c))
+        line << " \"" << button->getButtonText() << "\"" << (button->getToggleState() ? " on" : "")
+             << (button->isEnabled() ? "" : " disabled");
+    else if (auto* label = dynamic_cast<juce::Label*> (&c))
+        line << " \"" << label->getText() << "\"";
+
+    out.add (line);
+
+    for (auto* child : c.getChildren())
+        describe (*child, out, indent + "  ");
+}
+
 class LooksListTest : public SideBarTest
 {
 protected:
@@ -436,6 +453,140 @@ TEST_F (LooksListTest, CoveredSliceButtonsExcludeWithoutDuplicates)
     mouse().click (*dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0)));
     EXPECT_EQ (f->excluded, juce::Array<juce::int64> ({ f->covered[0] }));
     EXPECT_EQ (lastStep(), "Change Focal Coverage");
+}
+
+// What a rebuild changes shows, and what it leaves stands as shown: names, exclusions,
+// a click the model refused.
+TEST_F (LooksListTest, CoveredSliceButtonsFollowEveryRebuild)
+{
+    makeLooks ({ 1 });
+    unfoldAllLooks();
+    auto* f = focal ("F11");
+    f->shape.clear();
+    f->shape.addRectangle (0.0f, 0.0f, 92680.0f, 92680.0f);
+    controller->updateCoverage();
+    controller->updateState();
+    reset();
+
+    const auto shown = [this]
+    {
+        juce::StringArray buttons;
+        for (auto* child : rowOf ("F11").content->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button->getButtonText() + (button->getToggleState() ? " on" : " off"));
+        return buttons.joinIntoString (", ");
+    };
+    ASSERT_EQ (shown(), "L2 on, L1 on, R2 on, R1 on");
+
+    struct Step { const char* name; std::function<void()> change; const char* expected; };
+    const Step steps[] = {
+        { "a slice renamed", [this]
+          {
+              for (auto* slice : controller->screens[0]->slices)
+                  if (slice->uid == 2001)
+                      slice->name = "Second";
+              reset();
+          }, "L2 on, Second on, R2 on, R1 on" },
+        { "one excluded", [this, f] { f->excluded.add (f->covered[2]); reset(); }, "L2 on, Second on, R2 off, R1 on" },
+        { "a click the model refuses", [this, f]
+          {
+              // The focal is gone by the time the click is handled: its button turned over alone.
+              auto* button = dynamic_cast<juce::TextButton*> (rowOf ("F11").content->getChildComponent (0));
+              const auto uid = f->uid;
+              f->uid = uid + 1;
+              button->triggerClick();
+              pumpFor (50);
+              f->uid = uid;
+              reset();
+          }, "L2 on, Second on, R2 off, R1 on" },
+        { "the exclusion taken back", [this, f] { f->excluded.clear(); reset(); }, "L2 on, Second on, R2 on, R1 on" },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (shown(), step.expected) << step.name;
+    }
+}
+
+// A rebuild brings the rows it keeps up to date in place: after steps done, undone and
+// redone through the keys the list shows, to the pixel, what a list built afresh shows.
+TEST_F (LooksListTest, KeptRowsShowWhatAFreshListShows)
+{
+    makeLooks ({ 2, 1, 0 });
+    unfoldAllLooks();
+
+    const auto expectAsAFreshList = [this] (const juce::String& when)
+    {
+        LooksListComponent fresh;
+        fresh.setMaxHeight (sideBar().getHeight());
+        fresh.setVisible (true);
+        fresh.setLookAndFeel (&list().getLookAndFeel());
+        controller->addListener (&fresh);
+
+        juce::StringArray kept, built;
+        describe (list(), kept);
+        describe (fresh, built);
+        EXPECT_EQ (kept.joinIntoString ("\n"), built.joinIntoString ("\n")) << when;
+        EXPECT_TRUE (sameImages (list().createComponentSnapshot (list().getLocalBounds()),
+                                 fresh.createComponentSnapshot (fresh.getLocalBounds())))
+            << when;
+
+        controller->removeListener (&fresh);
+    };
+
+    const auto recorded = [this] (const char* name, std::function<void()> change)
+    {
+        return [this, name, change]
+        {
+            change();
+            controller->updateCoverage();
+            controller->undoManager->beginNewTransaction (name);
+            controller->updateState();
+            reset();
+        };
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        { "a focal moved over every slice", recorded ("Move", [this]
+          {
+              auto& shape = focal ("F11")->shape;
+              shape.clear();
+              shape.addRectangle (0.0f, 0.0f, 92680.0f, 92680.0f);
+          }) },
+        { "a slice excluded", recorded ("Exclude", [this] { focal ("F11")->excluded.add (focal ("F11")->covered[1]); }) },
+        { "a slice renamed in the setup", [this]
+          {
+              installResolumeSetup ([] (const juce::String& text) { return text.replace ("value=\"L1\"", "value=\"First\""); });
+              controller->relink (resolumeSetupFile());
+          } },
+        { "a look renamed", recorded ("Rename", [this] { controller->looks[1]->name = "Renamed"; }) },
+        { "a look folded", [this] { controller->setFolded ({ controller->looks[1]->uid }, true); reset(); } },
+        { "the looks reordered", [this] { controller->moveLook (0, 2); } },
+        { "a focal removed", [this] { controller->removeFocals ({ focal ("F12") }); } },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.step();
+        expectAsAFreshList (juce::String ("done: ") + s.name);
+    }
+
+    for (int i = juce::numElementsInArray (steps); --i >= 0;)
+    {
+        ASSERT_TRUE (main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        expectAsAFreshList (juce::String ("undone: ") + steps[i].name);
+    }
+
+    for (const auto& s : steps)
+    {
+        ASSERT_TRUE (main->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+        expectAsAFreshList (juce::String ("redone: ") + s.name);
+    }
 }
 
 TEST_F (LooksListTest, RightClickOffersTheScreensOnlyInTheBindingMode)
