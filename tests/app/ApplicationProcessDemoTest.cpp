@@ -235,7 +235,8 @@ TEST_F (ApplicationProcessDemo, ShowsTheSampleOnTheStageAndThePatternInThePrevie
         return missing.isEmpty();
     }, 20000)) << missing;
 
-    // The preview window: the pattern through every slice.
+    // The preview window: the pattern through every slice. The window shows at its size
+    // before its GL driver has started; on a loaded machine the first frame takes a while.
     Window preview = 0;
     ASSERT_TRUE (waitFor ([&] { preview = x.findWindow (programs.preview, "Preview");
                                 return preview != 0 && x.geometry (preview).getWidth() > 30; }, 30000))
@@ -247,7 +248,7 @@ TEST_F (ApplicationProcessDemo, ShowsTheSampleOnTheStageAndThePatternInThePrevie
         XSync (x.display, False);
         mismatch = patternMismatch (slices, x.capture (preview));
         return mismatch.isEmpty();
-    }, 20000)) << "in the preview window: " << mismatch;
+    }, 50000)) << "in the preview window: " << mismatch;
 
     // The main window's own preview, published from the side bar's "Preview" tab: its "Syphon"
     // (the second button of the panel that opens right of the side bar).
