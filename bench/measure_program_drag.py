@@ -18,7 +18,6 @@ the suite:
     bench/measure_program_drag.py [build folder] [runs]
 Targets: at most 3 ms of CPU per step with the other looks folded, idle within 0.1 s.
 """
-import fcntl
 import os
 import shutil
 import subprocess
@@ -27,86 +26,16 @@ import tempfile
 import time
 from xml.etree import ElementTree
 
-STEPS = 200
-STEP_SECONDS = 0.008
-TICK = os.sysconf("SC_CLK_TCK")
-
-# The window's layout (main component, side bar, looks panel, zoom to fit).
-TOOL_BAR, SIDE_BAR, TAB = 50, 120, 50
-LOOKS_TAB = (SIDE_BAR // 2, TOOL_BAR + 3 * TAB + TAB // 2)
-LOOK_ROW = 50
-FOLD_BUTTON_X = SIDE_BAR + 195     # inside the fold icon of a look row, scroll bar or not
-STAGE_CENTRE, STAGE_SIDE = 46340, 92680
-WIDTH, HEIGHT = 1920, 1080         # the generated composition
-
-
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])          # utime, stime
-
-
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
-
-
-def wait_idle(pid, quiet_ms=150, timeout=30.0):
-    """Waits until the program stops working: no 10 ms stretch in which it used more
-    than 1 ms of CPU (a tenth: its timers alone use about a hundredth) for quiet_ms.
-    Returns the end of the last busy stretch."""
-    window, busy_ns = 0.010, 1_000_000
-    last_busy, last = time.monotonic(), cpu_ns(pid)
-    start = last_busy
-    while time.monotonic() - start < timeout:
-        time.sleep(window)
-        now_cpu, now = cpu_ns(pid), time.monotonic()
-        if now_cpu - last > busy_ns:
-            last_busy = now
-        last = now_cpu
-        if now - last_busy > quiet_ms / 1000.0:
-            return last_busy
-    return last_busy
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_measure import (FOLD_BUTTON_X, HEIGHT, LOOK_ROW, LOOKS_TAB, STAGE_SIDE, STEPS,  # noqa: E402
+                             TOOL_BAR, WIDTH, display_number, drag, main_window, on_test_display,
+                             program_env, stop, take_turn, wait_idle, write_show, xdotool)
 
 
 def focal_placements(document):
     """Every focal's placement as the document holds it."""
     root = ElementTree.parse(document).getroot()
     return [t.get("t") for t in root.iterfind("looks/*/focals/slice/shape/transform")]
-
-
-def main_window(pid, timeout=30.0):
-    """The program's largest window, once it has settled: it may make its window
-    again while it starts."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        wait_idle(pid, quiet_ms=500)
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                               capture_output=True, text=True).stdout.split()
-        best = None
-        for window in found:
-            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                                      capture_output=True, text=True)
-            if geometry.returncode != 0:
-                continue
-            size = dict(line.split("=") for line in geometry.stdout.split())
-            area = (int(size["WIDTH"]), int(size["HEIGHT"]))
-            if best is None or area[0] * area[1] > best[1][0] * best[1][1]:
-                best = (window, area)
-        if best is not None and best[1][0] > 200:
-            return best
-        time.sleep(0.2)
-    sys.exit("The program's window did not show.")
 
 
 def focal_point(window_width, window_height):
@@ -122,62 +51,20 @@ def focal_point(window_width, window_height):
     return int(view_centre[0] + focal_x * zoom), int(view_centre[1] + focal_y * zoom)
 
 
-def drag(pid, window, start, direction):
-    """One drag from start; returns the CPU per step and the idle time after it."""
-    x, y = start
-    xdotool("mousemove", "--window", window, x, y)
-    time.sleep(0.3)
-    xdotool("mousedown", "1")
-    wait_idle(pid)
-
-    steps = []
-    for i in range(1, STEPS + 1):
-        steps += ["mousemove", "--window", window, x + direction * i, y, "sleep", STEP_SECONDS]
-    before_ticks = cpu_ticks(pid)
-    subprocess.run(["xdotool", *map(str, steps)], check=True)
-    last_step = time.monotonic()
-    idle_at = wait_idle(pid)
-    after_ticks = cpu_ticks(pid)
-
-    xdotool("mouseup", "1")
-    wait_idle(pid)
-    per_step_ms = (after_ticks - before_ticks) * 1000.0 / TICK / STEPS
-    return per_step_ms, max(0.0, idle_at - last_step)
-
-
 def main():
-    if not os.environ.get("QUILLMERE_DRAG_DISPLAY"):
-        # Once, around the whole run: never on the caller's desktop.
-        here = os.path.dirname(os.path.abspath(__file__))
-        wrapper = os.path.join(here, os.pardir, "tools", "on-test-display.sh")
-        os.environ["QUILLMERE_DRAG_DISPLAY"] = "1"
-        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    on_test_display(__file__, "QUILLMERE_DRAG_DISPLAY")
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 
-    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
+    number = display_number()
     home = tempfile.mkdtemp(prefix="quillmere-drag-")
-    # A one-instance name of its own, as the tests' programs have: a Quillmere open
-    # elsewhere, or one of the tests', neither stops this one nor is handed its start.
-    env = dict(os.environ, HOME=home, QUILLMERE_INSTANCE="drag-%d-%s" % (os.getuid(), number))
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"):
-        env.pop(name, None)
-
-    # Takes turns with the suite's program tests on this display, through their lock file
-    # (readable by all, whoever made it; reading is all a lock needs).
-    path = "/tmp/quillmere-program-tests-%s.lock" % number
-    try:
-        fd = os.open(path, os.O_RDONLY)
-    except FileNotFoundError:
-        fd = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
-        os.fchmod(fd, 0o644)
-    turn = os.fdopen(fd)
-    fcntl.flock(turn, fcntl.LOCK_EX)
+    env = program_env(home, "drag", number)
+    turn = take_turn(number)
 
     program = None
     try:
         document = os.path.join(home, "Documents", "Generated Show.xml")
-        subprocess.run([os.path.join(build, "bench", "quillmere_bench"), "--write-show=" + document], env=env, check=True)
+        write_show(build, document, env)
 
         program = subprocess.Popen([os.path.join(build, "bin", "Quillmere")], env=env)
         window, size = main_window(program.pid)
@@ -212,11 +99,7 @@ def main():
         print("Targets: with the other looks folded, at most 3 ms of CPU per step and idle within 0.1 s.")
     finally:
         if program is not None:
-            program.terminate()
-            try:
-                program.wait(10)
-            except subprocess.TimeoutExpired:
-                program.kill()
+            stop(program, 10)
         shutil.rmtree(home, ignore_errors=True)
         turn.close()
 

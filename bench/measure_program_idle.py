@@ -21,7 +21,6 @@ the suite:
 Targets: at rest under 0.5 % of a core and under 100 wake-ups a second; the main
 window within 1 s of the start on the 16 x 8 x 200 show.
 """
-import fcntl
 import os
 import re
 import shutil
@@ -30,13 +29,13 @@ import sys
 import tempfile
 import time
 
-TICK = os.sysconf("SC_CLK_TCK")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_measure import (TICK, cpu_ticks, display_number, on_test_display, program_env,  # noqa: E402
+                             stop, take_turn, wait_idle, write_show)
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK          # utime, stime
+    return cpu_ticks(pid) / TICK
 
 
 def switches_by_thread(pid):
@@ -60,39 +59,11 @@ def load():
         return f.read().split()[0]
 
 
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
-
-
 def main_window_size(pid):
     """The width of the program's widest viewable window, 0 without one."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ".", "getwindowgeometry", "--shell", "%@"],
                            capture_output=True, text=True).stdout
     return max([int(w) for w in re.findall(r"^WIDTH=(\d+)", found, re.M)] or [0])
-
-
-def wait_idle(pid, quiet_ms=300, timeout=60.0):
-    """The end of the program's last busy 10 ms stretch (more than 1 ms of CPU) before
-    it stayed quiet for quiet_ms."""
-    window, busy_ns = 0.010, 1_000_000
-    last_busy, last = time.monotonic(), cpu_ns(pid)
-    start = last_busy
-    while time.monotonic() - start < timeout:
-        time.sleep(window)
-        now_cpu, now = cpu_ns(pid), time.monotonic()
-        if now_cpu - last > busy_ns:
-            last_busy = now
-        last = now_cpu
-        if now - last_busy > quiet_ms / 1000.0:
-            return last_busy
-    return last_busy
 
 
 def start_program(build, env):
@@ -106,7 +77,7 @@ def start_program(build, env):
             sys.exit("The program's main window did not show.")
         time.sleep(0.005)
     mapped, cpu = time.monotonic() - started, cpu_seconds(program.pid)
-    return program, mapped, cpu, wait_idle(program.pid) - started
+    return program, mapped, cpu, wait_idle(program.pid, quiet_ms=300, timeout=60.0) - started
 
 
 def measure_rest(pid, seconds):
@@ -126,33 +97,18 @@ def fresh_home(build, with_show):
     home = tempfile.mkdtemp(prefix="quillmere-idle-")
     if with_show:
         document = os.path.join(home, "Documents", "Generated Show.xml")
-        env = dict(os.environ, HOME=home)
-        subprocess.run([os.path.join(build, "bench", "quillmere_bench"), "--write-show=" + document],
-                       env=env, check=True)
+        write_show(build, document, dict(os.environ, HOME=home))
     return home
 
 
 def main():
-    if not os.environ.get("QUILLMERE_IDLE_DISPLAY"):
-        # Once, around the whole run: never on the caller's desktop.
-        here = os.path.dirname(os.path.abspath(__file__))
-        wrapper = os.path.join(here, os.pardir, "tools", "on-test-display.sh")
-        os.environ["QUILLMERE_IDLE_DISPLAY"] = "1"
-        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    on_test_display(__file__, "QUILLMERE_IDLE_DISPLAY")
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     rest_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60.0
 
-    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
-    # Takes turns with the suite's program tests on this display, through their lock file.
-    path = "/tmp/quillmere-program-tests-%s.lock" % number
-    try:
-        fd = os.open(path, os.O_RDONLY)
-    except FileNotFoundError:
-        fd = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
-        os.fchmod(fd, 0o644)
-    turn = os.fdopen(fd)
-    fcntl.flock(turn, fcntl.LOCK_EX)
+    number = display_number()
+    turn = take_turn(number)
 
     print(f"{'show':<12}{'window s':>10}{'CPU s':>8}{'idle s':>8}{'rest %':>9}{'wake/s':>9}{'invol/s':>9}"
           f"{'load':>7}  threads waking most (/s)")
@@ -160,9 +116,7 @@ def main():
         for show, with_show in (("16x8x200", True), ("empty", False)):
             for run in range(runs):
                 home = fresh_home(build, with_show)
-                env = dict(os.environ, HOME=home, QUILLMERE_INSTANCE="idle-%d-%s" % (os.getuid(), number))
-                for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"):
-                    env.pop(name, None)
+                env = program_env(home, "idle", number)
                 program = None
                 try:
                     program, window_s, window_cpu, idle_s = start_program(build, env)
@@ -175,11 +129,7 @@ def main():
                           f"{involuntary:>9.0f}{load():>7}  {names}", flush=True)
                 finally:
                     if program is not None:
-                        program.terminate()
-                        try:
-                            program.wait(20)
-                        except subprocess.TimeoutExpired:
-                            program.kill()
+                        stop(program, 20)
                     shutil.rmtree(home, ignore_errors=True)
         print("Targets: at rest under 0.5 % of a core and 100 wake-ups a second; "
               "16x8x200's window within 1 s.")

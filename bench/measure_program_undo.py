@@ -21,7 +21,6 @@ Targets: undo and redo within 15 ms at 16x8x200 and 100 ms at 20x16x2000; a rewr
 one slice within 20 ms of CPU at 16x8x200; a drag step within 3 ms of CPU.
 """
 import ctypes
-import fcntl
 import math
 import os
 import shutil
@@ -32,10 +31,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import measure_program_drag as common  # noqa: E402
+import program_measure as common  # noqa: E402
 
 TOOL_BAR, SIDE_BAR = common.TOOL_BAR, common.SIDE_BAR
-LOOK_ROW, FOCAL_ROW = 50, 40
+LOOK_ROW, FOCAL_ROW = common.LOOK_ROW, 40
 EYE_X = SIDE_BAR + 25 + 12          # the eye, second icon of a focal row
 STAGE_CENTRE, STAGE_SIDE = common.STAGE_CENTRE, common.STAGE_SIDE
 WIDTH, HEIGHT = common.WIDTH, common.HEIGHT
@@ -170,8 +169,7 @@ def rewrite_setup(path, original, every, toggle):
 
 def measure_show(build, show, samples, env, home, keys):
     document = os.path.join(home, "Documents", show.name + ".xml")
-    subprocess.run([os.path.join(build, "bench", "quillmere_bench"), "--write-show=" + document, "--show=" + show.name],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    common.write_show(build, document, env, show=show.name, stdout=subprocess.DEVNULL)
     setup = os.path.join(home, "Documents", "Resolume Arena", "Preferences", "AdvancedOutput.xml")
     with open(setup) as f:
         original = f.read()
@@ -217,38 +215,20 @@ def measure_show(build, show, samples, env, home, keys):
                 time.sleep(1.5)          # past the autosave the merge started
                 common.wait_idle(pid)
     finally:
-        program.terminate()
-        try:
-            program.wait(20)
-        except subprocess.TimeoutExpired:
-            program.kill()
+        common.stop(program, 20)
     return results
 
 
 def main():
-    if not os.environ.get("QUILLMERE_DRAG_DISPLAY"):
-        here = os.path.dirname(os.path.abspath(__file__))
-        wrapper = os.path.join(here, os.pardir, "tools", "on-test-display.sh")
-        os.environ["QUILLMERE_DRAG_DISPLAY"] = "1"
-        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
+    common.on_test_display(__file__, "QUILLMERE_DRAG_DISPLAY")
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     samples = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     shows = [Show(text) for text in (sys.argv[3:] or ["1x1x10", "10x8x100", "16x8x200", "20x16x2000"])]
 
-    number = os.environ["DISPLAY"].rpartition(":")[2].partition(".")[0]
+    number = common.display_number()
     home = tempfile.mkdtemp(prefix="quillmere-undo-")
-    env = dict(os.environ, HOME=home, QUILLMERE_INSTANCE="undo-%d-%s" % (os.getuid(), number))
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"):
-        env.pop(name, None)
-
-    path = "/tmp/quillmere-program-tests-%s.lock" % number
-    try:
-        fd = os.open(path, os.O_RDONLY)
-    except FileNotFoundError:
-        fd = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
-        os.fchmod(fd, 0o644)
-    turn = os.fdopen(fd)
-    fcntl.flock(turn, fcntl.LOCK_EX)
+    env = common.program_env(home, "undo", number)
+    turn = common.take_turn(number)
 
     keys = Keys()
     try:
