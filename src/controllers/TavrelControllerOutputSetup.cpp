@@ -228,7 +228,8 @@ bool TavrelController::mergeSetupOnDisk()
     auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
                                         .getProperty ("name").toString());
     auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
-    auto parsed = parseScreens (setupFile);
+    auto setup = readOutputSetup (setupFile);
+    auto& parsed = setup.screens;
 
     if (parsed.isEmpty())
         return false;
@@ -241,7 +242,7 @@ bool TavrelController::mergeSetupOnDisk()
         return false;
 
     juce::Point<int> oldSize (compositionWidth, compositionHeight);
-    auto newSize = readCompositionSize (setupFile);
+    const auto newSize = setup.compositionSize;
     compositionWidth = newSize.x;
     compositionHeight = newSize.y;
     assFilePath = setupFile.getFullPathName();
@@ -304,11 +305,12 @@ TavrelController::RelinkCounts TavrelController::relink (const juce::File& setup
     outputSetupWatcher.watch (setupFile);
 
     const juce::Point<int> oldSize (compositionWidth, compositionHeight);
-    const auto newSize = readCompositionSize (setupFile);
+    const auto setup = readOutputSetup (setupFile);
+    const auto newSize = setup.compositionSize;
     compositionWidth = newSize.x;
     compositionHeight = newSize.y;
 
-    counts.relinked = mergeOutputSetup (parseScreens (setupFile), newSize - oldSize);
+    counts.relinked = mergeOutputSetup (setup.screens, newSize - oldSize);
     counts.after = countSlices();
 
     // The old slices are gone: every listener rebuilds before it hears anything else.

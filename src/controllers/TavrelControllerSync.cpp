@@ -402,10 +402,10 @@ bool TavrelController::readStage (bool opening)
         screens.clear();
         departedSlices.clear();
 
-        const auto size = readCompositionSize (setupFile);
-        compositionWidth = size.x;
-        compositionHeight = size.y;
-        mergeOutputSetup (parseScreens (setupFile), {});
+        const auto setup = readOutputSetup (setupFile);
+        compositionWidth = setup.compositionSize.x;
+        compositionHeight = setup.compositionSize.y;
+        mergeOutputSetup (setup.screens, {});
 
         // Without a setup there is nothing to record: its watcher takes it in once it appears.
         return setupFile.existsAsFile() && writeStage();

@@ -334,8 +334,7 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
-    return root != nullptr ? readCompositionSize (*root) : defaultCompositionSize;
+    return readOutputSetup (setupFile).compositionSize;
 }
 
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
@@ -359,8 +358,17 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
 
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
 {
+    return readOutputSetup (setupFile).screens;
+}
+
+OutputSetup readOutputSetup (const juce::File& setupFile)
+{
     auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
-    return root != nullptr ? parseScreens (*root) : juce::Array<AdvancedOutputScreen>();
+
+    if (root == nullptr)
+        return { {}, defaultCompositionSize };
+
+    return { parseScreens (*root), readCompositionSize (*root) };
 }
 
 juce::Point<float> readPoint (const juce::XmlElement& element)

@@ -28,6 +28,15 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile);
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
 
+/** A setup file read once: its screens and composition size, as parseScreens and
+    readCompositionSize give them. */
+struct OutputSetup
+{
+    juce::Array<AdvancedOutputScreen> screens;
+    juce::Point<int> compositionSize;
+};
+OutputSetup readOutputSetup (const juce::File& setupFile);
+
 /** The element's "x" and "y" as a point ("0.0" when missing), each clamped to the
     composition's largest frame grown by its side on every side. Names are cut short,
     flips outside 0 to 3 read as 0, output sizes off the stage as 0. */
