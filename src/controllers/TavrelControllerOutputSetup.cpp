@@ -227,8 +227,8 @@ bool TavrelController::mergeSetupOnDisk()
 {
     auto recordedFile = juce::File (document.getChildWithName (DocumentIds::assFile)
                                         .getProperty ("name").toString());
-    auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
-    auto setup = readOutputSetup (setupFile);
+    auto setup = readOutputSetupIn (getResolumeDocumentsFolder());
+    const auto& setupFile = setup.file;
     auto& parsed = setup.screens;
 
     if (parsed.isEmpty())

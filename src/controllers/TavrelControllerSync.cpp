@@ -397,12 +397,12 @@ bool TavrelController::readStage (bool opening)
     {
         // The first reading of the setup, on a stage of nothing. Not an undo step, and the
         // history stays: it may come with an undo, when the setup appeared meanwhile.
-        const auto setupFile = findOutputSetupFile (getResolumeDocumentsFolder());
+        const auto setup = readOutputSetupIn (getResolumeDocumentsFolder());
+        const auto& setupFile = setup.file;
         assFilePath = setupFile.getFullPathName();
         screens.clear();
         departedSlices.clear();
 
-        const auto setup = readOutputSetup (setupFile);
         compositionWidth = setup.compositionSize.x;
         compositionHeight = setup.compositionSize.y;
         mergeOutputSetup (setup.screens, {});

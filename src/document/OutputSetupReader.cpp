@@ -296,22 +296,13 @@ juce::File getResolumeDocumentsFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Resolume Arena");
 }
 
-juce::File findOutputSetupFile (const juce::File& resolumeFolder)
+// The file in use, given the main file's parsed root: the main file, or the preset it names.
+static juce::File setupFileNamedBy (const juce::XmlElement& root, const juce::File& resolumeFolder, const juce::File& mainFile)
 {
-    auto candidate = resolumeFolder.getChildFile ("Preferences").getChildFile ("AdvancedOutput.xml");
-
-    if (! candidate.existsAsFile())
-        return {};
-
-    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
-
-    if (root == nullptr)
-        return {};
-
-    auto presetName = root->getStringAttribute ("presetFile");
+    auto presetName = root.getStringAttribute ("presetFile");
 
     if (presetName.isEmpty())
-        return candidate;
+        return mainFile;
 
     auto presets = resolumeFolder.getChildFile ("Presets").getChildFile ("Advanced Output");
     auto preset = presets.getChildFile (presetName + ".xml");
@@ -320,6 +311,22 @@ juce::File findOutputSetupFile (const juce::File& resolumeFolder)
         return {};
 
     return preset;
+}
+
+static juce::File mainSetupFile (const juce::File& resolumeFolder)
+{
+    return resolumeFolder.getChildFile ("Preferences").getChildFile ("AdvancedOutput.xml");
+}
+
+juce::File findOutputSetupFile (const juce::File& resolumeFolder)
+{
+    const auto candidate = mainSetupFile (resolumeFolder);
+
+    if (! candidate.existsAsFile())
+        return {};
+
+    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
+    return root != nullptr ? setupFileNamedBy (*root, resolumeFolder, candidate) : juce::File();
 }
 
 juce::Point<int> readCompositionSize (const juce::XmlElement& root)
@@ -361,14 +368,34 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::File& setupFile)
     return readOutputSetup (setupFile).screens;
 }
 
+static OutputSetup readOutputSetup (const juce::File& setupFile, std::unique_ptr<juce::XmlElement> root)
+{
+    if (root == nullptr)
+        return { setupFile, {}, defaultCompositionSize };
+
+    return { setupFile, parseScreens (*root), readCompositionSize (*root) };
+}
+
 OutputSetup readOutputSetup (const juce::File& setupFile)
 {
-    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
+    return readOutputSetup (setupFile, XmlFiles::parseFile (setupFile, BoundedFile::setupBytes));
+}
+
+OutputSetup readOutputSetupIn (const juce::File& resolumeFolder)
+{
+    const auto candidate = mainSetupFile (resolumeFolder);
+
+    if (! candidate.existsAsFile())
+        return readOutputSetup ({}, nullptr);
+
+    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
 
     if (root == nullptr)
-        return { {}, defaultCompositionSize };
+        return readOutputSetup ({}, nullptr);
 
-    return { parseScreens (*root), readCompositionSize (*root) };
+    // Most setups are the main file itself: it is parsed once.
+    const auto file = setupFileNamedBy (*root, resolumeFolder, candidate);
+    return file == candidate ? readOutputSetup (file, std::move (root)) : readOutputSetup (file);
 }
 
 juce::Point<float> readPoint (const juce::XmlElement& element)

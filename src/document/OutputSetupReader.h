@@ -32,10 +32,14 @@ juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root);
     readCompositionSize give them. */
 struct OutputSetup
 {
+    juce::File file;
     juce::Array<AdvancedOutputScreen> screens;
     juce::Point<int> compositionSize;
 };
 OutputSetup readOutputSetup (const juce::File& setupFile);
+
+/** The setup in use in the Resolume folder (the file findOutputSetupFile gives), read. */
+OutputSetup readOutputSetupIn (const juce::File& resolumeFolder);
 
 /** The element's "x" and "y" as a point ("0.0" when missing), each clamped to the
     composition's largest frame grown by its side on every side. Names are cut short,
