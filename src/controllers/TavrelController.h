@@ -14,6 +14,7 @@
 #include "updates/AutoUpdater.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 /** The one controller-and-model object of the program.
@@ -315,8 +316,8 @@ private:
     bool mergeSetupOnDisk();
     /** Where the setup to follow is: the file in use, else where Resolume Arena will write it. */
     juce::File setupFileToWatch() const;
-    /** Whether a screen or slice of the stage, or a departed slice, has this id. */
-    bool standsOnStage (juce::int64 uid) const;
+    /** The ids of the stage's screens and slices and of the departed slices. */
+    std::unordered_set<juce::int64> idsOnStage() const;
 
     /** Rebuilds the stage from the document; a document just opened also takes in the setup
         as it stands. Returns whether the stage's nodes were written anew. */

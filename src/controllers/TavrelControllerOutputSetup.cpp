@@ -334,17 +334,20 @@ juce::File TavrelController::setupFileToWatch() const
     return inUse != juce::File() ? inUse : folder.getChildFile ("Preferences/AdvancedOutput.xml");
 }
 
-bool TavrelController::standsOnStage (juce::int64 uid) const
+std::unordered_set<juce::int64> TavrelController::idsOnStage() const
 {
+    std::unordered_set<juce::int64> ids;
+
     for (auto* screen : screens)
     {
-        if (screen->uid == uid)
-            return true;
+        ids.insert (screen->uid);
 
         for (auto* slice : screen->slices)
-            if (slice->uid == uid)
-                return true;
+            ids.insert (slice->uid);
     }
 
-    return departedSlices.find (uid) != nullptr;
+    for (auto& entry : departedSlices.entries)
+        ids.insert (entry.slice.uid);
+
+    return ids;
 }

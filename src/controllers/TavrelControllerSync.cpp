@@ -125,9 +125,10 @@ void TavrelController::storeStage (bool evenUnmoved)
         // reading since (a relink's) gave some slices other ids. An edit of the stage moves
         // no departed slice: only a relink's step looks at them.
         StagePlacesAction::Places before;
+        const auto onStage = idsOnStage();
 
         for (auto& [uid, place] : StagePlacesAction::placesIn (document, evenUnmoved))
-            before.emplace (standsOnStage (uid) ? uid : identity.idNow (uid, 0), place);
+            before.emplace (onStage.count (uid) > 0 ? uid : identity.idNow (uid, 0), place);
 
         const auto after = StagePlacesAction::placesOf (screens, evenUnmoved ? &departedSlices : nullptr,
                                                         { compositionWidth, compositionHeight });
@@ -339,7 +340,7 @@ void TavrelController::resetFromDocument()
     reloadInputSlices();
     readLooks();
     readItemStates();   // before a new look is added, which records the item states
-    identity.followHistory (*this, looks, document, [this] (juce::int64 uid) { return standsOnStage (uid); });
+    identity.followHistory (*this, looks, document, [onStage = idsOnStage()] (juce::int64 uid) { return onStage.count (uid) > 0; });
     readBackgroundGuide();
     forgetGoneItems();
 
