@@ -235,9 +235,10 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
     if (! isItemOf (*this, focal))
         return;
 
-    // What the focal shows changes only with its flip and its buttons: a refresh that
-    // changed neither repaints nothing.
-    bool changed = flip != focal.flip;
+    // The item draws its flip; each button repaints where it came, went, moved or turned
+    // (and the item under it with it): only a new flip repaints the whole item.
+    const bool flipChanged = flip != focal.flip;
+    bool changed = flipChanged;
     flip = focal.flip;
 
     if (! hasArea() || controller == nullptr)
@@ -307,7 +308,7 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
         if (clipped)
             sortButtons (focal.covered);
 
-        if (changed || clipped)
+        if (flipChanged)
             repaint();
 
         return;
@@ -392,7 +393,7 @@ void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices,
 
     if (hide)
         setVisible (true);
-    else if (changed)
+    else if (flipChanged)
         repaint();
 }
 
