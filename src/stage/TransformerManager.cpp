@@ -195,11 +195,10 @@ void TransformerManager::updateWidget()
     widget.scalable = canScale;
     widget.movable = canMove;
     widget.rotatable = canRotate;
+    widget.setFrameShown (! selection.isEmpty());
     widget.layoutHandles();
 
-    widget.setVisible (! selection.isEmpty());
-
-    if (widget.isShowing() && ! typingInAField() && ! focusInAnotherWindow (widget) && ! keysGoneElsewhere)
+    if (widget.isFrameShown() && widget.isShowing() && ! typingInAField() && ! focusInAnotherWindow (widget) && ! keysGoneElsewhere)
         widget.grabKeyboardFocus();
 
     snapTargets = buildSnapTargets (items, selection);

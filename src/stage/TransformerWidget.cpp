@@ -24,12 +24,14 @@ juce::Point<float> mapped (const juce::AffineTransform& t, float x, float y)
 TransformerWidget::TransformerWidget()
 {
     setInterceptsMouseClicks (false, true);
-    setWantsKeyboardFocus (true);
+
+    // Shown or not, the widget stays visible: setFrameShown hides what it draws.
+    setVisible (true);
 
     handleColour = getLookAndFeel().findColour (juce::TextEditor::backgroundColourId).brighter (0.12f);
 
-    addAndMakeVisible (moveHandle);
-    addAndMakeVisible (rotateHandle);
+    addChildComponent (moveHandle);
+    addChildComponent (rotateHandle);
     moveHandle.listeners.add (this);
     rotateHandle.listeners.add (this);
 
@@ -90,24 +92,36 @@ juce::Rectangle<int> TransformerWidget::handleBounds (juce::Point<float> point) 
 
 void TransformerWidget::layoutHandles()
 {
+    const bool showMove = frameShown && movable;
+
+    // A handle that goes hides before it moves: moving a showing one asks the window
+    // system whether the window is minimised.
+    if (! showMove)
+        moveHandle.setVisible (false);
+
     moveHandle.setTransform ({});
     moveHandle.setBounds (juce::roundToInt (frame.getX()), juce::roundToInt (frame.getY()),
                           juce::roundToInt (frame.getWidth()), juce::roundToInt (frame.getHeight()));
     if (! frameTransform.isSingularity())
         moveHandle.setTransform (frameTransform);
-    moveHandle.setVisible (movable);
+    moveHandle.setVisible (showMove);
 
     updateHandleSize();
     const auto points = getHandlePoints();
 
-    rotateHandle.setBounds (handleBounds (points[9]));
-    rotateHandle.setVisible (rotatable && movable);
+    placeHandle (rotateHandle, points[9], frameShown && rotatable && movable);
 
     for (int i = 0; i < scaleHandles.size(); ++i)
-    {
-        scaleHandles[i]->setBounds (handleBounds (points[i]));
-        scaleHandles[i]->setVisible (scalable && i != 4);
-    }
+        placeHandle (*scaleHandles[i], points[i], frameShown && scalable && i != 4);
+}
+
+void TransformerWidget::placeHandle (Dragger& handle, juce::Point<float> point, bool visible)
+{
+    if (! visible)
+        handle.setVisible (false);
+
+    handle.setBounds (handleBounds (point));
+    handle.setVisible (visible);
 }
 
 void TransformerWidget::setSnapLines (bool show, const juce::Array<float>& horizontalYs, const juce::Array<float>& verticalXs)
@@ -115,6 +129,27 @@ void TransformerWidget::setSnapLines (bool show, const juce::Array<float>& horiz
     showSnapLines = show;
     horizontalLines = horizontalYs;
     verticalLines = verticalXs;
+}
+
+void TransformerWidget::setFrameShown (bool show)
+{
+    if (show == frameShown)
+        return;
+
+    frameShown = show;
+    setWantsKeyboardFocus (show);
+
+    // The keys go where they went when a hidden component gave them away: to the stage.
+    if (! show && hasKeyboardFocus (true))
+    {
+        if (auto* parent = getParentComponent())
+            parent->grabKeyboardFocus();
+
+        if (hasKeyboardFocus (true))
+            giveAwayKeyboardFocus();
+    }
+
+    layoutHandles();
 }
 
 void TransformerWidget::cancelGesture()
@@ -149,7 +184,7 @@ juce::RectangleList<int> TransformerWidget::frameArea() const
 {
     juce::RectangleList<int> area;
 
-    if (! isVisible())
+    if (! frameShown)
         return area;
 
     const auto margin = repaintMargin();
@@ -189,7 +224,7 @@ juce::RectangleList<int> TransformerWidget::paintedArea() const
 {
     auto area = frameArea();
 
-    if (isVisible() && linesDrawn())
+    if (frameShown && linesDrawn())
     {
         for (auto y : horizontalLines)
             area.add (lineStrip (true, y));
@@ -204,7 +239,7 @@ void TransformerWidget::repaintChanges()
 {
     // Lines set but not drawn (outside a drag) count as not shown: the drag that draws
     // them next must repaint them across the stage.
-    Shown now { true, isVisible(), frame, frameTransform, handleSize, dragging, scalable, rotatable,
+    Shown now { true, frameShown, frame, frameTransform, handleSize, dragging, scalable, rotatable,
                 activeHandle, linesDrawn(), {}, {}, frameArea() };
 
     if (now.visible && now.lines)
@@ -246,6 +281,9 @@ void TransformerWidget::repaintChanges()
 
 void TransformerWidget::paint (juce::Graphics& g)
 {
+    if (! frameShown)
+        return;
+
     updateHandleSize();
     const auto points = getHandlePoints();
 
@@ -287,6 +325,9 @@ void TransformerWidget::paint (juce::Graphics& g)
 
 bool TransformerWidget::keyPressed (const juce::KeyPress& key)
 {
+    if (! frameShown)
+        return false;
+
     juce::Point<int> direction;
     const auto code = key.getKeyCode();
 

@@ -55,6 +55,11 @@ public:
     /** Ends the handle gesture in progress as its release does (a gesture that changed
         something is finished), without a click: its further drags and its release do nothing. */
     void finishGesture();
+    /** Shows or hides the frame and its handles. The widget itself stays visible over the
+        stage: hiding it would repaint the whole stage it covers, where the frame drew only
+        its outline and handles. Hidden, it draws nothing and takes no keys. */
+    void setFrameShown (bool show);
+    bool isFrameShown() const { return frameShown; }
     /** Whether a press on a handle is held: its drags and release are still to come. */
     bool gestureInProgress() const { return pressTaken; }
 
@@ -76,6 +81,8 @@ public:
 private:
     void updateHandleSize();
     juce::Rectangle<int> handleBounds (juce::Point<float> point) const;
+    /** Places a handle on its point; one that goes hides before it moves. */
+    void placeHandle (Dragger& handle, juce::Point<float> point, bool visible);
     void chooseActiveHandle (juce::Point<float> press);
 
     /** What paint drew as of the last repaintChanges. */
@@ -98,6 +105,7 @@ private:
     juce::Rectangle<int> lineStrip (bool horizontal, float at) const;
 
     Shown shown;
+    bool frameShown = false;
     bool pressTaken = false;    // this gesture's press started here, not in a pan
     bool sentStep = false;      // this gesture sent a move, scale or rotate step
     bool forwardingDrag = false;

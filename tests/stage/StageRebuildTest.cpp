@@ -50,7 +50,7 @@ juce::StringArray describe (const StageComponent& stage)
         selection.add (item->getComponentID());
 
     lines.add ("frame around " + selection.joinIntoString (" ") + " at " + frame.getBounds().toString()
-               + (frame.widget.isVisible() ? " shown" : " hidden"));
+               + (frame.widget.isFrameShown() ? " shown" : " hidden"));
     return lines;
 }
 
@@ -221,7 +221,7 @@ TEST_F (StageRebuild, KeepsTheItemsOfWhatStandsAndShowsWhatAFreshStageShows)
 TEST_F (StageRebuild, ASetupTakenInKeepsTheFrameShown)
 {
     controller->select ({ 2002 }, true, true);
-    ASSERT_TRUE (stage->transformer->widget.isVisible());
+    ASSERT_TRUE (stage->transformer->widget.isFrameShown());
 
     auto setup = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                      .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
@@ -239,7 +239,182 @@ TEST_F (StageRebuild, ASetupTakenInKeepsTheFrameShown)
 
     ASSERT_EQ (itemsById().count ("2001") > 0 ? itemsById()["2001"]->getName() : juce::String(), "Left Wall");
     ASSERT_TRUE (controller->selected.contains (2002));
-    EXPECT_TRUE (stage->transformer->widget.isVisible());
+    EXPECT_TRUE (stage->transformer->widget.isFrameShown());
     EXPECT_EQ (toggles.count, 0);
     EXPECT_EQ (describe (*stage).joinIntoString ("\n"), built().joinIntoString ("\n"));
+}
+
+namespace
+{
+// The program's look, noting where the window repaints: each paint of the window asks its
+// look for the graphics context, with the area it paints.
+struct RepaintRecorder : OrvaneLookAndFeel
+{
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                                                         const juce::RectangleList<int>& region) override
+    {
+        for (auto r : region)
+            repainted.add (r - origin);
+        ++paints;
+        return OrvaneLookAndFeel::createGraphicsContext (image, origin, region);
+    }
+
+    juce::RectangleList<int> repainted;
+    int paints = 0;
+};
+
+// The pixels in which the two pictures differ, within the area and outside it.
+struct Difference
+{
+    int outside = 0;
+    int inside = 0;
+    juce::Rectangle<int> outsideBounds;
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& area)
+{
+    Difference d;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            if (pa.getPixelColour (x, y) == pb.getPixelColour (x, y))
+                continue;
+
+            if (area.containsPoint ({ x, y }))
+            {
+                ++d.inside;
+            }
+            else
+            {
+                ++d.outside;
+                d.outsideBounds = d.outsideBounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                            : d.outsideBounds.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    }
+
+    return d;
+}
+} // namespace
+
+// An undo or a redo repaints the window only where its picture changed, and the picture
+// it leaves is the one a stage built afresh from the same model shows. Each step is timed
+// against the window painted whole before and after it: every pixel that differs must lie
+// in the area the window repainted.
+TEST_F (StageRebuild, AnUndoOrRedoRepaintsWhereThePictureChanged)
+{
+    RepaintRecorder look;
+    main->setLookAndFeel (&look);
+
+    const auto press = [this] (bool redo)
+    {
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::commandModifier
+                                              | (redo ? juce::ModifierKeys::shiftModifier : 0));
+        juce::ModifierKeys::currentModifiers = mods;
+        main->getPeer()->handleKeyPress (juce::KeyPress ('z', mods, redo ? 'Z' : 'z'));
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    // Until the window has painted all it was asked to: a paint may wait for the display
+    // to take the one before it, so it is idle only once a few rounds paint nothing.
+    const auto settle = [this, &look]
+    {
+        for (int round = 0, quiet = 0; round < 200 && quiet < 3; ++round)
+        {
+            const auto painted = look.paints;
+            pumpFor (20);
+            main->getPeer()->performAnyPendingRepaintsNow();
+            quiet = look.paints == painted ? quiet + 1 : 0;
+        }
+    };
+
+    // A stage painted as the zoom viewport shows it.
+    const auto picture = [this] (StageComponent& s)
+    {
+        const auto* viewport = stage->getParentComponent();
+        juce::Image image (juce::Image::ARGB, viewport->getWidth(), viewport->getHeight(), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (stage->getPosition().toFloat()).followedBy (stage->getTransform()));
+        s.paintEntireComponent (g, true);
+        return image;
+    };
+
+    const auto focal = [this] { return controller->looks[0]->focals[0]->uid; };
+    const auto slice1 = [this] { return slice (*controller, 1).uid; };
+    const auto undoKey = [&] { press (false); };
+    const auto redoKey = [&] { press (true); };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> prepare, act;
+        bool frameShownAfter;
+    };
+
+    // A rebuild never restores the selection: an undo or a redo drops the frame.
+    const Step steps[] = {
+        { "a slice drag undone", [&] { moveAlone (*controller, slice1(), -60.0f, 40.0f); }, undoKey, false },
+        { "the slice drag redone", [] {}, redoKey, false },
+        { "a focal move undone", [&] { moveAlone (*controller, focal(), 150.0f, 20.0f); }, undoKey, false },
+        { "the focal move redone", [] {}, redoKey, false },
+        { "a selection dropped by a redo", [&]
+          {
+              undoKey();
+              controller->select ({ focal() }, true, true);
+          }, redoKey, false },
+        { "a flag undone, the selection dropped", [&]
+          {
+              controller->setHidden ({ slice1() }, true);
+              controller->select ({ focal() }, true, true);
+          }, undoKey, false },
+        { "the frame moved by an arrow key", [&] { controller->select ({ focal() }, true, true); },
+          [this] { stage->transformer->widget.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)); },
+          true },
+    };
+
+    // The display shows the window (and its first paint, which is the whole of it) before
+    // the first step: the window has the display's focus once it shows.
+    ASSERT_TRUE (takeDisplayFocus (*main));
+    settle();
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.prepare();
+        settle();
+
+        const auto before = paintToImage (*main);
+        look.repainted.clear();
+        step.act();
+        settle();
+        const auto after = paintToImage (*main);
+
+        EXPECT_EQ (! stage->transformer->selection.isEmpty(), step.frameShownAfter);
+
+        const auto changed = compare (before, after, look.repainted);
+        EXPECT_GT (changed.inside, 0);
+        EXPECT_EQ (changed.outside, 0) << "changed but not repainted: " << changed.outsideBounds.toString();
+
+        // What changed, not the whole window.
+        juce::int64 repaintedPixels = 0;
+        juce::StringArray areas;
+        for (auto r : look.repainted)
+        {
+            repaintedPixels += (juce::int64) r.getWidth() * r.getHeight();
+            areas.add (r.toString());
+        }
+        EXPECT_LT (repaintedPixels, (juce::int64) main->getWidth() * main->getHeight() / 2) << areas.joinIntoString ("; ");
+
+        // The same stage as one built afresh from the model shows.
+        fresh->setTransform (stage->getTransform());
+        built();
+        const auto differences = compare (picture (*stage), picture (*fresh), {});
+        EXPECT_EQ (differences.outside, 0) << "differs from a fresh stage in " << differences.outsideBounds.toString();
+    }
+
+    main->setLookAndFeel (nullptr);
 }

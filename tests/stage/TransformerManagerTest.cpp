@@ -561,7 +561,7 @@ TEST_F (TransformerManagerTest, SelectionFlagsFollowTheSelection)
     manager.clearSelection();
     EXPECT_FALSE (a.selected || b.selected);
     EXPECT_TRUE (manager.selection.isEmpty() && manager.items.isEmpty());
-    EXPECT_FALSE (manager.widget.isVisible());
+    EXPECT_FALSE (manager.widget.isFrameShown());
 }
 
 TEST_F (TransformerManagerTest, PointerDragOnTheFrameMovesTheSelectionAndAClickReachesTheItems)

@@ -42,7 +42,7 @@ struct Host
         widget.setBounds (stage.getLocalBounds());
         widget.frame = { 100.0f, 100.0f, 200.0f, 100.0f };
         widget.movable = widget.scalable = widget.rotatable = true;
-        widget.layoutHandles();
+        widget.setFrameShown (true);
 
         auto& log = stage.log;
         widget.onStart = [&log] { log.add ("start"); };
