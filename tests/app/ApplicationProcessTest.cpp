@@ -536,3 +536,20 @@ TEST_F (ApplicationProcess, PreviewShowsTheFramesOfAnotherProgramAndNoticesItsEn
     app.terminate();
     EXPECT_EQ (app.waitForExit(), 0);
 }
+
+// The tests' own display connection comes and goes while the framework makes its first
+// window: the framework's error handler must outlive it, or the next ignored X error ends
+// the whole test process.
+TEST (ProgramDriverDisplay, LeavesAnErrorHandlerSetAfterItInPlace)
+{
+    static constexpr XErrorHandler later = [] (::Display*, XErrorEvent*) { return 0; };
+    const auto original = XSetErrorHandler (nullptr);
+    XSetErrorHandler (original);
+
+    {
+        XDisplay x;
+        XSetErrorHandler (later);
+    }
+
+    EXPECT_EQ (XSetErrorHandler (original), later);
+}

@@ -184,7 +184,7 @@ class XDisplay
 {
 public:
     // Windows of other processes come and go while the tree is walked: their errors are ignored.
-    XDisplay() : previousHandler (XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; })),
+    XDisplay() : previousHandler (XSetErrorHandler (ignoreErrors)),
                  display (XOpenDisplay (nullptr))
     {
         // A window manager makes these names exist before any program starts; the program
@@ -198,8 +198,16 @@ public:
     {
         if (display != nullptr)
             XCloseDisplay (display);
-        XSetErrorHandler (previousHandler);
+
+        // A handler set since (the framework's, made with its first window in this
+        // process) stays: putting back the one found would leave Xlib's, which ends the
+        // process at the first error the framework expects and ignores.
+        const auto current = XSetErrorHandler (previousHandler);
+        if (current != ignoreErrors)
+            XSetErrorHandler (current);
     }
+
+    static int ignoreErrors (::Display*, XErrorEvent*) { return 0; }
 
     XErrorHandler previousHandler;
 
