@@ -382,6 +382,10 @@ int main (int argc, char** argv)
         {
             TavrelController controller;
 
+            // It shares the home of the benchmarks that rewrite the setup: following the file,
+            // it merged each rewrite inside their timings.
+            controller.outputSetupWatcher.onChange = nullptr;
+
             for (auto& show : shows)
                 registerShow (controller, show);
 

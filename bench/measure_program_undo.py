@@ -8,10 +8,20 @@ temporary HOME), the looks panel is opened, and then, several times each:
   (real pointer input through xdotool), each then undone and redone by its keys;
 - the setup file rewritten with one slice changed, and with half of them changed.
 The keys go through XTEST on one kept connection. Printed per step, as medians:
-the time from the key (or the file's rewrite) to the end of the program's last busy
-10 ms window (a window in which its threads used more than 1 ms of CPU) before 100 ms
-without one, and the CPU its threads used in that time (for a rewrite, in its busy windows only: the one-second
-poll comes first). Also the CPU per pointer step of a focal drag (200 steps 8 ms apart).
+the time from the key to the end of the program's last busy 10 ms window (a window in
+which its threads used more than 1 ms of CPU) before 100 ms without one, and the CPU its
+threads used in that time. Also the CPU per pointer step of a focal drag (200 steps 8 ms
+apart).
+
+A rewrite is taken in at the setup watcher's next poll, once a second. Its beat is learnt
+from the merge of a first rewrite, not counted, and each rewrite is written 50 ms before a
+poll, once the program is idle again; the merge starts where the program reads the file,
+which its access time shows (the home's file system must keep access times, as "relatime"
+does). Printed for a rewrite: the time from that reading to the end of the merge's last
+busy 2 ms (2 ms in which the program used more than 0.5 ms of CPU) before 100 ms without
+one: the work of taking the file in, from reading it to the views painted; and the CPU its
+threads used meanwhile. A rewrite not read within half a second of its write (the beat
+drifted) is not counted.
 
 Runs on an X server of its own (through tools/on-test-display.sh), as the tests do; needs
 xdotool and a Release build. Not part of the suite:
@@ -74,26 +84,81 @@ class Keys:
         return sent
 
 
-def until_idle(pid, since, first_work=False, quiet_ms=100, timeout=60.0):
+def until_idle(pid, since, quiet_ms=100, timeout=60.0):
     """Waits until the program has been idle (no busy 10 ms window) for quiet_ms; returns
     the time from since to the end of its last busy window and the CPU its threads used
-    until then, in milliseconds. With first_work, the wait starts at its first busy window
-    (the setup's one-second poll comes first) and only the busy windows' CPU counts."""
+    until then, in milliseconds."""
     window, busy_ns = 0.010, 1_000_000
     start_cpu = last = common.cpu_ns(pid)
-    last_busy, busy_cpu, cpu_at_last_busy, started = since, 0, start_cpu, not first_work
+    last_busy, cpu_at_last_busy = since, start_cpu
     while time.monotonic() - since < timeout:
         time.sleep(window)
         now_cpu, now = common.cpu_ns(pid), time.monotonic()
         if now_cpu - last > busy_ns:
             last_busy, cpu_at_last_busy = now, now_cpu
-            busy_cpu += now_cpu - last
-            started = True
         last = now_cpu
-        if started and now - last_busy > quiet_ms / 1000.0:
+        if now - last_busy > quiet_ms / 1000.0:
             break
-    cpu = busy_cpu if first_work else cpu_at_last_busy - start_cpu
-    return (last_busy - since) * 1000.0, cpu / 1e6
+    return (last_busy - since) * 1000.0, (cpu_at_last_busy - start_cpu) / 1e6
+
+
+POLL, LEAD = 1.0, 0.05      # the setup watcher's beat; a rewrite is written this long before a poll
+
+
+def merge_after(pid, path, written, timeout=3.0):
+    """Waits for the merge of a rewrite written at written: from the program's reading of the
+    file (its access time passes its write time, as a file system that keeps access times
+    "relatime" shows) until 100 ms in which no 2 ms saw the program use more than 0.5 ms of
+    CPU (its timers alone use about a hundredth of a core). Returns the reading, the end of
+    the last busy 2 ms and the CPU used from the one to the other in milliseconds; the
+    reading is None when the file was not read."""
+    window, busy_ns, quiet = 0.002, 500_000, 0.100
+    to_monotonic = time.monotonic() - time.time()
+    last = common.cpu_ns(pid)
+    read = end = None
+    cpu_at_read = cpu_at_end = last
+    while time.monotonic() - written < timeout:
+        time.sleep(window)
+        now_cpu, now = common.cpu_ns(pid), time.monotonic()
+        if read is None:
+            info = os.stat(path)
+            if info.st_atime_ns > info.st_mtime_ns:
+                read, cpu_at_read = info.st_atime_ns / 1e9 + to_monotonic, last
+                end, cpu_at_end = now, now_cpu
+        elif now_cpu - last > busy_ns:
+            end, cpu_at_end = now, now_cpu
+        elif now - end > quiet:
+            break
+        last = now_cpu
+    return read, end, (cpu_at_end - cpu_at_read) / 1e6
+
+
+def measure_rewrites(pid, path, rewrite, count):
+    """Times count rewrites (rewrite(n) writes the n-th, each another than the one before),
+    each written LEAD before a poll of the watcher, whose beat the merge of a first rewrite
+    shows."""
+    rewrite(0)
+    beat, _, _ = merge_after(pid, path, time.monotonic())
+    if beat is None:
+        sys.exit("A rewrite of the setup was not read (its file system must keep access times).")
+    samples, n = [], 1
+    while len(samples) < count:
+        if n > 3 * count:
+            sys.exit("The setup watcher's polls keep no beat.")
+        time.sleep(1.3)             # past the autosave the last merge started
+        common.wait_idle(pid)
+        poll = beat + math.ceil((time.monotonic() + LEAD + 0.010 - beat) / POLL) * POLL
+        time.sleep(max(0.0, poll - LEAD - time.monotonic()))
+        written = time.monotonic()
+        rewrite(n)
+        seen, end, cpu = merge_after(pid, path, written)
+        if seen is None:
+            sys.exit("A rewrite of the setup was not taken in.")
+        beat = seen
+        if seen - written < POLL / 2:
+            samples.append(((end - seen) * 1000.0, cpu))
+        n += 1                      # else the poll had passed: the beat is learnt again
+    return samples
 
 
 class Show:
@@ -208,12 +273,8 @@ def measure_show(build, show, samples, env, home, keys):
         undo_and_redo("slice drag", lambda n: drag_by(window, show.slice(size), 20 if n % 2 == 0 else -20, pid))
 
         for label, every in (("rewrite, one slice", show.slices), ("rewrite, half the slices", 2)):
-            for n in range(2 * samples):
-                written = time.monotonic()
-                rewrite_setup(setup, original, every, n % 2 == 0)
-                results.setdefault(label, []).append(until_idle(pid, written, first_work=True))
-                time.sleep(1.5)          # past the autosave the merge started
-                common.wait_idle(pid)
+            results[label] = measure_rewrites(pid, setup, lambda n: rewrite_setup(setup, original, every, n % 2 == 0),
+                                              2 * samples)
     finally:
         common.stop(program, 20)
     return results

@@ -10,6 +10,7 @@
 #include "document/FileLess.h"
 #include "document/OutputSetupWatcher.h"
 #include "mapping/VertexDataCache.h"
+#include "model/SliceAreaTexts.h"
 #include "preview/PreviewController.h"
 #include "updates/AutoUpdater.h"
 
@@ -262,6 +263,8 @@ private:
     };
 
     std::unordered_map<juce::int64, RecordedSlice> recordedSlices;
+    /** The slices' input areas as the merge compares them. */
+    SliceAreaTexts areaTexts;
     juce::ValueTree recordedScreens();
 
     DocumentChanges documentChanges;

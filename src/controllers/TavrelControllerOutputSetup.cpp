@@ -12,9 +12,9 @@
 
 namespace
 {
-SliceMatching::Slice describe (const ArenaSlice& slice, juce::int64 screen, juce::int64 sharedId = 0)
+SliceMatching::Slice describe (const ArenaSlice& slice, juce::int64 screen, SliceAreaTexts& areas, juce::int64 sharedId = 0)
 {
-    return { slice.uid, slice.name, slice.inputPath.toString(), screen, false, sharedId };
+    return { slice.uid, slice.name, areas.of (slice.uid, slice.inputPath), screen, false, sharedId };
 }
 
 // Whether a re-read setup belongs to this stage: one of its screens is stored under
@@ -58,7 +58,7 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
         for (auto* slice : screen->slices)
         {
-            before.slices.push_back (describe (*slice, screen->uid));
+            before.slices.push_back (describe (*slice, screen->uid, areaTexts));
             oldSlices.push_back (slice);
             stoodOnStage.insert (slice->uid);
         }
@@ -80,12 +80,13 @@ int TavrelController::mergeOutputSetup (const juce::Array<AdvancedOutputScreen>&
 
         for (int i = 0; i < screen->slices.size(); ++i)
         {
-            after.slices.push_back (describe (*screen->slices[i], screen->uid, screen->sliceRecords[i].sharedId));
+            after.slices.push_back (describe (*screen->slices[i], screen->uid, areaTexts, screen->sliceRecords[i].sharedId));
             newSlices.push_back (screen->slices[i]);
         }
     }
 
     const SliceMatching matching (before, after);
+    areaTexts.forgetUnasked();
     IdentityCarrier::Moves moves;
     std::map<juce::int64, juce::int64> screenNow;
 

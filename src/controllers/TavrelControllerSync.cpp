@@ -445,7 +445,7 @@ void TavrelController::giveStoredItemsIdsOfTheirOwn()
         for (int i = screen->slices.size(); --i >= 0;)
         {
             auto& slice = *screen->slices[i];
-            item.slices.push_back ({ &slice.uid, slice.name, slice.inputPath.toString() });
+            item.slices.push_back ({ &slice.uid, slice.name, slice.inputPath });
             storedSliceIds.push_back ({ &slice.uid, slice.uid });
         }
     }

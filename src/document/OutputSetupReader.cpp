@@ -234,7 +234,7 @@ void giveEveryItemAnIdOfItsOwn (juce::Array<AdvancedOutputScreen>& screens)
         {
             auto& slice = screen.slices.getReference (i);
             slice.sharedId = slice.uniqueId;
-            item.slices.push_back ({ &slice.uniqueId, slice.name, slice.inputArea().toString() });
+            item.slices.push_back ({ &slice.uniqueId, slice.name, slice.inputArea() });
         }
     }
 

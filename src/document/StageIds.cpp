@@ -75,7 +75,7 @@ void StageIds::giveEveryItemAnIdOfItsOwn (std::vector<Screen>& screens)
             if (keeps (slice))
                 continue;
 
-            const auto sliceKey = joined ({ slice.name, slice.area });
+            const auto sliceKey = joined ({ slice.name, slice.area.toString() });
             *slice.id = freshId ({ "slice", screenKey, sliceKey, juce::String (seen[sliceKey]++) }, used);
             slice.own = true;
         }

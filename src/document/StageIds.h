@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include <vector>
 
 /** Ids of the stage's screens and slices. They share one id space (the fold, hide, lock
@@ -12,7 +12,8 @@ struct Item
 {
     juce::int64* id;
     juce::String name;
-    juce::String area;  // a slice's input area as the document writes it; empty for a screen
+    juce::Path area;    // a slice's input area; empty for a screen. Its text as the document
+                        // writes it tells slices apart, made only for a slice given an id of ours
     bool own = false;   // set when the item's id is one of ours, not the media server's
 };
 

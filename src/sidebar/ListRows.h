@@ -37,9 +37,11 @@ juce::Array<juce::int64> uidsOf (const Items& items)
 /** Brings the list's rows of type Row in step with the uids, in their order, and
     returns them. The row of a uid still there stays, so a press held on it goes on
     whatever happens around it; make (uid) adds the row of a new one; every other row of
-    type Row is disposed of, also when uids repeat. Other children keep their places. */
+    type Row is disposed of, also when uids repeat. Other children keep their places,
+    except last, which follows the rows. A list already in order is not touched. */
 template <typename Row, typename Make>
-juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int64>& uids, Make&& make)
+juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int64>& uids, Make&& make,
+                              juce::Component* last = nullptr)
 {
     // A uid listed twice takes its rows in list order, one each.
     std::unordered_map<juce::int64, std::deque<Row*>> former;
@@ -71,6 +73,9 @@ juce::Array<Row*> keepInStep (juce::Component& list, const juce::Array<juce::int
 
     for (auto* row : rows)
         order.toFront (*row);
+
+    if (last != nullptr)
+        order.toFront (*last);
 
     order.apply();
     return rows;

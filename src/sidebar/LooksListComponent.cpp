@@ -72,9 +72,10 @@ void LooksListComponent::updateLookRows()
         hidden.emplace (*this);
 
     auto& list = lookList();
+    // The add button stays below the rows: moved behind them and back, it laid the list out twice.
     lookRows = ListRows::keepInStep<SelectableFoldableComponent> (list, ListRows::uidsOf (controller->looks),
-                                                                 [this, &list] (juce::int64 uid) { return addLookRow (list, uid); });
-    addItems->toFront (false);
+                                                                 [this, &list] (juce::int64 uid) { return addLookRow (list, uid); },
+                                                                 addItems);
 
     const auto& names = namesNow();
 

@@ -216,20 +216,6 @@ void FocalStageItem::onFocalChange (FocalSlice* focal)
         refresh (*focal, controller != nullptr ? indexSlices (controller->screens) : SliceIndex());
 }
 
-bool FocalStageItem::canHideForUpdate() const
-{
-    if (! isVisible() || hasKeyboardFocus (true))
-        return false;
-
-    // Hiding what a press is on would end the press.
-    for (auto& source : juce::Desktop::getInstance().getMouseSources())
-        if (auto* under = source.getComponentUnderMouse(); source.isDragging() && under != nullptr
-                                                           && (under == this || isParentOf (under)))
-            return false;
-
-    return true;
-}
-
 void FocalStageItem::refresh (const FocalSlice& focal, const SliceIndex& slices, const std::unordered_set<juce::int64>* movedSlices)
 {
     if (! isItemOf (*this, focal))

@@ -92,9 +92,6 @@ private:
 
     /** Whether the item has an area to draw and to place buttons in. */
     bool hasArea() const;
-    /** Whether the item may be hidden while its buttons change: it shows, and neither a
-        press nor the keyboard focus is inside it. */
-    bool canHideForUpdate() const;
     void clearButtons();
     CoveredButton* addButton (const FocalSlice& focal, const ArenaSlice& slice);
     /** Smallest first, equal ones in the order of the covered list; the largest lies

@@ -297,7 +297,18 @@ bool StageComponent::place (StageItem& item, const juce::Path& shape, const Tran
         && item.getTransform() == placement.affine && item.shape == shape)
         return false;
 
+    // A rewrite of the setup moves many items: each moved while it shows would ask the
+    // window system whether it shows.
+    const bool hide = item.canHideForUpdate();
+
+    if (hide)
+        item.setVisible (false);
+
     item.setShape (shape, placement);
+
+    if (hide)
+        item.setVisible (true);
+
     return true;
 }
 

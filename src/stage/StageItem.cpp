@@ -6,6 +6,20 @@ StageItem::StageItem()
     setRepaintsOnMouseActivity (true);
 }
 
+bool StageItem::canHideForUpdate() const
+{
+    if (! isVisible() || hasKeyboardFocus (true))
+        return false;
+
+    // Hiding what a press is on would end the press.
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* under = source.getComponentUnderMouse(); source.isDragging() && under != nullptr
+                                                           && (under == this || isParentOf (under)))
+            return false;
+
+    return true;
+}
+
 void StageItem::mouseEnter (const juce::MouseEvent&) { hovered = true; }
 void StageItem::mouseExit (const juce::MouseEvent&) { hovered = false; }
 

@@ -16,6 +16,12 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Whether the item may be hidden while it changes: it shows, and neither a press
+        nor the keyboard focus is inside it. Moved while it shows, an item and each of its
+        children asks the window system whether it shows; hidden meanwhile, it repaints
+        the same areas without asking. */
+    bool canHideForUpdate() const;
+
     /** The pointer is over the item. */
     bool hovered = false;
 
