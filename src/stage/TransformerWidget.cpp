@@ -139,14 +139,15 @@ void TransformerWidget::setFrameShown (bool show)
     frameShown = show;
     setWantsKeyboardFocus (show);
 
-    // The keys go where they went when a hidden component gave them away: to the stage.
+    // The keys go where they went when a hidden component gave them away: to the stage,
+    // or the first one up from it that takes them. Let go of first: a parent keeps the
+    // focus where a showing child holds it, which would leave the keys nowhere.
     if (! show && hasKeyboardFocus (true))
     {
+        giveAwayKeyboardFocus();
+
         if (auto* parent = getParentComponent())
             parent->grabKeyboardFocus();
-
-        if (hasKeyboardFocus (true))
-            giveAwayKeyboardFocus();
     }
 
     layoutHandles();
