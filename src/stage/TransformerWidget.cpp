@@ -25,8 +25,10 @@ TransformerWidget::TransformerWidget()
 {
     setInterceptsMouseClicks (false, true);
 
-    // Shown or not, the widget stays visible: setFrameShown hides what it draws.
+    // Shown or not, the widget stays visible: setFrameShown hides what it draws, and
+    // hides the widget from assistive tools, which list what is visible.
     setVisible (true);
+    setAccessible (frameShown);
 
     handleColour = getLookAndFeel().findColour (juce::TextEditor::backgroundColourId).brighter (0.12f);
 
@@ -138,15 +140,17 @@ void TransformerWidget::setFrameShown (bool show)
 
     frameShown = show;
     setWantsKeyboardFocus (show);
+    setAccessible (show);
 
-    // The keys go where they went when a hidden component gave them away: to the stage.
+    // The keys go where they went when a hidden component gave them away: to the stage,
+    // or the first one up from it that takes them. Let go of first: a parent keeps the
+    // focus where a showing child holds it, which would leave the keys nowhere.
     if (! show && hasKeyboardFocus (true))
     {
+        giveAwayKeyboardFocus();
+
         if (auto* parent = getParentComponent())
             parent->grabKeyboardFocus();
-
-        if (hasKeyboardFocus (true))
-            giveAwayKeyboardFocus();
     }
 
     layoutHandles();

@@ -57,7 +57,8 @@ public:
     void finishGesture();
     /** Shows or hides the frame and its handles. The widget itself stays visible over the
         stage: hiding it would repaint the whole stage it covers, where the frame drew only
-        its outline and handles. Hidden, it draws nothing and takes no keys. */
+        its outline and handles. Hidden, it draws nothing, takes no keys and is no element
+        for assistive tools. */
     void setFrameShown (bool show);
     bool isFrameShown() const { return frameShown; }
     /** Whether a press on a handle is held: its drags and release are still to come. */

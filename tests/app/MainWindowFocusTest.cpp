@@ -287,6 +287,24 @@ TEST_F (MainWindowFocus, ReturnAfterAClickOnEmptyCanvasClicksNothing)
     EXPECT_EQ (undoSteps(), steps);
 }
 
+// An undo that drops the selection hides the handles that held the keys: the window takes
+// them back at once, so the key typed right after (another undo, Tab) is not lost between.
+TEST_F (MainWindowFocus, TheKeysOfHandlesAnUndoHidesGoBackToTheWindowAtOnce)
+{
+    auto& widget = stage->transformer->widget;
+    controller->select ({ 2001 }, true, true);
+    pumpFor (20);
+    ASSERT_TRUE (widget.hasKeyboardFocus (false));
+    const auto steps = undoSteps();
+
+    key (juce::KeyPress (juce::KeyPress::leftKey));
+    ASSERT_EQ (undoSteps(), steps + 1);
+    key (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+
+    ASSERT_EQ (selected(), "");
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), main.get());
+}
+
 // A refresh while a name or value is being typed (here the media server rewriting its
 // output setup) leaves the typed text alone; it goes where it was typed when committed.
 TEST_F (MainWindowFocus, TextBeingTypedSurvivesARefresh)

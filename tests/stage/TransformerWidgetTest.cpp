@@ -274,6 +274,30 @@ TEST (TransformerWidget, ArrowKeysNudgeWithKeyboardFocus)
     EXPECT_TRUE (host.stage.log.isEmpty());
 }
 
+// The widget stays over the stage with nothing selected; assistive tools must not find an
+// empty, nameless element there that no one sees.
+TEST (TransformerWidget, AHiddenFrameIsNoElementForAssistiveTools)
+{
+    Host host;
+    const auto exposed = [&host]
+    {
+        juce::StringArray found;
+        for (auto* handler : host.pw.window.getAccessibilityHandler()->getChildren())
+        {
+            auto& c = handler->getComponent();
+            if (&c == &host.widget || host.widget.isParentOf (&c))
+                found.add (&c == &host.widget ? "widget" : "handle");
+        }
+        return found.joinIntoString (" ");
+    };
+
+    ASSERT_TRUE (exposed().contains ("widget"));
+    host.widget.setFrameShown (false);
+    EXPECT_EQ (exposed(), "");
+    host.widget.setFrameShown (true);
+    EXPECT_TRUE (exposed().contains ("widget"));
+}
+
 TEST (Dragger, StopsCallingListenersOnceOneDeletesIt)
 {
     struct Deleting : Dragger::Listener
