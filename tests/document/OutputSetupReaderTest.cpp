@@ -481,3 +481,29 @@ TEST (OutputSetupReader, IdsOfTheReadersOwnStayWithTheirItems)
         }
     }
 }
+
+// The ids of the reader's own are stored in shows: every build must give the same slice
+// the same id, areas with fractions and signed zeros included.
+TEST (OutputSetupReader, IdsOfTheReadersOwnAreTheSameInEveryBuild)
+{
+    const auto root = xml ("<ScreenSetup><screens><Screen name=\"Wall\"><layers>"
+                           "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\"Plain\"/></Params></Slice>"
+                           "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\"Cut\"/></Params>"
+                           "<InputRect><v x=\"0.1\" y=\"-0\"/><v x=\"1919.75\" y=\"0\"/><v x=\"960\" y=\"1080.333\"/></InputRect></Slice>"
+                           "<Slice><Params name=\"Common\"><Param name=\"Name\" value=\"Cut\"/></Params>"
+                           "<InputRect><v x=\"0.1\" y=\"0\"/><v x=\"1919.75\" y=\"0\"/><v x=\"960\" y=\"1080.333\"/></InputRect></Slice>"
+                           "</layers></Screen></screens></ScreenSetup>");
+
+    juce::StringArray ids;
+
+    for (const auto& screen : parseScreens (*root))
+    {
+        ids.add (juce::String (screen.uniqueId));
+
+        for (const auto& slice : screen.slices)
+            ids.add (slice.name + " " + juce::String (slice.uniqueId));
+    }
+
+    EXPECT_EQ (ids.joinIntoString (", "),
+              "4937073886549974952, Cut 1354169681296861143, Cut 1354169131541047038, Plain 5615147059663134357");
+}

@@ -1,6 +1,8 @@
 #include "model/SliceAreaTexts.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -13,8 +15,8 @@ juce::Path rectangle (float x, float y, float w, float h)
 } // namespace
 
 // The text kept for a slice is always the one its area writes now, through areas that
-// change, come back, differ only in the sign of a zero or in their winding, and slices
-// forgotten and asked for again.
+// change, come back, swap between slices, differ only in the sign of a zero, a bit or
+// their winding, are not a number, and slices forgotten and asked for again.
 TEST (SliceAreaTexts, GiveTheTextTheAreaWritesNow)
 {
     auto evenOdd = rectangle (0, 0, 10, 10);
@@ -37,6 +39,11 @@ TEST (SliceAreaTexts, GiveTheTextTheAreaWritesNow)
         { "a zero turned negative", 1, rectangle (-0.0f, 0, 10, 10) },
         { "and back", 1, rectangle (0, 0, 10, 10) },
         { "another winding", 1, evenOdd },
+        { "the areas of two slices swapped", 1, rectangle (5, 5, 1, 1) },
+        { "the other of the swap", 2, rectangle (0, 0, 10, 10) },
+        { "a width one bit wider", 2, rectangle (0, 0, std::nextafter (10.0f, 11.0f), 10) },
+        { "a coordinate not a number", 2, rectangle (std::numeric_limits<float>::quiet_NaN(), 0, 10, 10) },
+        { "and a number again", 2, rectangle (0, 0, 10, 10) },
         { "forgotten and asked for with another area", 2, rectangle (7, 7, 2, 2), true },
     };
 

@@ -244,6 +244,59 @@ TEST_F (StageRebuild, ASetupTakenInKeepsTheFrameShown)
     EXPECT_EQ (describe (*stage).joinIntoString ("\n"), built().joinIntoString ("\n"));
 }
 
+// A setup taken in reshapes the items of the slices it changed. A press held on an item
+// goes on, the item shown, and the setup is taken in at its release; an item the user hid
+// stays hidden; the stage then shows what a fresh stage shows.
+TEST_F (StageRebuild, ASetupTakenInLeavesEachItemShownOrHiddenAsItWas)
+{
+    controller->setHidden ({ 2003 }, true);
+    auto* pressed = itemsById()["2002"];
+    auto* hidden = itemsById()["2003"];
+    ASSERT_TRUE (pressed != nullptr && hidden != nullptr);
+    const auto centre = main->getLocalPoint (pressed, pressed->getLocalBounds().getCentre());
+    pointer->press (centre);
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    auto* under = mouse.getComponentUnderMouse();
+    ASSERT_TRUE (mouse.isDragging());
+    ASSERT_NE (under, nullptr);
+
+    struct Toggles : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component& c) override { toggled.add (c.getComponentID()); }
+        juce::StringArray toggled;
+    } toggles;
+
+    for (auto* c : { under, static_cast<juce::Component*> (pressed), static_cast<juce::Component*> (hidden) })
+        c->addComponentListener (&toggles);
+
+    auto setup = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                     .getChildFile ("Resolume Arena/Preferences/AdvancedOutput.xml");
+    ASSERT_TRUE (setup.replaceWithText (setup.loadFileAsString().replace ("x=\"800\"", "x=\"840\"").replace ("x=\"1400\"", "x=\"1440\"")));
+    const auto pressedFrom = pressed->getBounds();
+    const auto hiddenFrom = hidden->getBounds();
+    controller->handleOutputSetupChange();
+
+    EXPECT_TRUE (mouse.isDragging());
+    EXPECT_EQ (mouse.getComponentUnderMouse(), under);
+    EXPECT_TRUE (under->isShowing());
+    EXPECT_TRUE (toggles.toggled.isEmpty()) << toggles.toggled.joinIntoString (" ");
+
+    pointer->release (centre);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return itemsById()["2002"]->getBounds() != pressedFrom; }))
+        << "the setup is taken in after the release";
+
+    for (auto* c : { under, static_cast<juce::Component*> (pressed), static_cast<juce::Component*> (hidden) })
+        c->removeComponentListener (&toggles);
+
+    ASSERT_EQ (itemsById()["2002"], pressed);
+    ASSERT_EQ (itemsById()["2003"], hidden);
+    EXPECT_NE (hidden->getBounds(), hiddenFrom) << "the rewrite widens the hidden slice";
+    EXPECT_FALSE (hidden->isVisible());
+    EXPECT_TRUE (pressed->isVisible());
+    EXPECT_FALSE (toggles.toggled.contains ("2003")) << "the hidden slice was shown for a while";
+    EXPECT_EQ (describe (*stage).joinIntoString ("\n"), built().joinIntoString ("\n"));
+}
+
 namespace
 {
 // The program's look, noting where the window repaints: each paint of the window asks its
