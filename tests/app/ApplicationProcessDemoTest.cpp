@@ -240,7 +240,8 @@ TEST_F (ApplicationProcessDemo, ShowsTheSampleOnTheStageAndThePatternInThePrevie
     Window preview = 0;
     ASSERT_TRUE (waitFor ([&] { preview = x.findWindow (programs.preview, "Preview");
                                 return preview != 0 && x.geometry (preview).getWidth() > 30; }, 30000))
-        << "no preview: " << describeProgram (x, programs.preview);
+        << "no preview: " << describeProgram (x, programs.preview) << "; main program: " << describeProgram (x, programs.main)
+        << "; the demo script's exit code (-1 while it runs): " << demo.waitForExit (0);
     juce::String mismatch;
     EXPECT_TRUE (waitFor ([&]
     {
