@@ -313,20 +313,40 @@ static juce::File setupFileNamedBy (const juce::XmlElement& root, const juce::Fi
     return preset;
 }
 
-static juce::File mainSetupFile (const juce::File& resolumeFolder)
+namespace
 {
-    return resolumeFolder.getChildFile ("Preferences").getChildFile ("AdvancedOutput.xml");
+/** The setup file in use, and its parsed root when that is the main file (most setups
+    are): the main file is parsed once, to find which file is in use and to read it. */
+struct SetupInUse
+{
+    juce::File file;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
+SetupInUse findSetupInUse (const juce::File& resolumeFolder)
+{
+    const auto mainFile = resolumeFolder.getChildFile ("Preferences").getChildFile ("AdvancedOutput.xml");
+
+    if (! mainFile.existsAsFile())
+        return {};
+
+    auto root = XmlFiles::parseFile (mainFile, BoundedFile::setupBytes);
+
+    if (root == nullptr)
+        return {};
+
+    auto file = setupFileNamedBy (*root, resolumeFolder, mainFile);
+
+    if (file != mainFile)
+        root = nullptr;
+
+    return { file, std::move (root) };
 }
+} // namespace
 
 juce::File findOutputSetupFile (const juce::File& resolumeFolder)
 {
-    const auto candidate = mainSetupFile (resolumeFolder);
-
-    if (! candidate.existsAsFile())
-        return {};
-
-    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
-    return root != nullptr ? setupFileNamedBy (*root, resolumeFolder, candidate) : juce::File();
+    return findSetupInUse (resolumeFolder).file;
 }
 
 juce::Point<int> readCompositionSize (const juce::XmlElement& root)
@@ -341,7 +361,8 @@ juce::Point<int> readCompositionSize (const juce::XmlElement& root)
 
 juce::Point<int> readCompositionSize (const juce::File& setupFile)
 {
-    return readOutputSetup (setupFile).compositionSize;
+    auto root = XmlFiles::parseFile (setupFile, BoundedFile::setupBytes);
+    return root != nullptr ? readCompositionSize (*root) : defaultCompositionSize;
 }
 
 juce::Array<AdvancedOutputScreen> parseScreens (const juce::XmlElement& root)
@@ -383,19 +404,8 @@ OutputSetup readOutputSetup (const juce::File& setupFile)
 
 OutputSetup readOutputSetupIn (const juce::File& resolumeFolder)
 {
-    const auto candidate = mainSetupFile (resolumeFolder);
-
-    if (! candidate.existsAsFile())
-        return readOutputSetup ({}, nullptr);
-
-    auto root = XmlFiles::parseFile (candidate, BoundedFile::setupBytes);
-
-    if (root == nullptr)
-        return readOutputSetup ({}, nullptr);
-
-    // Most setups are the main file itself: it is parsed once.
-    const auto file = setupFileNamedBy (*root, resolumeFolder, candidate);
-    return file == candidate ? readOutputSetup (file, std::move (root)) : readOutputSetup (file);
+    auto inUse = findSetupInUse (resolumeFolder);
+    return inUse.root != nullptr ? readOutputSetup (inUse.file, std::move (inUse.root)) : readOutputSetup (inUse.file);
 }
 
 juce::Point<float> readPoint (const juce::XmlElement& element)
